@@ -1,0 +1,69 @@
+# Quorix SFX: the entry point. `make demo` and `make test` do everything on a
+# fresh Debian machine, installing the packages they need first.
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+BUILD := build
+FUZZ_SECONDS ?= 10
+CMAKE_GEN := -G Ninja
+
+.PHONY: all deps build windows native native-asan fuzz-build test test-native test-asan test-windows \
+        test-fuzz demo bench fuzz clean
+
+all: build
+
+deps:
+	@tools/install-deps.sh
+
+build: windows native
+
+windows: deps
+	@cmake -S . -B $(BUILD)/windows $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	  -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+	@cmake --build $(BUILD)/windows -j $(JOBS)
+
+native: deps
+	@cmake -S . -B $(BUILD)/native $(CMAKE_GEN) -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD)/native -j $(JOBS)
+
+native-asan: deps
+	@cmake -S . -B $(BUILD)/native-asan $(CMAKE_GEN) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_BUILD_TYPE=Debug -DQRX_SANITIZE=ON >/dev/null
+	@cmake --build $(BUILD)/native-asan -j $(JOBS)
+
+fuzz-build: deps
+	@cmake -S . -B $(BUILD)/fuzz $(CMAKE_GEN) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRX_FUZZ=ON >/dev/null
+	@cmake --build $(BUILD)/fuzz -j $(JOBS)
+
+test-native: native
+	@cd $(BUILD)/native && ctest -j $(JOBS) --output-on-failure
+
+test-asan: native-asan
+	@cd $(BUILD)/native-asan && ctest -j $(JOBS) --output-on-failure
+
+test-fuzz: fuzz-build
+	@cd $(BUILD)/fuzz && QRX_FUZZ_SECONDS=$(FUZZ_SECONDS) ctest -j $(JOBS) --output-on-failure
+
+test-windows: windows
+	@tools/with-wine.sh bash -c 'cd $(BUILD)/windows && ctest -j $(JOBS) --output-on-failure'
+
+# Every suite runs even when an earlier one fails; the status says whether all passed.
+test:
+	@status=0; \
+	for suite in test-native test-asan test-fuzz test-windows; do \
+	  echo "== $$suite"; $(MAKE) --no-print-directory $$suite || status=1; \
+	done; \
+	exit $$status
+
+demo: windows
+	@tools/with-wine.sh /usr/bin/python3 tools/make-demo.py
+
+bench: native
+	@mkdir -p $(BUILD)/bench && tools/run-benchmarks.sh $(BUILD)
+
+fuzz:
+	@$(MAKE) --no-print-directory test-fuzz FUZZ_SECONDS=300
+
+clean:
+	rm -rf $(BUILD)

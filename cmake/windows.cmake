@@ -1,0 +1,56 @@
+# The module, the Windows unit tests and the test driver, cross-built with mingw-w64.
+set(QRX_SYSTEM_LIBS comctl32 comdlg32 ole32 oleaut32 uuid shell32 shlwapi gdiplus
+    windowscodecs gdi32 advapi32 user32 kernel32)
+
+# Built for size: the core and the module share these flags.
+set(QRX_SIZE_FLAGS -Os -ffunction-sections -fdata-sections)
+
+add_library(qrx_core STATIC ${QRX_CORE_SOURCES} ${QRX_WIN32_SOURCES})
+target_include_directories(qrx_core PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
+target_compile_definitions(qrx_core PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+target_compile_options(qrx_core PRIVATE ${QRX_SIZE_FLAGS})
+target_link_libraries(qrx_core PUBLIC ${QRX_SYSTEM_LIBS} PRIVATE qrx_warnings)
+
+add_executable(qrxsfx WIN32 ${QRX_MODULE_MAIN} ${CMAKE_SOURCE_DIR}/src/resources/qrxsfx.rc)
+target_compile_options(qrxsfx PRIVATE ${QRX_SIZE_FLAGS})
+target_link_options(qrxsfx PRIVATE -municode -mwindows -Wl,--gc-sections -s)
+target_link_libraries(qrxsfx PRIVATE qrx_core qrx_warnings)
+set_target_properties(qrxsfx PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/resources/qrxsfx.rc PROPERTIES
+  OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/src/localisation/message_rows.inc")
+target_include_directories(qrxsfx PRIVATE ${CMAKE_SOURCE_DIR}/src/resources ${CMAKE_SOURCE_DIR}/src)
+
+add_custom_command(TARGET qrxsfx POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E echo "module size: $<TARGET_FILE:qrxsfx>"
+  COMMAND stat -c "%s bytes" $<TARGET_FILE:qrxsfx>
+  VERBATIM)
+
+# GoogleTest from Debian's sources, built with the cross compiler.
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest googletest EXCLUDE_FROM_ALL)
+
+if(QRX_WIN32_TESTS)
+  add_executable(qrx_win32_tests ${QRX_WIN32_TESTS})
+  target_link_libraries(qrx_win32_tests PRIVATE qrx_core GTest::gtest_main qrx_warnings)
+  target_link_options(qrx_win32_tests PRIVATE -municode)
+  add_test(NAME win32_unit COMMAND qrx_win32_tests --gtest_brief=1)
+  set_tests_properties(win32_unit PROPERTIES TIMEOUT 600)
+endif()
+
+add_executable(qrx-driver ${CMAKE_SOURCE_DIR}/tests/driver/driver_win32.cpp)
+target_compile_definitions(qrx-driver PRIVATE UNICODE _UNICODE NOMINMAX)
+target_link_options(qrx-driver PRIVATE -municode)
+target_link_libraries(qrx-driver PRIVATE user32 kernel32 qrx_warnings)
+
+# End-to-end tests of the module under Wine; each test module is one CTest entry.
+file(GLOB QRX_E2E_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/test_*.py)
+foreach(t IN LISTS QRX_E2E_TESTS)
+  get_filename_component(name ${t} NAME_WE)
+  add_test(NAME e2e_${name}
+    COMMAND /usr/bin/python3 -m unittest -v ${name}
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/e2e)
+  set_tests_properties(e2e_${name} PROPERTIES TIMEOUT 900
+    ENVIRONMENT "QRX_BUILD=${CMAKE_BINARY_DIR};QRX_SOURCE=${CMAKE_SOURCE_DIR}")
+endforeach()
+set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES "")

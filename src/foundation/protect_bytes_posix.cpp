@@ -1,0 +1,14 @@
+// Linux has no per-process memory protection call like the Windows one, so the
+// native build always uses the process-bound scramble.
+#include <unistd.h>
+
+#include "foundation/protect_scramble.h"
+#include "foundation/protected_password.h"
+
+namespace qrx {
+
+void ProtectBytes(void* buffer, std::size_t length, bool, bool) {
+  ScrambleBytes(buffer, length, static_cast<std::uint32_t>(getpid()));
+}
+
+}  // namespace qrx

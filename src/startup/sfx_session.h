@@ -1,0 +1,92 @@
+// The one process-wide record of a run: options from the command line and the
+// script, texts the script supplies, the main dialog's state flags, results of
+// the setup program and what the installing process hands to its elevated
+// instance. Window, process and picture handles are kept as opaque pointers so
+// the record stays portable; the Win32 code casts them at its edge.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "foundation/protected_password.h"
+
+namespace qrx {
+
+// What the installing process hands to its elevated instance over the pipe.
+struct ElevationHandover {
+  std::u16string command_line;
+  std::u16string shortcut_folder_startup;
+  std::u16string shortcut_folder_programs;
+  std::u16string shortcut_folder_desktop;
+  std::array<std::uint8_t, 1024> password_block{};
+
+  void Reset();
+};
+
+class HtmlViewer;
+
+struct SfxSession {
+  // Paths and texts.
+  std::u16string module_path;
+  std::u16string start_directory;
+  std::u16string script_text;
+  std::u16string intro_text;
+  std::u16string license_title;
+  std::u16string license_text;
+  std::u16string done_title;
+  std::u16string done_text;
+  std::u16string destination;
+  std::u16string setup_parameters;
+  std::u16string temp_folder;
+  std::u16string pipe_id;
+
+  // Mode flags and levels.
+  std::int32_t silent_level = 0;
+  bool silent_from_command_line = false;
+  bool elevated_child = false;
+  bool overwrite_all = false;
+  bool skip_all = false;
+  bool freshen_only = false;
+  bool update_only = false;
+  bool has_setup_command = false;
+  bool temp_mode = false;
+  bool temp_folder_user_only = false;
+  bool save_path = false;
+  bool setup_code_enabled = false;
+  std::int32_t setup_code_offset = 1000;
+
+  // Results of the run.
+  std::uint32_t setup_exit_code = 0;
+  bool setup_exit_code_known = false;
+  std::int32_t cleanup_delay_ms = 0;
+  void* child_process = nullptr;  // process handle of an elevated instance, or none
+  bool cancelled = false;
+  std::int32_t reported_message_count = 0;
+  bool sharing_violation_seen = false;
+  bool overwrite_prompt_answered = false;
+
+  // Dialog state.
+  void* main_window = nullptr;  // window handle of STARTDLG, or none
+  bool finished = false;
+  bool archive_unusable = false;
+  std::int32_t extraction_running = 0;
+  bool pause_allowed = false;
+  bool paused = false;
+  bool log_started = false;
+
+  // Objects and resources.
+  ElevationHandover handover;
+  ProtectedPassword archive_password;
+  ProtectedPassword entered_password;
+  void* app_icon = nullptr;     // icon handle
+  void* side_bitmap = nullptr;  // bitmap handle, or none
+  HtmlViewer* intro_viewer = nullptr;
+  HtmlViewer* license_viewer = nullptr;
+};
+
+// The process's one session, created with the defaults above before the main
+// routine starts.
+SfxSession& Session();
+
+}  // namespace qrx

@@ -1,0 +1,222 @@
+// qrx-driver: a Windows console program that end-to-end tests use to run the
+// module and work its windows. It reads one command per line on standard input
+// and answers one line per command, "ok ..." or "err ...", so the test on the
+// Linux side can take screenshots between steps. Fields are separated by tabs.
+//
+//   start <command line>              start the module; answer: ok <pid>
+//   find <class|*> <caption|*> <ms>   wait for a visible top-level window of the
+//                                     process whose caption contains the text
+//   windows                           list the process's visible top-level windows
+//   children                          list the current window's controls
+//   text <id>                         text of a control (-1 or 0: the window itself)
+//   settext <id> <text>               set a control's text
+//   click <id>                        post BM_CLICK to a control (works when the
+//                                     handler opens a modal loop)
+//   check <id>                        BST_CHECKED state of a button
+//   enabled <id> / visible <id>       1 or 0
+//   combo <id>                        the combo box items, tab separated
+//   progress <id>                     progress bar position
+//   close                             post WM_CLOSE to the current window
+//   wait <ms>                         wait for the process to end; ok <exit code>
+//   kill                              end the process
+// When standard input ends, a process still running is ended, so a test that
+// dies can never leave the module behind.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+PROCESS_INFORMATION g_process{};
+HWND g_window = nullptr;
+
+std::wstring ReadLine() {
+  std::string bytes;
+  int c;
+  while ((c = std::getchar()) != EOF && c != '\n') {
+    if (c != '\r') bytes.push_back(static_cast<char>(c));
+  }
+  if (c == EOF && bytes.empty()) return L"\x1";
+  int n = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  std::wstring wide(n, L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), n);
+  return wide;
+}
+
+// Line feeds, carriage returns, tabs and backslashes are escaped so every answer is one line.
+void Answer(const std::wstring& text) {
+  std::wstring escaped;
+  for (wchar_t ch : text) {
+    switch (ch) {
+      case L'\n': escaped += L"\\n"; break;
+      case L'\r': escaped += L"\\r"; break;
+      case L'\\': escaped += L"\\\\"; break;
+      default: escaped += ch;
+    }
+  }
+  int n = WideCharToMultiByte(CP_UTF8, 0, escaped.data(), static_cast<int>(escaped.size()), nullptr, 0,
+                              nullptr, nullptr);
+  std::string bytes(n, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, escaped.data(), static_cast<int>(escaped.size()), bytes.data(), n,
+                      nullptr, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+std::vector<std::wstring> SplitTabs(const std::wstring& line) {
+  std::vector<std::wstring> fields;
+  size_t start = 0;
+  for (;;) {
+    size_t tab = line.find(L'\t', start);
+    fields.push_back(line.substr(start, tab == std::wstring::npos ? std::wstring::npos : tab - start));
+    if (tab == std::wstring::npos) break;
+    start = tab + 1;
+  }
+  return fields;
+}
+
+std::wstring WindowText(HWND window) {
+  int length = static_cast<int>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0));
+  std::wstring text(length + 1, L'\0');
+  length = static_cast<int>(SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())));
+  text.resize(length > 0 ? length : 0);
+  return text;
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[256] = {};
+  GetClassNameW(window, name, 256);
+  return name;
+}
+
+std::vector<HWND> ProcessWindows() {
+  struct Search { DWORD pid; std::vector<HWND> found; } search{g_process.dwProcessId, {}};
+  EnumWindows([](HWND window, LPARAM param) -> BOOL {
+    auto* s = reinterpret_cast<Search*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid == s->pid && IsWindowVisible(window)) s->found.push_back(window);
+    return TRUE;
+  }, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND Control(const std::wstring& id) {
+  int number = _wtoi(id.c_str());
+  if (number == 0 || number == -1) return g_window;
+  return GetDlgItem(g_window, number);
+}
+
+std::wstring Hex(HWND window) {
+  wchar_t text[32];
+  swprintf(text, 32, L"%llx", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)));
+  return text;
+}
+
+void Find(const std::vector<std::wstring>& f) {
+  if (f.size() < 4) return Answer(L"err usage: find class caption ms");
+  DWORD deadline = GetTickCount() + static_cast<DWORD>(_wtoi(f[3].c_str()));
+  do {
+    for (HWND window : ProcessWindows()) {
+      bool classOk = f[1] == L"*" || ClassOf(window) == f[1];
+      bool captionOk = f[2] == L"*" || WindowText(window).find(f[2]) != std::wstring::npos;
+      if (classOk && captionOk) {
+        g_window = window;
+        return Answer(L"ok " + Hex(window) + L"\t" + WindowText(window));
+      }
+    }
+    if (WaitForSingleObject(g_process.hProcess, 50) == WAIT_OBJECT_0) return Answer(L"err exited");
+  } while (static_cast<int>(GetTickCount() - deadline) < 0);
+  Answer(L"err timeout");
+}
+
+void Children() {
+  std::wstring out = L"ok";
+  EnumChildWindows(g_window, [](HWND child, LPARAM param) -> BOOL {
+    auto* text = reinterpret_cast<std::wstring*>(param);
+    *text += L"\t" + std::to_wstring(GetDlgCtrlID(child)) + L":" + ClassOf(child) + L":" + WindowText(child);
+    return TRUE;
+  }, reinterpret_cast<LPARAM>(&out));
+  Answer(out);
+}
+
+void Windows() {
+  std::wstring out = L"ok";
+  for (HWND window : ProcessWindows()) out += L"\t" + ClassOf(window) + L":" + WindowText(window);
+  Answer(out);
+}
+
+void Combo(HWND box) {
+  std::wstring out = L"ok";
+  int count = static_cast<int>(SendMessageW(box, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    wchar_t item[2048] = {};
+    SendMessageW(box, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
+    out += L"\t";
+    out += item;
+  }
+  Answer(out);
+}
+
+void Start(const std::wstring& commandLine) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  std::wstring line = commandLine;
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &g_process)) {
+    return Answer(L"err start " + std::to_wstring(GetLastError()));
+  }
+  Answer(L"ok " + std::to_wstring(g_process.dwProcessId));
+}
+
+void Wait(const std::wstring& ms) {
+  if (!g_process.hProcess) return Answer(L"err not started");
+  if (WaitForSingleObject(g_process.hProcess, static_cast<DWORD>(_wtoi(ms.c_str()))) != WAIT_OBJECT_0) {
+    return Answer(L"err timeout");
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(g_process.hProcess, &code);
+  Answer(L"ok " + std::to_wstring(code));
+}
+
+bool Dispatch(const std::vector<std::wstring>& f) {
+  const std::wstring& verb = f[0];
+  auto arg = [&](size_t i) { return i < f.size() ? f[i] : std::wstring(); };
+  if (verb == L"start") Start(arg(1));
+  else if (verb == L"find") Find(f);
+  else if (verb == L"windows") Windows();
+  else if (verb == L"children") Children();
+  else if (verb == L"text") Answer(L"ok " + WindowText(Control(arg(1))));
+  else if (verb == L"settext") { SetWindowTextW(Control(arg(1)), arg(2).c_str()); Answer(L"ok"); }
+  else if (verb == L"click") Answer(PostMessageW(Control(arg(1)), BM_CLICK, 0, 0) ? L"ok" : L"err post");
+  else if (verb == L"check") Answer(L"ok " + std::to_wstring(SendMessageW(Control(arg(1)), BM_GETCHECK, 0, 0)));
+  else if (verb == L"enabled") Answer(IsWindowEnabled(Control(arg(1))) ? L"ok 1" : L"ok 0");
+  else if (verb == L"visible") Answer(IsWindowVisible(Control(arg(1))) ? L"ok 1" : L"ok 0");
+  else if (verb == L"combo") Combo(Control(arg(1)));
+  else if (verb == L"progress") Answer(L"ok " + std::to_wstring(SendMessageW(Control(arg(1)), PBM_GETPOS, 0, 0)));
+  else if (verb == L"close") Answer(PostMessageW(g_window, WM_CLOSE, 0, 0) ? L"ok" : L"err post");
+  else if (verb == L"wait") Wait(arg(1));
+  else if (verb == L"kill") { TerminateProcess(g_process.hProcess, 0xDEAD); Answer(L"ok"); }
+  else if (verb == L"quit") return false;
+  else Answer(L"err unknown command " + verb);
+  return true;
+}
+
+}  // namespace
+
+int wmain() {
+  for (;;) {
+    std::wstring line = ReadLine();
+    if (line == L"\x1") break;
+    if (line.empty()) continue;
+    if (!Dispatch(SplitTabs(line))) break;
+  }
+  if (g_process.hProcess && WaitForSingleObject(g_process.hProcess, 0) == WAIT_TIMEOUT) {
+    TerminateProcess(g_process.hProcess, 0xDEAD);
+  }
+  return 0;
+}

@@ -1,0 +1,157 @@
+"""Runs the module under Wine for the end-to-end tests.
+
+The tests run inside tools/with-wine.sh, which provides the prefix, the display
+and a persistent wineserver. Each test makes an installer (module + archive),
+starts it through qrx-driver and works its windows line by line.
+"""
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+import zipfile
+
+SOURCE = os.environ.get("QRX_SOURCE", os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
+BUILD = os.environ.get("QRX_BUILD", os.path.join(SOURCE, "build", "windows"))
+MODULE = os.path.join(BUILD, "qrxsfx.exe")
+DRIVER = os.path.join(BUILD, "qrx-driver.exe")
+WINE = "/usr/lib/wine/wine64"
+SCRATCH = os.path.join(SOURCE, "build", "e2e")
+
+
+def windows_path(unix_path):
+    """Wine maps the Unix root to drive Z:."""
+    return "Z:" + os.path.abspath(unix_path).replace("/", "\\")
+
+
+def make_installer(path, archive_bytes, module=MODULE):
+    """Appends an archive to a copy of the module."""
+    with open(module, "rb") as f:
+        image = f.read()
+    with open(path, "wb") as f:
+        f.write(image + archive_bytes)
+    return path
+
+
+def zip_bytes(files, comment=b"", compression=zipfile.ZIP_DEFLATED):
+    """A ZIP archive made by Python's zipfile: files maps names to bytes."""
+    path = tempfile.mktemp(suffix=".zip", dir=scratch_dir())
+    with zipfile.ZipFile(path, "w", compression) as z:
+        for name, data in files.items():
+            z.writestr(name, data)
+        z.comment = comment
+    with open(path, "rb") as f:
+        data = f.read()
+    os.remove(path)
+    return data
+
+
+def scratch_dir(name=None):
+    os.makedirs(SCRATCH, exist_ok=True)
+    if name is None:
+        return SCRATCH
+    path = os.path.join(SCRATCH, name)
+    shutil.rmtree(path, ignore_errors=True)
+    os.makedirs(path)
+    return path
+
+
+def screenshot(path):
+    """Captures the whole X display (import keeps owned message boxes, xwd does not)."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    subprocess.run(["import", "-window", "root", path], check=True, timeout=30)
+
+
+class DriverError(Exception):
+    pass
+
+
+class Driver:
+    """One qrx-driver process controlling one run of the module."""
+
+    def __init__(self, timeout=60):
+        self.timeout = timeout
+        self.proc = subprocess.Popen([WINE, DRIVER], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, text=True, encoding="utf-8", bufsize=1)
+
+    def ask(self, *fields):
+        line = "\t".join(str(f) for f in fields)
+        self.proc.stdin.write(line + "\n")
+        self.proc.stdin.flush()
+        answer = self.proc.stdout.readline()
+        if not answer:
+            raise DriverError("driver ended during: " + line)
+        answer = answer.rstrip("\n")
+        if not answer.startswith("ok"):
+            raise DriverError(f"{line!r}: {answer}")
+        return _unescape(answer[3:])
+
+    def start(self, exe, *args):
+        command = " ".join(_quote(a) for a in [windows_path(exe), *args])
+        return int(self.ask("start", command))
+
+    def find(self, caption="*", cls="#32770", ms=20000):
+        return self.ask("find", cls, caption, ms)
+
+    def try_find(self, caption="*", cls="#32770", ms=3000):
+        try:
+            return self.find(caption, cls, ms)
+        except DriverError:
+            return None
+
+    def text(self, control):
+        return self.ask("text", control)
+
+    def click(self, control):
+        self.ask("click", control)
+
+    def wait(self, ms=None):
+        return int(self.ask("wait", ms if ms is not None else self.timeout * 1000))
+
+    def close(self):
+        try:
+            self.proc.stdin.close()
+        except OSError:
+            pass
+        try:
+            self.proc.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def run_module(exe, *args, timeout=60):
+    """Runs the module without touching its windows; returns its full 32-bit exit code."""
+    with Driver(timeout) as d:
+        d.start(exe, *args)
+        try:
+            return d.wait(timeout * 1000)
+        except DriverError:
+            d.ask("kill")
+            raise
+
+
+def _quote(arg):
+    if arg and not any(c in arg for c in ' \t"'):
+        return arg
+    return '"' + arg.replace('"', '\\"') + '"'
+
+
+def _unescape(text):
+    out, i = [], 0
+    while i < len(text):
+        c = text[i]
+        if c == "\\" and i + 1 < len(text):
+            n = text[i + 1]
+            out.append({"n": "\n", "r": "\r", "\\": "\\"}.get(n, n))
+            i += 2
+        else:
+            out.append(c)
+            i += 1
+    return "".join(out)

@@ -1,0 +1,57 @@
+#include "foundation/protected_password.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/protect_scramble.h"
+
+namespace qrx {
+namespace {
+
+std::u16string Read(const ProtectedPassword& password) {
+  char16_t plain[ProtectedPassword::kUnits];
+  password.Get(plain, ProtectedPassword::kUnits);
+  return plain;
+}
+
+TEST(ProtectedPassword, EmptyTextLeavesItUnset) {
+  ProtectedPassword password;
+  password.Set(u"");
+  EXPECT_FALSE(password.IsSet());
+  EXPECT_EQ(Read(password), u"");
+}
+
+TEST(ProtectedPassword, RoundTripsAndReplacesTheOldValue) {
+  ProtectedPassword password;
+  password.Set(u"first secret");
+  password.Set(u"pässwörd");
+  EXPECT_TRUE(password.IsSet());
+  EXPECT_EQ(Read(password), u"pässwörd");
+}
+
+TEST(ProtectedPassword, TextOfFullBufferLosesItsLastUnit) {
+  ProtectedPassword password;
+  std::u16string full(ProtectedPassword::kUnits, u'x');
+  password.Set(full.c_str());
+  EXPECT_EQ(Read(password), full.substr(0, ProtectedPassword::kUnits - 1));
+}
+
+TEST(ProtectedPassword, ClearForgetsIt) {
+  ProtectedPassword password;
+  password.Set(u"secret");
+  password.Clear();
+  EXPECT_FALSE(password.IsSet());
+  EXPECT_EQ(Read(password), u"");
+}
+
+TEST(ScrambleBytes, IsItsOwnInverseAndHidesThePlainText) {
+  char text[] = "plain text";
+  ScrambleBytes(text, sizeof text, 1234);
+  EXPECT_NE(std::string(text, 10), "plain text");
+  ScrambleBytes(text, sizeof text, 1234);
+  EXPECT_STREQ(text, "plain text");
+}
+
+}  // namespace
+}  // namespace qrx

@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""Draws the module's artwork: the side picture at two sizes and the icon group.
+
+Writes src/resources/side96.png (93x302), side192.png (186x604) and
+qrxsfx.ico (16/32/48 at 8 bits, 16/32/48/256 at 32 bits). Deterministic:
+running it again produces the same bytes.
+"""
+import math
+import os
+import struct
+import zlib
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "resources")
+
+
+def png(width, height, rows, channels):
+    """Encodes rows of bytes (RGB or RGBA) as a PNG file."""
+    colour_type = 2 if channels == 3 else 6
+    raw = b"".join(b"\x00" + bytes(r) for r in rows)
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    ihdr = struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+
+
+def side_pixel(x, y, w, h):
+    """A deep blue to teal gradient with a soft diagonal band and small squares near the top."""
+    t = y / (h - 1)
+    r, g, b = 18 + 20 * t, 52 + 110 * t, 120 + 60 * t
+    band = math.exp(-(((x / w) - 1.2 * t + 0.2) ** 2) / 0.02)
+    r, g, b = r + 60 * band, g + 60 * band, b + 50 * band
+    s = w / 93.0
+    for i in range(3):
+        x0, y0 = (14 + i * 22) * s, 20 * s
+        if x0 <= x < x0 + 16 * s and y0 <= y < y0 + 16 * s:
+            r, g, b = (250, 200, 60) if i == 1 else (235, 240, 250)
+    return [max(0, min(255, int(v))) for v in (r, g, b)]
+
+
+def side_picture(w, h):
+    return png(w, h, [sum((side_pixel(x, y, w, h) for x in range(w)), []) for y in range(h)], 3)
+
+
+def icon_pixel(x, y, n):
+    """A rounded square box with a lid stripe and a down arrow: the installer package."""
+    u, v = (x + 0.5) / n, (y + 0.5) / n
+    inside = 0.08 < u < 0.92 and 0.12 < v < 0.92
+    corner = min(abs(u - 0.5), 0.34) != abs(u - 0.5) and min(abs(v - 0.52), 0.30) != abs(v - 0.52)
+    if corner:
+        du, dv = abs(u - 0.5) - 0.34, abs(v - 0.52) - 0.30
+        inside = inside and du * du + dv * dv < 0.08 * 0.08
+    if not inside:
+        return (0, 0, 0, 0)
+    if 0.12 < v < 0.30:
+        return (250, 200, 60, 255)
+    arrow = (abs(u - 0.5) < 0.08 and 0.36 < v < 0.66) or (0.62 <= v < 0.82 and abs(u - 0.5) < 0.82 - v)
+    return (245, 248, 255, 255) if arrow else (30, 90, 170, 255)
+
+
+def icon_bmp32(n):
+    pixels = [icon_pixel(x, y, n) for y in range(n) for x in range(n)]
+    header = struct.pack("<IiiHHIIiiII", 40, n, 2 * n, 1, 32, 0, 0, 0, 0, 0, 0)
+    xor = b"".join(bytes((b, g, r, a)) for y in reversed(range(n)) for (r, g, b, a) in pixels[y * n:(y + 1) * n])
+    return header + xor + and_mask(n, pixels)
+
+
+def and_mask(n, pixels):
+    stride = ((n + 31) // 32) * 4
+    out = b""
+    for y in reversed(range(n)):
+        row = bytearray(stride)
+        for x in range(n):
+            if pixels[y * n + x][3] < 128:
+                row[x // 8] |= 0x80 >> (x % 8)
+        out += bytes(row)
+    return out
+
+
+def icon_bmp8(n):
+    palette = [(0, 0, 0), (30, 90, 170), (250, 200, 60), (245, 248, 255)] + [(0, 0, 0)] * 252
+    index = {(0, 0, 0, 0): 0, (30, 90, 170, 255): 1, (250, 200, 60, 255): 2, (245, 248, 255, 255): 3}
+    pixels = [icon_pixel(x, y, n) for y in range(n) for x in range(n)]
+    header = struct.pack("<IiiHHIIiiII", 40, n, 2 * n, 1, 8, 0, 0, 0, 0, 256, 0)
+    pal = b"".join(bytes((b, g, r, 0)) for (r, g, b) in palette)
+    stride = ((n + 3) // 4) * 4
+    xor = b"".join(bytes(index[p] for p in pixels[y * n:(y + 1) * n]) + bytes(stride - n) for y in reversed(range(n)))
+    return header + pal + xor + and_mask(n, pixels)
+
+
+def icon_file():
+    images = [(16, 8, icon_bmp8(16)), (32, 8, icon_bmp8(32)), (48, 8, icon_bmp8(48)),
+              (16, 32, icon_bmp32(16)), (32, 32, icon_bmp32(32)), (48, 32, icon_bmp32(48))]
+    big = [icon_pixel(x, y, 256) for y in range(256) for x in range(256)]
+    images.append((256, 32, png(256, 256, [sum((list(p) for p in big[y * 256:(y + 1) * 256]), []) for y in range(256)], 4)))
+    head = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    entries, data = b"", b""
+    for n, bits, blob in images:
+        colours = 0
+        entries += struct.pack("<BBBBHHII", n % 256, n % 256, colours, 0, 1, bits, len(blob), offset + len(data))
+        data += blob
+    return head + entries + data
+
+
+def main():
+    with open(os.path.join(OUT, "side96.png"), "wb") as f:
+        f.write(side_picture(93, 302))
+    with open(os.path.join(OUT, "side192.png"), "wb") as f:
+        f.write(side_picture(186, 604))
+    with open(os.path.join(OUT, "qrxsfx.ico"), "wb") as f:
+        f.write(icon_file())
+
+
+if __name__ == "__main__":
+    main()
