@@ -1,0 +1,33 @@
+// What the caller of the engine run asks for. The main dialog fills it before
+// RunEngine; the engine only reads it, except that the user's "all" answers to
+// the overwrite prompt change overwriteMode for the rest of the run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qrx {
+
+class ProtectedPassword;
+
+struct ExtractOptions {
+  char16_t command = u'X';                     // 'X' extract ('I' would suppress MK_NO_FILES)
+  std::vector<std::u16string> fileMasks{u"*"};  // only "*" is used by this system
+  std::u16string archiveName;                  // the module's own path; volume changes rewrite its extension
+  int overwriteMode = 0;                       // 0 ask, 1 replace all, 2 skip all, 3 ask
+  bool freshenOnly = false;                    // only replace existing, older files
+  bool updateOnly = false;                     // never replace a file that is as new or newer
+  int setModifiedTime = 2;                     // apply that time when not 0
+  int setCreationTime = 2;
+  int setAccessTime = 2;
+  bool keepBrokenFiles = false;                // keep a file whose checksum test failed
+  bool noAttributes = false;
+  bool dropArchiveAttribute = false;
+  bool neverAsk = false;                       // 0 in this system
+  // A password supplied in advance (command-line harness); null when the
+  // user is to be asked. Not owned.
+  const ProtectedPassword* advancePassword = nullptr;
+};
+
+}  // namespace qrx
