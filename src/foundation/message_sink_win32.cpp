@@ -1,0 +1,40 @@
+// Windows default sink for runs without a main dialog: no message area, a
+// PeekMessage pump and message boxes owned by the session's main window.
+#include "foundation/message_sink.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "startup/sfx_session.h"
+
+namespace qrx {
+namespace {
+
+class Win32DefaultSink final : public MessageSink {
+ public:
+  void AppendErrorLine(std::u16string_view) override {}
+
+  void PumpOneMessage() override {
+    MSG message;
+    if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+
+  int ShowBox(std::u16string_view text, std::u16string_view caption, std::uint32_t style) override {
+    std::u16string t(text), c(caption);
+    return MessageBoxW(static_cast<HWND>(Session().main_window), reinterpret_cast<const wchar_t*>(t.c_str()),
+                       reinterpret_cast<const wchar_t*>(c.c_str()), style);
+  }
+};
+
+}  // namespace
+
+MessageSink& DefaultMessageSink() {
+  static Win32DefaultSink sink;
+  return sink;
+}
+
+}  // namespace qrx
