@@ -1,0 +1,45 @@
+// Building the long-path form of a name.
+#include "foundation/path_long.h"
+
+#include "foundation/path_name.h"
+#include "foundation/path_system.h"
+#include "foundation/text_char_class.h"
+
+namespace qrx {
+
+bool LongPathFormFrom(std::u16string_view path, const std::u16string* currentDirectory,
+                      std::u16string& output) {
+  constexpr std::u16string_view kPrefix = u"\\\\?\\";
+  if (path.empty()) return false;
+  if (IsFullPath(path)) {
+    if (HasDriveLetter(path)) {
+      output = std::u16string(kPrefix) + std::u16string(path);
+      return true;
+    }
+    if (path.size() < 3) return false;
+    output = std::u16string(kPrefix) + u"UNC" + std::u16string(path.substr(1));
+    return true;
+  }
+  if (currentDirectory == nullptr || currentDirectory->empty()) return false;
+  const std::u16string& current = *currentDirectory;
+  if (IsPathSeparator(path[0])) {
+    // Relative to the root of the current drive.
+    output = std::u16string(kPrefix) + current[0] + u':' + std::u16string(path);
+    return true;
+  }
+  if (path.size() >= 2 && path[0] == u'.' && IsPathSeparator(path[1])) path.remove_prefix(2);
+  output = std::u16string(kPrefix) + current;
+  if (current.back() != u'\\') output.push_back(u'\\');
+  output.append(path);
+  return true;
+}
+
+bool LongPathForm(std::u16string_view path, std::u16string& output) {
+  if (path.empty()) return false;
+  if (IsFullPath(path)) return LongPathFormFrom(path, nullptr, output);
+  std::u16string current;
+  if (!CurrentDirectory(current)) return false;
+  return LongPathFormFrom(path, &current, output);
+}
+
+}  // namespace qrx
