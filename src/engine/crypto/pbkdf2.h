@@ -1,0 +1,15 @@
+// PBKDF2 (RFC 2898, section 5.2) with HMAC-SHA1 as the pseudorandom function.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qrx {
+
+// Derives `outLength` bytes. The first HMAC of each output block runs through
+// the streaming code; the remaining iterations hash fixed-layout blocks.
+void Pbkdf2HmacSha1(const std::uint8_t* password, std::size_t passwordLength,
+                    const std::uint8_t* salt, std::size_t saltLength, std::uint32_t iterations,
+                    std::uint8_t* out, std::size_t outLength);
+
+}  // namespace qrx

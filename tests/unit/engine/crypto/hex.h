@@ -1,0 +1,36 @@
+// Hex text to bytes and back, for the known-answer tables of the crypto tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qrx::test {
+
+inline std::vector<std::uint8_t> FromHex(const std::string& hex) {
+  std::vector<std::uint8_t> bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    bytes.push_back(static_cast<std::uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+  }
+  return bytes;
+}
+
+inline std::string ToHex(const std::uint8_t* bytes, std::size_t length) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (std::size_t i = 0; i < length; ++i) {
+    hex += kDigits[bytes[i] >> 4];
+    hex += kDigits[bytes[i] & 15];
+  }
+  return hex;
+}
+
+inline std::string ToHex(const std::vector<std::uint8_t>& bytes) {
+  return ToHex(bytes.data(), bytes.size());
+}
+
+inline std::vector<std::uint8_t> Bytes(const std::string& text) {
+  return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+}  // namespace qrx::test
