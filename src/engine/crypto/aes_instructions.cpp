@@ -34,22 +34,41 @@ QRX_AES_TARGET inline void WipeKeys(__m128i* k) {
 }
 
 // Eight counter blocks in flight keep the AES unit busy: each aesenc depends
-// on the previous round of its own block only.
+// on the previous round of its own block only. The blocks are separate
+// variables so that they stay in registers.
 QRX_AES_TARGET void CtrEight(const __m128i* k, std::uint32_t rounds, std::uint64_t lo,
                              std::uint64_t hi, std::uint8_t* data) {
   const __m128i base = _mm_set_epi64x(static_cast<long long>(hi), static_cast<long long>(lo));
-  __m128i b[8];
-  for (int j = 0; j < 8; ++j) {
-    b[j] = _mm_xor_si128(_mm_add_epi64(base, _mm_set_epi64x(0, j + 1)), k[0]);
-  }
+  const __m128i k0 = k[0];
+  __m128i b0 = _mm_xor_si128(_mm_add_epi64(base, _mm_set_epi64x(0, 1)), k0);
+  __m128i b1 = _mm_xor_si128(_mm_add_epi64(base, _mm_set_epi64x(0, 2)), k0);
+  __m128i b2 = _mm_xor_si128(_mm_add_epi64(base, _mm_set_epi64x(0, 3)), k0);
+  __m128i b3 = _mm_xor_si128(_mm_add_epi64(base, _mm_set_epi64x(0, 4)), k0);
+  __m128i b4 = _mm_xor_si128(_mm_add_epi64(base, _mm_set_epi64x(0, 5)), k0);
+  __m128i b5 = _mm_xor_si128(_mm_add_epi64(base, _mm_set_epi64x(0, 6)), k0);
+  __m128i b6 = _mm_xor_si128(_mm_add_epi64(base, _mm_set_epi64x(0, 7)), k0);
+  __m128i b7 = _mm_xor_si128(_mm_add_epi64(base, _mm_set_epi64x(0, 8)), k0);
   for (std::uint32_t r = 1; r < rounds; ++r) {
-    for (int j = 0; j < 8; ++j) b[j] = _mm_aesenc_si128(b[j], k[r]);
+    const __m128i rk = k[r];
+    b0 = _mm_aesenc_si128(b0, rk);
+    b1 = _mm_aesenc_si128(b1, rk);
+    b2 = _mm_aesenc_si128(b2, rk);
+    b3 = _mm_aesenc_si128(b3, rk);
+    b4 = _mm_aesenc_si128(b4, rk);
+    b5 = _mm_aesenc_si128(b5, rk);
+    b6 = _mm_aesenc_si128(b6, rk);
+    b7 = _mm_aesenc_si128(b7, rk);
   }
-  for (int j = 0; j < 8; ++j) {
-    __m128i* p = reinterpret_cast<__m128i*>(data + 16 * j);
-    __m128i stream = _mm_aesenclast_si128(b[j], k[rounds]);
-    _mm_storeu_si128(p, _mm_xor_si128(_mm_loadu_si128(p), stream));
-  }
+  const __m128i last = k[rounds];
+  __m128i* p = reinterpret_cast<__m128i*>(data);
+  _mm_storeu_si128(p + 0, _mm_xor_si128(_mm_loadu_si128(p + 0), _mm_aesenclast_si128(b0, last)));
+  _mm_storeu_si128(p + 1, _mm_xor_si128(_mm_loadu_si128(p + 1), _mm_aesenclast_si128(b1, last)));
+  _mm_storeu_si128(p + 2, _mm_xor_si128(_mm_loadu_si128(p + 2), _mm_aesenclast_si128(b2, last)));
+  _mm_storeu_si128(p + 3, _mm_xor_si128(_mm_loadu_si128(p + 3), _mm_aesenclast_si128(b3, last)));
+  _mm_storeu_si128(p + 4, _mm_xor_si128(_mm_loadu_si128(p + 4), _mm_aesenclast_si128(b4, last)));
+  _mm_storeu_si128(p + 5, _mm_xor_si128(_mm_loadu_si128(p + 5), _mm_aesenclast_si128(b5, last)));
+  _mm_storeu_si128(p + 6, _mm_xor_si128(_mm_loadu_si128(p + 6), _mm_aesenclast_si128(b6, last)));
+  _mm_storeu_si128(p + 7, _mm_xor_si128(_mm_loadu_si128(p + 7), _mm_aesenclast_si128(b7, last)));
 }
 
 }  // namespace
