@@ -1,0 +1,184 @@
+// The fifteen commands and the passes they act in.
+#include "installer/script_interpreter.h"
+
+#include <string>
+#include <vector>
+
+#include "foundation/text_char_class.h"
+#include "foundation/text_number.h"
+#include "foundation/text_tokenize.h"
+#include "installer/destination_commands.h"
+#include "installer/script_host.h"
+#include "installer/script_reader.h"
+#include "startup/sfx_session.h"
+
+namespace qrx {
+namespace {
+
+std::vector<std::u16string> ListItems(const std::u16string& value) {
+  std::vector<std::u16string> items;
+  std::size_t position = 0;
+  std::u16string item;
+  while (NextListItem(value, position, item)) items.push_back(item);
+  return items;
+}
+
+bool EqualsAsciiNoCase(const std::u16string& text, std::u16string_view name) {
+  if (text.size() != name.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (AsciiUpper(text[i]) != AsciiUpper(name[i])) return false;
+  }
+  return true;
+}
+
+void ApplySilent(SfxSession& session, const std::u16string& value) {
+  if (session.silent_level == 1) return;
+  session.silent_level = (!value.empty() && IsAsciiDigit(value[0])) ? value[0] - u'0' : 2;
+}
+
+void ApplyOverwrite(SfxSession& session, const std::u16string& value) {
+  const char16_t first = value.empty() ? u'1' : value[0];
+  if (first == u'1') {
+    session.overwrite_all = true;
+    session.skip_all = false;
+  } else if (first == u'0') {
+    session.overwrite_all = false;
+    session.skip_all = false;
+  } else if (first == u'2') {
+    session.overwrite_all = false;
+    session.skip_all = true;
+  }
+}
+
+void ApplyUpdate(SfxSession& session, const std::u16string& value) {
+  const char16_t first = value.empty() ? u'\0' : UpperChar(value[0]);
+  if (first == u'F') {
+    session.freshen_only = true;
+  } else if (first == u'U') {
+    session.update_only = true;
+  } else {
+    session.freshen_only = false;
+    session.update_only = false;
+  }
+}
+
+void ApplySetupCode(SfxSession& session, const std::u16string& value) {
+  session.setup_code_enabled = true;
+  if (!value.empty()) session.setup_code_offset = static_cast<std::int32_t>(TextToInt64(value));
+}
+
+// Setup and Presetup: an optional "<HIDE|MAX|MIN,...>" prefix picks the show mode.
+void StartProgram(ScriptHost& host, const std::u16string& value, bool isPresetup) {
+  ShowMode show = ShowMode::Normal;
+  std::u16string commandLine = value;
+  const std::size_t close = value.find(u'>', 1);
+  if (!value.empty() && value[0] == u'<' && close != std::u16string::npos) {
+    commandLine = value.substr(close + 1);
+    for (const std::u16string& modifier : ListItems(value.substr(1, close - 1))) {
+      if (EqualsAsciiNoCase(modifier, u"HIDE")) show = ShowMode::Hide;
+      else if (EqualsAsciiNoCase(modifier, u"MAX")) show = ShowMode::Maximize;
+      else if (EqualsAsciiNoCase(modifier, u"MIN")) show = ShowMode::Minimize;
+    }
+  }
+  host.RunSetupProgram(commandLine, show, isPresetup);
+}
+
+class PassRunner {
+ public:
+  PassRunner(ScriptHost& host, SfxSession& session, ScriptPass pass)
+      : host_(host), session_(session), pass_(pass), script_(session.script_text) {}
+
+  void Run() {
+    std::u16string text;
+    while (NextScriptLine(script_, position_, text)) {
+      ScriptLine line = SplitScriptLine(text);
+      const ScriptCommand command = FindScriptCommand(line.command);
+      if (command == ScriptCommand::None) continue;
+      host_.ExpandEnvironment(line.value);
+      Apply(command, line);
+    }
+  }
+
+ private:
+  bool In(ScriptPass pass) const { return pass_ == pass; }
+
+  void Apply(ScriptCommand command, const ScriptLine& line) {
+    const std::u16string& value = line.value;
+    switch (command) {
+      case ScriptCommand::Delete:
+        if (In(ScriptPass::PassDelete)) ApplyDeleteCommand(host_, value);
+        break;
+      case ScriptCommand::Text:
+        if (!In(ScriptPass::PassDialog)) break;
+        if (!session_.intro_text.empty()) session_.intro_text += u"<br>";
+        session_.intro_text += line.has_equals ? value : ReadScriptBlock(script_, position_);
+        break;
+      case ScriptCommand::Title:
+        if (In(ScriptPass::PassDialog)) host_.SetCaption(value);
+        break;
+      case ScriptCommand::Path:
+        if (In(ScriptPass::PassDialog)) ApplyPathCommand(host_, session_, value);
+        break;
+      case ScriptCommand::Silent:
+        ApplySilent(session_, value);
+        break;
+      case ScriptCommand::Overwrite:
+        ApplyOverwrite(session_, value);
+        break;
+      case ScriptCommand::Setup:
+        session_.has_setup_command = true;
+        if (In(ScriptPass::PassSetup)) StartProgram(host_, value, false);
+        break;
+      case ScriptCommand::Presetup:
+        session_.has_setup_command = true;
+        if (In(ScriptPass::PassPresetup)) StartProgram(host_, value, true);
+        break;
+      case ScriptCommand::TempMode:
+        if (In(ScriptPass::PassSettings)) ApplyTempModeSettings(session_);
+        if (In(ScriptPass::PassTempFolder)) ApplyTempModeFolder(host_, session_, ListItems(value));
+        break;
+      case ScriptCommand::License:
+        if (!In(ScriptPass::PassLicense)) break;
+        session_.license_title = value;
+        session_.license_text = ReadScriptBlock(script_, position_);
+        break;
+      case ScriptCommand::TextDone:
+        if (!In(ScriptPass::PassDialog)) break;
+        session_.done_title = value;
+        session_.done_text = ReadScriptBlock(script_, position_);
+        break;
+      case ScriptCommand::Shortcut:
+        if (In(ScriptPass::PassShortcut)) {
+          std::vector<std::u16string> items = ListItems(value);
+          if (items.size() >= 2) host_.CreateShortcut(items);
+        }
+        break;
+      case ScriptCommand::SavePath:
+        if (In(ScriptPass::PassSettings)) session_.save_path = true;
+        break;
+      case ScriptCommand::Update:
+        ApplyUpdate(session_, value);
+        break;
+      case ScriptCommand::SetupCode:
+        ApplySetupCode(session_, value);
+        break;
+      case ScriptCommand::None:
+        break;
+    }
+  }
+
+  ScriptHost& host_;
+  SfxSession& session_;
+  const ScriptPass pass_;
+  // A copy: commands may re-enter the dialog (question boxes pump messages).
+  const std::u16string script_;
+  std::size_t position_ = 0;
+};
+
+}  // namespace
+
+void RunScriptPass(ScriptHost& host, SfxSession& session, ScriptPass pass) {
+  PassRunner(host, session, pass).Run();
+}
+
+}  // namespace qrx

@@ -1,0 +1,82 @@
+// Lines, blocks and the command table of the script.
+#include "installer/script_reader.h"
+
+#include <array>
+#include <string_view>
+
+namespace qrx {
+namespace {
+
+constexpr char16_t kCr = u'\r';
+constexpr char16_t kLf = u'\n';
+
+// The names in search order; FindScriptCommand returns the index.
+constexpr std::array<std::u16string_view, 15> kCommandNames = {
+    u"Delete",   u"Text",     u"Title",    u"Path",    u"Silent",
+    u"Overwrite", u"Setup",   u"TempMode", u"License", u"Presetup",
+    u"Shortcut", u"SavePath", u"Update",   u"SetupCode", u"TextDone",
+};
+static_assert(kCommandNames.size() == static_cast<std::size_t>(ScriptCommand::None));
+
+constexpr char16_t FoldAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
+
+// The names are ASCII letters only, so the case-insensitive compare of the
+// whole command part reduces to folding ASCII letters: any other unit in the
+// command part differs from every letter of a name.
+bool EqualsName(const std::u16string& part, std::u16string_view name) {
+  if (part.size() != name.size()) return false;
+  for (std::size_t i = 0; i < part.size(); ++i) {
+    if (FoldAscii(part[i]) != FoldAscii(name[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool NextScriptLine(const std::u16string& text, std::size_t& position, std::u16string& line) {
+  if (position >= text.size()) return false;
+  std::size_t end = position;
+  while (end < text.size() && text[end] != kCr && text[end] != kLf) ++end;
+  line.assign(text, position, end - position);
+  while (end < text.size() && text[end] == kCr) ++end;
+  if (end < text.size() && text[end] == kLf) ++end;
+  position = end;
+  return true;
+}
+
+std::u16string ReadScriptBlock(const std::u16string& text, std::size_t& position) {
+  std::u16string block;
+  if (position >= text.size() || text[position] != u'{') return block;
+  std::u16string line;
+  while (NextScriptLine(text, position, line)) {
+    if (block.empty() && !line.empty() && line[0] == u'{') continue;
+    if (!line.empty() && line[0] == u'}') break;
+    std::size_t keep = line.size();
+    while (keep > 0 && line[keep - 1] == u' ') --keep;
+    block.append(line, 0, keep);
+    block += u"\r\n";
+  }
+  return block;
+}
+
+ScriptLine SplitScriptLine(const std::u16string& line) {
+  ScriptLine result;
+  std::size_t equals = line.find(u'=');
+  if (equals == std::u16string::npos) {
+    result.command = line;
+    return result;
+  }
+  result.command.assign(line, 0, equals);
+  result.value.assign(line, equals + 1, std::u16string::npos);
+  result.has_equals = true;
+  return result;
+}
+
+ScriptCommand FindScriptCommand(const std::u16string& commandPart) {
+  for (std::size_t i = 0; i < kCommandNames.size(); ++i) {
+    if (EqualsName(commandPart, kCommandNames[i])) return static_cast<ScriptCommand>(i);
+  }
+  return ScriptCommand::None;
+}
+
+}  // namespace qrx

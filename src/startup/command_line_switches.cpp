@@ -1,0 +1,72 @@
+// Applies the switches to the session.
+#include "startup/command_line_switches.h"
+
+#include "foundation/text_char_class.h"
+#include "foundation/text_tokenize.h"
+#include "foundation/wipe.h"
+#include "startup/sfx_session.h"
+
+namespace qrx {
+namespace {
+
+// The unit at `index` upper-cased, or 0 past the end of the token.
+char16_t UpperAt(const std::u16string& token, std::size_t index) {
+  return index < token.size() ? UpperChar(token[index]) : u'\0';
+}
+
+void ApplySwitch(std::u16string& token, SfxSession& session) {
+  switch (UpperAt(token, 1)) {
+    case u'D':
+      session.destination = token.substr(2);
+      break;
+    case u'E':
+      if (UpperAt(token, 2) == u'L') {
+        session.pipe_id = token.substr(3);
+        session.elevated_child = true;
+      }
+      break;
+    case u'P':
+      session.archive_password.Clear();
+      session.archive_password.Set(token.c_str() + 2);
+      WipeBytes(token.data(), token.size() * sizeof(char16_t));
+      break;
+    case u'S':
+      switch (UpperAt(token, 2)) {
+        case u'\0':
+        case u'1':
+          session.silent_level = 1;
+          session.silent_from_command_line = true;
+          break;
+        case u'2':
+          session.silent_level = 2;
+          session.silent_from_command_line = true;
+          break;
+        case u'P':
+          session.setup_parameters = token.substr(3);
+          break;
+        default:
+          break;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void ParseCommandLineSwitches(const std::u16string& line, SfxSession& session) {
+  std::size_t position = 0;
+  std::u16string token;
+  bool first = true;
+  while (NextCommandLineToken(line, position, token)) {
+    if (first) {
+      first = false;
+      continue;
+    }
+    if (!token.empty() && (token[0] == u'-' || token[0] == u'/')) ApplySwitch(token, session);
+  }
+  WipeBytes(token.data(), token.size() * sizeof(char16_t));
+}
+
+}  // namespace qrx

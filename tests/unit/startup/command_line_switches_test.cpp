@@ -1,0 +1,69 @@
+#include "startup/command_line_switches.h"
+
+#include <gtest/gtest.h>
+
+#include "startup/setup_environment.h"
+#include "startup/sfx_session.h"
+
+namespace qrx {
+namespace {
+
+std::u16string Password(const SfxSession& session) {
+  char16_t buffer[ProtectedPassword::kUnits];
+  session.archive_password.Get(buffer, ProtectedPassword::kUnits);
+  return buffer;
+}
+
+TEST(ParseCommandLineSwitches, SilentLevels) {
+  struct Case {
+    std::u16string line;
+    std::int32_t level;
+  } cases[] = {
+      {u"prog.exe -S", 1},        {u"prog.exe /s1", 1},   {u"prog.exe -s1x", 1},
+      {u"prog.exe -s2", 2},       {u"prog.exe -s0", 0},   {u"prog.exe -s3", 0},
+      {u"prog.exe -sx", 0},       {u"prog.exe s2", 0},    {u"prog.exe -s2 -s1", 1},
+      {u"-s2.exe", 0},            // the first token is the program, never a switch
+  };
+  for (const Case& c : cases) {
+    SfxSession session;
+    ParseCommandLineSwitches(c.line, session);
+    EXPECT_EQ(session.silent_level, c.level) << std::string(c.line.begin(), c.line.end());
+    EXPECT_EQ(session.silent_from_command_line, c.level != 0);
+  }
+}
+
+TEST(ParseCommandLineSwitches, ValuesAreTheRestOfTheToken) {
+  SfxSession session;
+  ParseCommandLineSwitches(u"prog.exe -s2 /D\"C:\\A B\" -spfoo -elx -x -e9", session);
+  EXPECT_EQ(session.silent_level, 2);
+  EXPECT_EQ(session.destination, u"C:\\A B");
+  EXPECT_EQ(session.setup_parameters, u"foo");
+  EXPECT_TRUE(session.elevated_child);
+  EXPECT_EQ(session.pipe_id, u"x");
+
+  SfxSession other;
+  ParseCommandLineSwitches(u"\"C:\\My Folder\\-d.exe\" -dest \"-dC:\\Program Files\\App\" -sp", other);
+  EXPECT_EQ(other.destination, u"C:\\Program Files\\App");  // the last -d wins
+  EXPECT_EQ(other.setup_parameters, u"");
+  EXPECT_FALSE(other.elevated_child);
+}
+
+TEST(ParseCommandLineSwitches, EmptyPasswordClearsAnEarlierOne) {
+  SfxSession session;
+  ParseCommandLineSwitches(u"prog.exe -psecret", session);
+  EXPECT_TRUE(session.archive_password.IsSet());
+  EXPECT_EQ(Password(session), u"secret");
+  ParseCommandLineSwitches(u"prog.exe -pfirst -P", session);
+  EXPECT_FALSE(session.archive_password.IsSet());
+}
+
+TEST(SetupParametersText, RestAfterTheProgramAndItsBlanks) {
+  EXPECT_EQ(SetupParametersText(u"prog.exe"), u"");
+  EXPECT_EQ(SetupParametersText(u"\"C:\\My Folder\\prog.exe\"   -s  x"), u"-s  x");
+  EXPECT_EQ(SetupParametersText(u"  prog.exe\t\"a  b\" "), u"\"a  b\" ");
+  EXPECT_EQ(SetupParametersText(u""), std::nullopt);
+  EXPECT_EQ(SetupParametersText(u"  \t "), std::nullopt);
+}
+
+}  // namespace
+}  // namespace qrx
