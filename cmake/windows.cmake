@@ -33,7 +33,7 @@ add_subdirectory(/usr/src/googletest googletest EXCLUDE_FROM_ALL)
 if(QRX_WIN32_TESTS)
   add_executable(qrx_win32_tests ${QRX_WIN32_TESTS})
   target_link_libraries(qrx_win32_tests PRIVATE qrx_core GTest::gtest_main qrx_warnings)
-  target_link_options(qrx_win32_tests PRIVATE -municode)
+  # gtest_main supplies main(), so this program is not built with -municode.
   add_test(NAME win32_unit COMMAND qrx_win32_tests --gtest_brief=1)
   set_tests_properties(win32_unit PROPERTIES TIMEOUT 600)
 endif()

@@ -8,6 +8,12 @@
 #include <string>
 #include <string_view>
 
+// windows.h defines OemToAnsi as a macro for OemToCharA; the name here is
+// ours, so Win32 files include windows.h before this header.
+#ifdef OemToAnsi
+#undef OemToAnsi
+#endif
+
 namespace qrx {
 
 // Archive name encodings as the central directory reader passes them.
