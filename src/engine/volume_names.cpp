@@ -1,0 +1,60 @@
+// Names of the volume files of a split archive.
+#include <string>
+
+#include "engine/archive_input.h"
+
+namespace qrx {
+
+namespace {
+
+// Index of the extension's dot (after the last separator), or npos.
+std::size_t ExtensionDot(const std::u16string& name) {
+  const std::size_t dot = name.find_last_of(u'.');
+  const std::size_t sep = name.find_last_of(u"\\/");
+  if (dot == std::u16string::npos) return dot;
+  if (sep != std::u16string::npos && dot < sep) return std::u16string::npos;
+  if (sep == std::u16string::npos && name.size() >= 2 && name[1] == u':' && dot < 2)
+    return std::u16string::npos;
+  return dot;
+}
+
+std::u16string WithExtension(const std::u16string& name, const std::u16string& extension) {
+  const std::size_t dot = ExtensionDot(name);
+  std::u16string result = dot == std::u16string::npos ? name : name.substr(0, dot);
+  return result + u"." + extension;
+}
+
+char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+
+bool StartsWithNoCase(const std::u16string& text, std::size_t at, const char16_t* prefix, bool whole) {
+  std::size_t i = 0;
+  for (; prefix[i] != 0; ++i) {
+    if (at + i >= text.size() || Lower(text[at + i]) != prefix[i]) return false;
+  }
+  return !whole || at + i == text.size();
+}
+
+}  // namespace
+
+bool IsZipxArchiveName(const std::u16string& archiveName) {
+  const std::size_t dot = ExtensionDot(archiveName);
+  if (dot == std::u16string::npos) return false;
+  return StartsWithNoCase(archiveName, dot, u".zipx", true) ||
+         StartsWithNoCase(archiveName, dot, u".zx", false);
+}
+
+std::u16string VolumeName(const std::u16string& archiveName, int diskIndex) {
+  // "z%s%02d" with "x" for zipx archives and the 1-based volume number.
+  std::u16string extension = IsZipxArchiveName(archiveName) ? u"zx" : u"z";
+  const int number = diskIndex + 1;
+  std::string digits = std::to_string(number);
+  if (digits.size() < 2) digits.insert(0, 1, '0');
+  for (char c : digits) extension.push_back(static_cast<char16_t>(c));
+  return WithExtension(archiveName, extension);
+}
+
+std::u16string LastVolumeName(const std::u16string& archiveName) {
+  return WithExtension(archiveName, IsZipxArchiveName(archiveName) ? u"zipx" : u"zip");
+}
+
+}  // namespace qrx

@@ -1,0 +1,62 @@
+#include "engine/entry_checks.h"
+
+#include <gtest/gtest.h>
+
+namespace qrx {
+namespace {
+
+TEST(DirectoryTest, DecidesFoldersAndNormalisesAttributes) {
+  struct Case { const char16_t* name; unsigned host; long size; unsigned attrs;
+                bool folder; const char16_t* outName; unsigned outAttrs; };
+  const Case cases[] = {
+      {u"docs/", 3, 0, 0x41ED0000, true, u"docs", 0x10},
+      {u"docs\\", 0, 0, 0x20, true, u"docs", 0x30},
+      {u"dosdir", 0, 0, 0x10, true, u"dosdir", 0x10},
+      {u"dosfile", 0, 5, 0x31, false, u"dosfile", 0x21},  // 0x10 with data: a file
+      {u"unix.txt", 3, 5, 0x81A40000, false, u"unix.txt", 0x20},
+      {u"ntfs.txt", 11, 5, 0x1234, false, u"ntfs.txt", 0x34},
+  };
+  for (const Case& c : cases) {
+    std::u16string name = c.name;
+    std::uint32_t attrs = c.attrs;
+    EXPECT_EQ(ApplyDirectoryTest(name, c.host, c.size, attrs), c.folder);
+    EXPECT_EQ(name, c.outName);
+    EXPECT_EQ(attrs, c.outAttrs);
+  }
+}
+
+TEST(OverlapTracker, ToleratesUpTo512BytesBehindThePreviousEnd) {
+  OverlapTracker t;
+  ASSERT_TRUE(t.Check(0, 1000, 0));
+  EXPECT_TRUE(t.Check(1000 - 512, 100, 0));  // 512 bytes before the end: accepted unchecked
+
+  OverlapTracker u;
+  ASSERT_TRUE(u.Check(0, 1000, 0));
+  EXPECT_FALSE(u.Check(1000 - 513, 100, 0));  // starts inside the previous member
+}
+
+TEST(OverlapTracker, OutOfOrderMembersAreCheckedAgainstEarlierOnes) {
+  OverlapTracker t;
+  ASSERT_TRUE(t.Check(10000, 1000, 0));
+  ASSERT_TRUE(t.Check(0, 2000, 0));      // far before: out of order, no overlap
+  ASSERT_TRUE(t.Check(11000, 1000, 0));  // in order again
+  EXPECT_FALSE(t.Check(1500, 100, 0));   // inside the out-of-order member [0, 2000)
+  OverlapTracker v;
+  ASSERT_TRUE(v.Check(10000, 1000, 0));
+  EXPECT_TRUE(v.Check(0, 2000, 1));      // another disk: never checked
+}
+
+TEST(OverlapTracker, MemberEnclosingThePreviousOneOverlaps) {
+  OverlapTracker t;
+  ASSERT_TRUE(t.Check(5000, 100, 0));
+  EXPECT_FALSE(t.Check(4000, 1100, 0));
+  OverlapTracker w;
+  ASSERT_TRUE(w.Check(5000, 100, 0));
+  EXPECT_FALSE(w.Check(4000, 3000, 0));  // starts before and ends after it
+  OverlapTracker huge;
+  ASSERT_TRUE(huge.Check(INT64_MAX - 10, INT64_MAX, 0));  // saturates, no overflow
+  EXPECT_FALSE(huge.Check(0, INT64_MAX, 0));
+}
+
+}  // namespace
+}  // namespace qrx

@@ -1,0 +1,31 @@
+#include <gtest/gtest.h>
+
+#include "engine/archive_input.h"
+#include "engine/engine_result.h"
+
+namespace qrx {
+namespace {
+
+TEST(VolumeNames, NumberedFromOneWithZipxVariant) {
+  EXPECT_EQ(VolumeName(u"C:\\d\\setup.exe", 0), u"C:\\d\\setup.z01");
+  EXPECT_EQ(VolumeName(u"C:\\d\\setup.exe", 1), u"C:\\d\\setup.z02");
+  EXPECT_EQ(VolumeName(u"setup.exe", 99), u"setup.z100");
+  EXPECT_EQ(LastVolumeName(u"C:\\d\\setup.exe"), u"C:\\d\\setup.zip");
+  EXPECT_EQ(VolumeName(u"a\\setup.zipx", 0), u"a\\setup.zx01");
+  EXPECT_EQ(VolumeName(u"a\\setup.ZX01", 1), u"a\\setup.zx02");
+  EXPECT_EQ(LastVolumeName(u"a\\setup.zx01"), u"a\\setup.zipx");
+  EXPECT_EQ(VolumeName(u"dir.d\\name", 0), u"dir.d\\name.z01");  // a dot in a folder is no extension
+  EXPECT_FALSE(IsZipxArchiveName(u"a.zip"));
+  EXPECT_FALSE(IsZipxArchiveName(u"a.zipxy"));
+  EXPECT_TRUE(IsZipxArchiveName(u"a.ZIPX"));
+}
+
+TEST(EngineResult, MapsEveryResultToItsExitCode) {
+  const std::pair<int, unsigned> cases[] = {
+      {0, 0}, {1, 1}, {2, 3}, {3, 3}, {4, 8}, {6, 8}, {8, 8}, {9, 6}, {10, 7}, {11, 1}, {12, 11},
+      {13, 1}, {50, 5}, {51, 1}, {52, 9}, {76, 6}, {80, 255}, {81, 1}, {82, 1}, {-1, 1}};
+  for (auto [result, code] : cases) EXPECT_EQ(ExitCodeForResult(result), code) << result;
+}
+
+}  // namespace
+}  // namespace qrx
