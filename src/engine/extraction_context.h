@@ -44,6 +44,11 @@ struct ContextState {
   std::uint8_t* inputPointer = nullptr;        // next unread byte
   std::int64_t inputCount = 0;                 // unread bytes left from inputPointer (may go to -1)
   std::int64_t blockPosition = 0;              // file offset of inputBlock[0]; -1 when none is loaded
+  std::int64_t blockBytes = 0;                 // bytes of the file loaded into inputBlock
+  // A loaded block can be found again by SeekArchive only while no volume
+  // change happened since it was read.
+  std::uint32_t volumeChanges = 0;
+  std::uint32_t blockVolumeChanges = 0;
   std::unique_ptr<DiskFile> archiveFile;       // the module file or the open volume
   std::int64_t extraBytes = 0;                 // added to every archive offset sought
   bool multiVolume = false;

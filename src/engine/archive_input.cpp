@@ -1,0 +1,226 @@
+// The buffered archive input and the volume changes of split archives.
+#include "engine/archive_input.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/engine_callbacks.h"
+#include "engine/extract_options.h"
+#include "foundation/disk_file.h"
+#include "foundation/error_tracker.h"
+#include "foundation/look_up_entry.h"
+
+#if __has_include("engine/crypto/member_decryption.h")
+#include "engine/crypto/member_decryption.h"
+#define QRX_ENGINE_HAS_DECRYPTION 1
+#endif
+
+namespace qrx {
+
+namespace {
+
+bool ArchiveIsOpen(const ExtractionContext& ctx) {
+  return ctx.archiveFile != nullptr && ctx.archiveFile->IsOpen();
+}
+
+// Reads up to count bytes from the open file, asking again after short reads
+// until the file ends.
+std::int64_t ReadFromFile(ExtractionContext& ctx, std::uint8_t* destination, std::int64_t count) {
+  if (!ArchiveIsOpen(ctx)) return 0;
+  std::int64_t total = 0;
+  while (total < count) {
+    const auto ask = static_cast<std::uint32_t>(std::min<std::int64_t>(count - total, 1 << 30));
+    const std::int32_t n = ctx.archiveFile->Read(destination + total, ask);
+    if (n < 0) return -1;
+    if (n == 0) break;
+    total += n;
+  }
+  return total;
+}
+
+std::int64_t SizeOfFile(const std::u16string& name) {
+  DirEntryInfo info;
+  return LookUpEntry(name, info) ? static_cast<std::int64_t>(info.size) : 0;
+}
+
+// Loads the next sequential block into inputBlock (as ReadArchiveBytes and
+// ReadMemberByte refill). Returns the bytes loaded or -1.
+std::int64_t RefillBlock(ExtractionContext& ctx) {
+  const std::uint32_t changesBefore = ctx.volumeChanges;
+  const std::int64_t n = ReadArchiveBlock(ctx, ctx.inputBlock.get(), kInputBlockSize);
+  ctx.blockPosition += kInputBlockSize;
+  ctx.blockVolumeChanges = changesBefore;
+  ctx.blockBytes = std::max<std::int64_t>(n, 0);
+  ctx.inputPointer = ctx.inputBlock.get();
+  ctx.inputCount = ctx.blockBytes;
+  return n;
+}
+
+}  // namespace
+
+bool OpenArchiveFile(ExtractionContext& ctx) {
+  auto file = std::make_unique<DiskFile>();
+  if (!file->Open(ctx.options->archiveName, 0)) {
+    ctx.archiveFile.reset();
+    Errors().ReportOpenFailure(ctx.options->archiveName);
+    return false;
+  }
+  ctx.archiveFile = std::move(file);
+  return true;
+}
+
+bool SwitchVolume(ExtractionContext& ctx, const std::u16string& name) {
+  if (ctx.archiveFile) ctx.archiveFile->Close();
+  ctx.archiveFile.reset();
+  ++ctx.volumeChanges;
+  ctx.options->archiveName = name;
+  return OpenArchiveFile(ctx);
+}
+
+std::int64_t ReadArchiveBlock(ExtractionContext& ctx, std::uint8_t* destination, std::int64_t count) {
+  std::int64_t total = ReadFromFile(ctx, destination, count);
+  if (total < 0) return -1;
+  // A split archive continues in the next volume until the last one.
+  while (total < count && ctx.multiVolume && ctx.currentVolume != -1 &&
+         ctx.currentVolume < ctx.endRecord.thisDisk) {
+    ctx.progressDone += SizeOfFile(ctx.options->archiveName);
+    const int next = ctx.currentVolume + 1;
+    const std::u16string name = next == ctx.endRecord.thisDisk
+                                    ? LastVolumeName(ctx.options->archiveName)
+                                    : VolumeName(ctx.options->archiveName, next);
+    ctx.currentVolume = next;
+    if (!SwitchVolume(ctx, name)) return total;
+    ctx.callbacks->OnArchiveStatus(ctx.options->command, ctx.options->archiveName);
+    const std::int64_t more = ReadFromFile(ctx, destination + total, count - total);
+    if (more < 0) return -1;
+    total += more;
+  }
+  return total;
+}
+
+std::int64_t ReadArchiveBytes(ExtractionContext& ctx, void* destination, std::int64_t count) {
+  auto* out = static_cast<std::uint8_t*>(destination);
+  std::int64_t copied = 0;
+  while (copied < count) {
+    if (ctx.inputCount <= 0) {
+      const std::int64_t n = RefillBlock(ctx);
+      if (n < 0) {
+        Errors().ReportReadFailure(ctx.currentName);
+        return 0;
+      }
+      if (n == 0) return copied;
+    }
+    const std::int64_t take = std::min(ctx.inputCount, count - copied);
+    std::memcpy(out + copied, ctx.inputPointer, static_cast<std::size_t>(take));
+    ctx.inputPointer += take;
+    ctx.inputCount -= take;
+    copied += take;
+  }
+  return copied;
+}
+
+int SeekArchive(ExtractionContext& ctx, std::int64_t offset) {
+  std::int64_t target;
+  if (__builtin_add_overflow(offset, ctx.extraBytes, &target)) {
+    return offset < 0 ? 3 : 51;
+  }
+  if (target < 0) return 3;
+  const std::int64_t aligned = target & ~static_cast<std::int64_t>(kInputBlockSize - 1);
+  const std::int64_t within = target - aligned;
+  // Inside the loaded block: only the pointer moves.
+  if (ctx.blockPosition == aligned && ctx.blockVolumeChanges == ctx.volumeChanges &&
+      within < ctx.blockBytes) {
+    ctx.inputPointer = ctx.inputBlock.get() + within;
+    ctx.inputCount = ctx.blockBytes - within;
+    return 0;
+  }
+  ctx.blockPosition = -1;
+  ctx.blockBytes = 0;
+  ctx.inputPointer = ctx.inputBlock.get();
+  ctx.inputCount = 0;
+  if (!ArchiveIsOpen(ctx)) return 51;
+  ctx.archiveFile->Seek(aligned, 0);
+  const std::int64_t position = ctx.archiveFile->Tell();
+  const std::uint32_t changesBefore = ctx.volumeChanges;
+  const std::int64_t n = ReadArchiveBlock(ctx, ctx.inputBlock.get(), kInputBlockSize);
+  if (n < 1) return 51;
+  ctx.blockPosition = position;
+  ctx.blockVolumeChanges = changesBefore;
+  ctx.blockBytes = n;
+  const std::int64_t skip = target - position;
+  if (skip < 0 || skip >= n) {
+    ctx.inputCount = 0;
+    return 51;
+  }
+  ctx.inputPointer = ctx.inputBlock.get() + skip;
+  ctx.inputCount = n - skip;
+  return 0;
+}
+
+std::int64_t InputFilePosition(const ExtractionContext& ctx) {
+  const std::int64_t consumed = ctx.inputPointer - ctx.inputBlock.get();
+  return ctx.blockPosition + consumed - ctx.extraBytes;
+}
+
+int ReadMemberByte(ExtractionContext& ctx) {
+  if (ctx.memberBytesLeft <= 0) {
+    --ctx.memberBytesLeft;
+    ctx.inputCount = 0;
+    return -1;
+  }
+  const std::int64_t n = RefillBlock(ctx);
+  if (n <= 0) {
+    if (n < 0) Errors().ReportReadFailure(ctx.options->archiveName);
+    ctx.inputCount = 0;
+    return -1;
+  }
+  LimitInputToMember(ctx);
+#ifdef QRX_ENGINE_HAS_DECRYPTION
+  if (ctx.memberEncrypted && ctx.inputCount > 0) {
+    DecryptRun(ctx, ctx.inputPointer, static_cast<std::size_t>(ctx.inputCount));
+  }
+#endif
+  if (--ctx.inputCount < 0) {
+    ctx.inputCount = 0;
+    return -1;
+  }
+  return *ctx.inputPointer++;
+}
+
+void LimitInputToMember(ExtractionContext& ctx) {
+  if (ctx.inputCount < 0) ctx.inputCount = 0;
+  const std::int64_t memberPart = std::max<std::int64_t>(ctx.memberBytesLeft, 0);
+  if (memberPart < ctx.inputCount) {
+    ctx.heldBackCount = ctx.inputCount - memberPart;
+    ctx.heldBackPointer = ctx.inputPointer + memberPart;
+    ctx.inputCount = memberPart;
+  } else {
+    ctx.heldBackCount = 0;
+    ctx.heldBackPointer = nullptr;
+  }
+  ctx.memberBytesLeft -= ctx.inputCount;
+}
+
+void RestoreInputAfterMember(ExtractionContext& ctx) {
+  const std::int64_t unconsumed = std::max<std::int64_t>(ctx.inputCount, 0);
+  ctx.memberBytesLeft += unconsumed;
+  if (ctx.heldBackPointer != nullptr) {
+    ctx.inputPointer = ctx.heldBackPointer - unconsumed;
+    ctx.inputCount = ctx.heldBackCount + unconsumed;
+    if (ctx.memberBytesLeft < 0) ctx.memberBytesLeft = 0;
+    ctx.heldBackPointer = nullptr;
+    ctx.heldBackCount = 0;
+  } else if (ctx.inputCount < 0) {
+    ctx.inputCount = 0;
+  }
+}
+
+void CountVolumeSizes(ExtractionContext& ctx) {
+  for (int index = 0; index <= 0xFFFF; ++index) {
+    DirEntryInfo info;
+    if (!LookUpEntry(VolumeName(ctx.options->archiveName, index), info)) break;
+    ctx.progressTotal += static_cast<std::int64_t>(info.size);
+  }
+}
+
+}  // namespace qrx

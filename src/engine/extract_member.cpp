@@ -1,0 +1,178 @@
+// One member: output file, data copy or decoding, checks, clean-up.
+#include "engine/extract_member.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/archive_input.h"
+#include "engine/engine_callbacks.h"
+#include "engine/engine_result.h"
+#include "engine/extract_options.h"
+#include "engine/member_stages.h"
+#include "engine/output_files.h"
+#include "engine/zip_format.h"
+#include "foundation/crc32.h"
+#include "foundation/disk_file.h"
+#include "foundation/error_tracker.h"
+#include "foundation/file_attributes.h"
+
+#if __has_include("engine/inflate.h")
+#include "engine/inflate.h"
+#define QRX_ENGINE_HAS_INFLATE 1
+#endif
+#if __has_include("engine/crypto/member_decryption.h")
+#include "engine/crypto/member_decryption.h"
+#define QRX_ENGINE_HAS_DECRYPTION 1
+#endif
+
+namespace qrx {
+
+namespace {
+
+constexpr std::int64_t kPresizeMinimum = 1000000;
+constexpr std::int64_t kPresizeCheckedAbove = 100000000;
+constexpr std::size_t kAuthCodeSize = 10;
+
+std::int64_t ProgressPosition(ExtractionContext& ctx) {
+  return (ctx.archiveFile && ctx.archiveFile->IsOpen() ? ctx.archiveFile->Tell() : 0) + ctx.progressDone;
+}
+
+// Copies the member's packed bytes through the window, reporting progress and
+// noticing a cancel once per full window.
+void CopyStored(ExtractionContext& ctx) {
+  std::uint8_t* window = ctx.storeWindow;
+  std::size_t gathered = 0;
+  for (;;) {
+    if (ctx.inputCount <= 0) {
+      const int byte = ReadMemberByte(ctx);  // refills the block (decrypted) or ends
+      if (byte < 0) break;
+      window[gathered++] = static_cast<std::uint8_t>(byte);
+    } else {
+      const std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(ctx.inputCount),
+                                                     kWindowSize - gathered);
+      std::memcpy(window + gathered, ctx.inputPointer, take);
+      ctx.inputPointer += take;
+      ctx.inputCount -= static_cast<std::int64_t>(take);
+      gathered += take;
+    }
+    if (gathered == kWindowSize) {
+      ctx.callbacks->OnProgress(ProgressPosition(ctx), ctx.progressTotal);
+      ctx.callbacks->OnPumpMessages();
+      if (ctx.callbacks->IsCancelRequested()) break;
+      FlushOutput(ctx, window, gathered);
+      gathered = 0;
+    }
+  }
+  FlushOutput(ctx, window, gathered);
+}
+
+void Presize(ExtractionContext& ctx, bool& presized) {
+  const std::int64_t size = ctx.memberSize;
+  if (size <= kPresizeMinimum || size / 1024 >= ctx.memberBytesLeft) return;
+  if (size > kPresizeCheckedAbove && ctx.archiveFile->Length() <= ctx.memberBytesLeft) return;
+  ctx.outputFile->Seek(size, 0);
+  presized = ctx.outputFile->Truncate();
+  ctx.outputFile->Seek(0, 0);
+}
+
+// Reads the 10 bytes stored behind the encrypted data, undecrypted.
+bool AuthenticationCodeMatches(ExtractionContext& ctx) {
+#ifdef QRX_ENGINE_HAS_DECRYPTION
+  std::uint8_t computed[kAuthCodeSize];
+  AesAuthenticationCode(ctx, computed);
+  RestoreInputAfterMember(ctx);
+  ctx.memberBytesLeft += kAuthCodeSize;
+  ctx.memberEncrypted = false;
+  LimitInputToMember(ctx);
+  // Whatever the decoder left unread comes first; the code is the last 10 bytes.
+  std::uint8_t stored[kAuthCodeSize];
+  std::int64_t have = 0;
+  for (int byte; (byte = TakeMemberByte(ctx)) >= 0;) {
+    if (have == static_cast<std::int64_t>(kAuthCodeSize)) std::memmove(stored, stored + 1, kAuthCodeSize - 1), --have;
+    stored[have++] = static_cast<std::uint8_t>(byte);
+  }
+  return have == static_cast<std::int64_t>(kAuthCodeSize) &&
+         std::memcmp(stored, computed, kAuthCodeSize) == 0;
+#else
+  (void)ctx;
+  return false;
+#endif
+}
+
+}  // namespace
+
+void FlushOutput(ExtractionContext& ctx, const std::uint8_t* bytes, std::size_t count) {
+  const std::size_t n = static_cast<std::size_t>(
+      std::min<std::int64_t>(static_cast<std::int64_t>(count), std::max<std::int64_t>(ctx.bytesToWrite, 0)));
+  if (n == 0) return;
+  ctx.bytesToWrite -= static_cast<std::int64_t>(n);
+  ctx.memberCrc = Crc32Update(ctx.memberCrc, bytes, n);
+  if (ctx.outputFile) ctx.outputFile->Write(bytes, n);
+}
+
+int ExtractMember(ExtractionContext& ctx, const std::u16string& name, bool knownAbsent) {
+  ctx.memberCrc = 0xFFFFFFFF;
+  if (!CreateOutputFile(ctx, name, knownAbsent)) {
+    CreateFolderChain(name, true);
+    if (!CreateOutputFile(ctx, name, true)) {
+      Errors().ReportCreateFailure(name);
+      return ResultCannotCreate;
+    }
+  }
+  bool presized = false;
+  Presize(ctx, presized);
+  ++ctx.entriesCreated;
+  ctx.bytesToWrite = ctx.memberSize;
+  LimitInputToMember(ctx);
+
+  int result = 0;
+  switch (ctx.memberMethod) {
+    case zip::kMethodStored:
+      CopyStored(ctx);
+      break;
+#ifdef QRX_ENGINE_HAS_INFLATE
+    case zip::kMethodDeflate:
+    case zip::kMethodDeflate64: {
+      const int r = Inflate(ctx, ctx.memberMethod == zip::kMethodDeflate64);
+      result = r == 0 ? 0 : r == 3 ? ResultNoMemory : ResultError;
+      break;
+    }
+#endif
+    default:
+      Errors().ReportUnknownMethod(name);
+      RestoreInputAfterMember(ctx);
+      CloseOutputFile(ctx);
+      DeleteOutputFile(name);
+      return 1;
+  }
+
+  bool deleteFile = false;
+  const bool cancelled = ctx.callbacks->IsCancelRequested();
+  if (cancelled) deleteFile = true;
+  if (result == ResultNoMemory) Errors().ReportOutOfMemory();
+
+  if (!cancelled) {
+    bool failed = false;
+    bool crcChecked = true;
+    if (ctx.memberEncrypted && ctx.memberAes.present) {
+      failed = !AuthenticationCodeMatches(ctx);
+      if (!failed && !ctx.memberAes.isAe1) crcChecked = false;  // AE-2 stores no CRC
+    }
+    if (!failed && crcChecked) failed = (ctx.memberCrc ^ 0xFFFFFFFFu) != ctx.expectedCrc;
+    if (failed) {
+      if (result <= 2) {
+        const bool encrypted = (ctx.currentEntry != nullptr && (ctx.currentEntry->flags & kEntryEncrypted));
+        Errors().ReportMessage(encrypted ? MK_ENCRYPTED_CHECKSUM : MK_CHECKSUM, ctx.options->archiveName, name);
+      }
+      if (!ctx.options->keepBrokenFiles) deleteFile = true;
+      result = ResultError;
+    }
+  }
+  if (presized && (result != 0 || ctx.bytesToWrite != 0) && ctx.outputFile) ctx.outputFile->Truncate();
+  CloseOutputFile(ctx);
+  if (deleteFile) DeleteOutputFile(name);
+  RestoreInputAfterMember(ctx);
+  return result;
+}
+
+}  // namespace qrx

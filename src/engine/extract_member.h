@@ -1,0 +1,19 @@
+// Extraction of one member into its output file: stored data through the
+// window, Deflate and Deflate64 through the decoder, the authentication-code
+// and CRC tests, pre-sizing and clean-up of a broken file.
+#pragma once
+
+#include <string>
+
+#include "engine/extraction_context.h"
+
+namespace qrx {
+
+// Expects the input positioned at the member's packed data with
+// memberBytesLeft, memberSize, memberMethod, memberAes, expectedCrc, member
+// times and outputAttributes set. `knownAbsent`: no file of that name exists.
+// Returns 0, 1 (unknown method, nothing kept), 2 (checksum or data error),
+// ResultNoMemory or ResultCannotCreate.
+int ExtractMember(ExtractionContext& ctx, const std::u16string& name, bool knownAbsent);
+
+}  // namespace qrx

@@ -1,0 +1,128 @@
+// Output files and folders, folder times and existing-file decisions.
+#include "engine/output_files.h"
+
+#include "engine/engine_callbacks.h"
+#include "engine/extract_options.h"
+#include "foundation/disk_file.h"
+#include "foundation/error_tracker.h"
+#include "foundation/file_attributes.h"
+#include "foundation/file_time.h"
+#include "foundation/look_up_entry.h"
+
+namespace qrx {
+
+namespace {
+
+bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+bool HasDrivePrefix(const std::u16string& name) {
+  return name.size() >= 2 && name[1] == u':' &&
+         ((name[0] >= u'A' && name[0] <= u'Z') || (name[0] >= u'a' && name[0] <= u'z'));
+}
+
+}  // namespace
+
+bool CreateOutputFile(ExtractionContext& ctx, const std::u16string& name, bool knownAbsent) {
+  DirEntryInfo info;
+  if (!knownAbsent && LookUpEntry(name, info) &&
+      (info.attributes & (kAttributeReadOnly | kAttributeHidden | kAttributeSystem))) {
+    SetAttributes(name, 0);
+  }
+  auto file = std::make_unique<DiskFile>();
+  if (!file->Create(name, kCreateWriteOnly | kCreateShareRead)) return false;
+  ctx.outputFile = std::move(file);
+  ctx.outputName = name;
+  return true;
+}
+
+void CloseOutputFile(ExtractionContext& ctx) {
+  const ExtractOptions& options = *ctx.options;
+  if (ctx.outputFile) {
+    ctx.outputFile->SetFileTimes(options.setModifiedTime ? ctx.memberModified : 0,
+                                 options.setCreationTime ? ctx.memberCreated : 0,
+                                 options.setAccessTime ? ctx.memberAccessed : 0);
+    ctx.outputFile->Close();
+    ctx.outputFile.reset();
+  }
+  if (!options.noAttributes) {
+    SetAttributes(ctx.outputName, ctx.outputAttributes & (options.dropArchiveAttribute ? 0x5Fu : 0x7Fu));
+  }
+}
+
+bool CreateFolderChain(const std::u16string& path, bool parentsOnly) {
+  int last = kFolderFailed;
+  for (std::size_t i = 1; i < path.size(); ++i) {
+    if (!IsSeparator(path[i])) continue;
+    if (i == 2 && path[1] == u':') continue;  // a drive root
+    last = CreateFolder(path.substr(0, i), true, 0);
+  }
+  if (!parentsOnly && !path.empty() && !IsSeparator(path.back())) {
+    last = CreateFolder(path, true, 0);
+  }
+  return last == kFolderCreated;
+}
+
+void FolderTimes::Record(const std::u16string& name, std::uint64_t modified, std::uint64_t created,
+                         std::uint64_t accessed) {
+  if (total_ > kLimit) return;
+  records_.push_back({name, modified, created, accessed});
+  total_ += name.size() + 56;
+}
+
+void FolderTimes::Apply() {
+  if (records_.empty()) return;
+  Errors().YieldToUser();
+  for (const Entry& e : records_) SetPathTimes(e.name, e.modified, e.created, e.accessed);
+}
+
+int ConfirmOverwrite(ExtractionContext& ctx, std::u16string& name, std::int64_t size,
+                     std::uint64_t modified, int flag) {
+  ExtractOptions& options = *ctx.options;
+  if (options.overwriteMode == 2) return kSkip;
+  int answer = kReplace;
+  std::u16string asked = name;
+  if (!options.neverAsk && options.overwriteMode != 1) {
+    answer = ctx.callbacks->OnOverwritePrompt(asked, size, modified, flag);
+  }
+  switch (answer) {
+    case kReplace:
+    case kReplaceAll: {
+      SetAttributes(name, 0);
+      DirEntryInfo info;
+      // Replacing a link must not write through it to its target.
+      if (LookUpEntry(name, info) && info.is_reparse_point) {
+        if (!DeleteOutputFile(name) && info.is_directory) RemoveFolder(name);
+      }
+      if (answer == kReplaceAll) options.overwriteMode = 1;
+      return kReplace;
+    }
+    case kSkipAll:
+      options.overwriteMode = 2;
+      return kSkip;
+    case kRename: {
+      if (asked.find_first_of(u"\\/") != std::u16string::npos || HasDrivePrefix(asked)) {
+        name = asked;
+      } else {
+        const std::size_t cut = name.find_last_of(u"\\/");
+        name = cut == std::u16string::npos ? asked : name.substr(0, cut + 1) + asked;
+      }
+      DirEntryInfo info;
+      if (LookUpEntry(name, info)) return ConfirmOverwrite(ctx, name, size, modified, flag);
+      return kReplace;
+    }
+    default:
+      return answer;
+  }
+}
+
+std::uint64_t DosTimeToTime(std::uint32_t value) {
+  const int second = static_cast<int>(value & 0x1F) * 2;
+  const int minute = static_cast<int>((value >> 5) & 0x3F);
+  const int hour = static_cast<int>((value >> 11) & 0x1F);
+  const int day = static_cast<int>((value >> 16) & 0x1F);
+  const int month = static_cast<int>((value >> 21) & 0x0F);
+  const int year = static_cast<int>(value >> 25) + 1980;
+  return LocalTimeToFileTime(year, month, day, hour, minute, second) * 100;
+}
+
+}  // namespace qrx
