@@ -14,7 +14,7 @@ TEST(DirectoryTest, DecidesFoldersAndNormalisesAttributes) {
       {u"dosdir", 0, 0, 0x10, true, u"dosdir", 0x10},
       {u"dosfile", 0, 5, 0x31, false, u"dosfile", 0x21},  // 0x10 with data: a file
       {u"unix.txt", 3, 5, 0x81A40000, false, u"unix.txt", 0x20},
-      {u"ntfs.txt", 11, 5, 0x1234, false, u"ntfs.txt", 0x34},
+      {u"ntfs.txt", 11, 5, 0x1234, false, u"ntfs.txt", 0x24},
   };
   for (const Case& c : cases) {
     std::u16string name = c.name;
