@@ -41,4 +41,7 @@ fi
 
 # One server for the whole run; its streams go nowhere so it holds no caller's pipe.
 ( exec </dev/null >/dev/null 2>&1; "$WINESERVER" -p )
+# Start Wine's service processes now, with no inherited streams: started by a
+# test instead, they would hold the test runner's output pipe open for ever.
+( exec </dev/null >/dev/null 2>&1; "$WINE" cmd.exe /c exit )
 "$@"

@@ -6,18 +6,21 @@ import harness
 
 
 class StartDialogTest(unittest.TestCase):
-    def test_start_dialog_shows_and_cancel_ends_the_run(self):
+    @classmethod
+    def setUpClass(cls):
         work = harness.scratch_dir("startup")
-        exe = harness.make_installer(os.path.join(work, "setup.exe"), harness.zip_bytes({"a.txt": b"hello"}))
+        cls.exe = harness.make_installer(os.path.join(work, "setup.exe"), harness.zip_bytes({"a.txt": b"hello"}))
+
+    def test_start_dialog_shows_and_cancel_ends_the_run_as_cancelled(self):
         with harness.Driver() as d:
-            d.start(exe)
+            d.start(self.exe)
             d.find("Quorix self-extracting archive")
             self.assertEqual(d.text(1), "Install")
             self.assertEqual(d.text(2), "Cancel")
             self.assertEqual(d.text(103), "Bro&wse...")
             self.assertEqual(d.ask("visible", 105), "0")
             d.click(2)
-            d.wait()
+            self.assertEqual(d.wait(), 255)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,47 @@
+#include "startup/main_routine_rules.h"
+
+#include "foundation/error_tracker.h"
+#include "foundation/error_tracker_format.h"
+#include "startup/sfx_session.h"
+
+namespace qrx {
+
+std::u16string FormatStartTime(const LocalTimeFields& t) {
+  return FormatTrackerText(u"%4d-%02d-%02d-%02d-%02d-%02d-%03d",
+                           {t.year, t.month, t.day, t.hour, t.minute, t.second, t.milliseconds});
+}
+
+bool IsRemovableTempFolder(std::u16string_view folder) {
+  while (!folder.empty() && (folder.back() == u'\\' || folder.back() == u'/')) folder.remove_suffix(1);
+  std::size_t slash = folder.find_last_of(u"\\/");
+  std::u16string_view last = slash == std::u16string_view::npos ? folder : folder.substr(slash + 1);
+  constexpr std::u16string_view kPrefix = u"QrxSFX";
+  if (last.size() < kPrefix.size()) return false;
+  for (std::size_t i = 0; i < kPrefix.size(); ++i) {
+    char16_t c = last[i];
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+    char16_t p = kPrefix[i];
+    if (p >= u'a' && p <= u'z') p = static_cast<char16_t>(p - u'a' + u'A');
+    if (c != p) return false;
+  }
+  return true;
+}
+
+void ApplyCancelRule(ErrorTracker& tracker, const SfxSession& session) {
+  if (tracker.ExitCode() == XC_SUCCESS && session.cancelled) tracker.RaiseExitCode(XC_USER_BREAK);
+}
+
+std::uint32_t FinalExitCode(std::uint32_t trackerCode, const SfxSession& session) {
+  if (!session.setup_code_enabled) return trackerCode;
+  const std::int32_t offset = session.setup_code_offset;
+  if (session.setup_exit_code_known) {
+    std::uint32_t code = session.setup_exit_code;
+    if (offset > 0) code += static_cast<std::uint32_t>(offset);
+    return code;
+  }
+  // The magnitude of a negative offset, computed without overflowing INT32_MIN.
+  if (offset < 0) return trackerCode + (0u - static_cast<std::uint32_t>(offset));
+  return trackerCode;
+}
+
+}  // namespace qrx

@@ -1,0 +1,38 @@
+// The portable rules of the main routine's start and wind-down: the
+// "sfxstime" text, which temporary folders may be removed, the cancel rule
+// and the final exit code with the SetupCode adjustment.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qrx {
+
+struct SfxSession;
+class ErrorTracker;
+
+struct LocalTimeFields {
+  int year, month, day, hour, minute, second, milliseconds;
+};
+
+// "YYYY-MM-DD-hh-mm-ss-mmm": the year in four columns, the other fields zero
+// padded (23 units for years 1000 to 9999).
+std::u16string FormatStartTime(const LocalTimeFields& time);
+
+// True when the last component of `folder` begins with "QrxSFX" (the first
+// six characters compared case-insensitively). Only such a folder is ever
+// removed at wind-down; anything else is left on disk.
+bool IsRemovableTempFolder(std::u16string_view folder);
+
+// A run that was cancelled and has no error code yet ends with XC_USER_BREAK;
+// an earlier code is kept.
+void ApplyCancelRule(ErrorTracker& tracker, const SfxSession& session);
+
+// The process exit code from the tracker's code and the setup program's
+// result. With SetupCode enabled: a known setup exit code replaces the
+// tracker's code and gains a positive offset; without one, a negative offset
+// adds its magnitude to the tracker's code. Additions wrap modulo 2^32.
+std::uint32_t FinalExitCode(std::uint32_t trackerCode, const SfxSession& session);
+
+}  // namespace qrx

@@ -1,0 +1,84 @@
+#include "startup/main_routine_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "foundation/error_tracker.h"
+#include "startup/sfx_session.h"
+#include "unit/foundation/recording_sink.h"
+
+namespace qrx {
+namespace {
+
+struct ExitCase {
+  const char* what;
+  std::uint32_t trackerCode;
+  bool enabled;
+  std::int32_t offset;
+  bool known;
+  std::uint32_t setupCode;
+  std::uint32_t expected;
+};
+
+TEST(FinalExitCodeTest, SetupCodeArithmetic) {
+  const ExitCase cases[] = {
+      {"SetupCode off keeps the tracker's code", 9, false, 1000, true, 3, 9},
+      {"SetupCode without a value, setup returned 3", 0, true, 1000, true, 3, 1003},
+      {"SetupCode=0, setup returned 3", 0, true, 0, true, 3, 3},
+      {"SetupCode=-5, no setup program, no error", 0, true, -5, false, 0, 5},
+      {"SetupCode=-5, setup returned 3", 0, true, -5, true, 3, 3},
+      {"a known setup code replaces the tracker's", 9, true, 1000, true, 0, 1000},
+      {"no setup result and a positive offset", 3, true, 1000, false, 0, 3},
+      {"negative offset adds to the tracker's error", 9, true, -5, false, 0, 14},
+      {"the addition wraps modulo 2^32", 0, true, 1000, true, 0xFFFFFFFFu, 999},
+      {"the largest negative offset", 255, true, INT32_MIN, false, 0, 255u + 0x80000000u},
+      {"wraps with a negative offset too", 0xFFFFFFF0u, true, -0x20, false, 0, 0x10},
+  };
+  for (const ExitCase& c : cases) {
+    SfxSession session;
+    session.setup_code_enabled = c.enabled;
+    session.setup_code_offset = c.offset;
+    session.setup_exit_code_known = c.known;
+    session.setup_exit_code = c.setupCode;
+    EXPECT_EQ(FinalExitCode(c.trackerCode, session), c.expected) << c.what;
+  }
+}
+
+TEST(ApplyCancelRuleTest, CancelGivesUserBreakOnlyWithoutAnEarlierCode) {
+  test::RecordingSink sink;
+  struct Case {
+    bool cancelled;
+    QRX_EXIT before;
+    QRX_EXIT after;
+  };
+  for (const Case& c : {Case{true, XC_SUCCESS, XC_USER_BREAK}, Case{true, XC_CREATE, XC_CREATE},
+                        Case{true, XC_WARNING, XC_WARNING}, Case{false, XC_SUCCESS, XC_SUCCESS}}) {
+    SfxSession session;
+    session.cancelled = c.cancelled;
+    ErrorTracker tracker(session, &sink);
+    tracker.RaiseExitCode(c.before);
+    ApplyCancelRule(tracker, session);
+    EXPECT_EQ(tracker.ExitCode(), c.after) << c.before;
+  }
+}
+
+TEST(FormatStartTimeTest, FixedWidthZeroPaddedFields) {
+  EXPECT_EQ(FormatStartTime({2024, 3, 7, 9, 5, 2, 41}), u"2024-03-07-09-05-02-041");
+  EXPECT_EQ(FormatStartTime({1999, 12, 31, 23, 59, 59, 999}), u"1999-12-31-23-59-59-999");
+  EXPECT_EQ(FormatStartTime({2024, 3, 7, 9, 5, 2, 41}).size(), 23u);
+}
+
+TEST(IsRemovableTempFolderTest, OnlyFoldersNamedQrxSfx) {
+  EXPECT_TRUE(IsRemovableTempFolder(u"C:\\Users\\u\\AppData\\Local\\Temp\\QrxSFX12"));
+  EXPECT_TRUE(IsRemovableTempFolder(u"C:\\Temp\\qrxsfx"));
+  EXPECT_TRUE(IsRemovableTempFolder(u"C:\\Temp\\QRXSFXabc\\"));
+  EXPECT_FALSE(IsRemovableTempFolder(u"C:\\QrxSFX1\\Program Files"));
+  EXPECT_FALSE(IsRemovableTempFolder(u"C:\\Temp\\QrxSF"));
+  EXPECT_FALSE(IsRemovableTempFolder(u"C:\\Temp\\MyQrxSFX"));
+  EXPECT_FALSE(IsRemovableTempFolder(u"C:\\"));
+  EXPECT_FALSE(IsRemovableTempFolder(u""));
+}
+
+}  // namespace
+}  // namespace qrx
