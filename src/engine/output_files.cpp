@@ -122,7 +122,7 @@ std::uint64_t DosTimeToTime(std::uint32_t value) {
   const int day = static_cast<int>((value >> 16) & 0x1F);
   const int month = static_cast<int>((value >> 21) & 0x0F);
   const int year = static_cast<int>(value >> 25) + 1980;
-  return LocalTimeToFileTime(year, month, day, hour, minute, second) * 100;
+  return LocalTimeToFileTime(year, month, day, hour, minute, second);  // already engine time
 }
 
 }  // namespace qrx
