@@ -151,9 +151,9 @@ void ApplyDeleteCommand(ScriptHost& host, const std::u16string& value) {
       if (guardFolders) return;
       host.DeleteFolderTree(entry.full_name);
     }
-    if (host.Exists(entry.full_name) && !host.DeleteFile(entry.full_name)) {
+    if (host.Exists(entry.full_name) && !host.RemoveFile(entry.full_name)) {
       std::u16string aside = RestartDeleteName(host, entry.full_name);
-      if (host.MoveFile(entry.full_name, aside)) host.DeleteAtRestart(aside);
+      if (host.RenameFile(entry.full_name, aside)) host.DeleteAtRestart(aside);
     }
   }
 }

@@ -49,8 +49,8 @@ class ScriptHost {
   virtual void ClearAttributes(const std::u16string& path) = 0;
   // Removes a folder with all its contents, without the recycle bin or dialogs.
   virtual void DeleteFolderTree(const std::u16string& path) = 0;
-  virtual bool DeleteFile(const std::u16string& path) = 0;
-  virtual bool MoveFile(const std::u16string& from, const std::u16string& to) = 0;
+  virtual bool RemoveFile(const std::u16string& path) = 0;
+  virtual bool RenameFile(const std::u16string& from, const std::u16string& to) = 0;
   virtual void DeleteAtRestart(const std::u16string& path) = 0;
 
   // Programs and shortcuts of the script.

@@ -97,13 +97,13 @@ class FakeScriptHost : public ScriptHost {
     calls.push_back("rmtree " + Narrow(path));
     existing.erase(path);
   }
-  bool DeleteFile(const std::u16string& path) override {
+  bool RemoveFile(const std::u16string& path) override {
     calls.push_back("delete " + Narrow(path));
     if (undeletable.count(path)) return false;
     existing.erase(path);
     return true;
   }
-  bool MoveFile(const std::u16string& from, const std::u16string& to) override {
+  bool RenameFile(const std::u16string& from, const std::u16string& to) override {
     calls.push_back("move " + Narrow(from) + " -> " + Narrow(to));
     existing.erase(from);
     existing.insert(to);
