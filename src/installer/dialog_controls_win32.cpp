@@ -1,0 +1,49 @@
+// Dialog control helpers and the folder picker.
+#include "installer/dialog_controls_win32.h"
+
+#include <shlobj.h>
+
+#include <vector>
+
+#include "foundation/text_win32_cast.h"
+#include "localisation/message_text.h"
+
+namespace qrx {
+
+std::u16string GetWindowString(HWND window) {
+  if (!window) return u"";
+  int length = GetWindowTextLengthW(window);
+  std::vector<wchar_t> buffer(static_cast<std::size_t>(length) + 1, L'\0');
+  GetWindowTextW(window, buffer.data(), length + 1);
+  return AsU16(buffer.data());
+}
+
+std::u16string GetDlgItemString(HWND window, int id) { return GetWindowString(GetDlgItem(window, id)); }
+
+void SetDlgItemString(HWND window, int id, const std::u16string& text) {
+  SetDlgItemTextW(window, id, AsWide(text.c_str()));
+}
+
+const wchar_t* MessageTextW(UINT id) { return AsWide(LoadMessageText(id)); }
+
+bool BrowseForFolder(HWND owner, const std::u16string& title, std::u16string& path) {
+  IMalloc* allocator = nullptr;
+  if (FAILED(SHGetMalloc(&allocator)) || !allocator) return false;
+  wchar_t displayName[MAX_PATH] = {};
+  BROWSEINFOW info{};
+  info.hwndOwner = owner;
+  info.pszDisplayName = displayName;
+  info.lpszTitle = AsWide(title.c_str());
+  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+  bool chosen = false;
+  if (PIDLIST_ABSOLUTE list = SHBrowseForFolderW(&info)) {
+    wchar_t buffer[MAX_PATH] = {};
+    chosen = SHGetPathFromIDListW(list, buffer) != FALSE;
+    if (chosen) path = AsU16(buffer);
+    allocator->Free(list);
+  }
+  allocator->Release();
+  return chosen;
+}
+
+}  // namespace qrx

@@ -1,0 +1,119 @@
+// The main dialog's script host.
+#include "installer/main_dialog_host_win32.h"
+
+#include <shellapi.h>
+
+#include "foundation/dir_lister.h"
+#include "foundation/file_attributes.h"
+#include "foundation/path_system.h"
+#include "foundation/text_environment.h"
+#include "foundation/text_win32_cast.h"
+#include "installer/registry.h"
+#include "installer/script_interpreter.h"
+#include "resources/resource_ids.h"
+#include "startup/sfx_session.h"
+
+namespace qrx {
+namespace {
+
+constexpr DWORD kTempPathUnits = 261;
+
+}  // namespace
+
+UINT MessageBoxReadingFlags() {
+  // Right-to-left languages come with the language block; without one the
+  // reading order is left to right.
+  return 0;
+}
+
+void MainDialogHost::SetCaption(const std::u16string& text) { SetWindowTextW(dialog_, AsWide(text.c_str())); }
+
+void MainDialogHost::SetDestinationText(const std::u16string& text) {
+  SetDlgItemTextW(dialog_, IDC_DESTEDIT, AsWide(text.c_str()));
+}
+
+void MainDialogHost::AddDestinationChoice(const std::u16string& text) {
+  SendDlgItemMessageW(dialog_, IDC_DESTEDIT, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+bool MainDialogHost::AskYesNo(const std::u16string& question, const std::u16string& caption) {
+  return MessageBoxW(dialog_, AsWide(question.c_str()), AsWide(caption.c_str()),
+                     MB_YESNO | MB_ICONQUESTION | MessageBoxReadingFlags()) == IDYES;
+}
+
+void MainDialogHost::EndMainDialog(int result) { EndDialog(dialog_, result); }
+
+bool MainDialogHost::ExpandEnvironment(std::u16string& text) { return qrx::ExpandEnvironment(text); }
+
+bool MainDialogHost::ReadRegistryString(RegistryRoot root, const std::u16string& key, const std::u16string& name,
+                                        const std::u16string& fallback, std::u16string& out) {
+  return qrx::ReadRegistryString(root, key, name, out, fallback);
+}
+
+void MainDialogHost::WriteRegistryString(RegistryRoot root, const std::u16string& key, const std::u16string& name,
+                                         const std::u16string& value) {
+  qrx::WriteRegistryString(root, key, name, value);
+}
+
+std::u16string MainDialogHost::TempFolderPath() {
+  wchar_t buffer[kTempPathUnits] = {};
+  DWORD length = GetTempPathW(kTempPathUnits, buffer);
+  if (length == 0 || length >= kTempPathUnits) return u"";
+  return AsU16(buffer);
+}
+
+std::u16string MainDialogHost::CurrentDirectory() {
+  std::u16string directory;
+  qrx::CurrentDirectory(directory);
+  return directory;
+}
+
+bool MainDialogHost::Exists(const std::u16string& path) { return FileAttributesOf(path) != kInvalidFileAttributes; }
+
+std::vector<FoundEntry> MainDialogHost::ListMatches(const std::u16string& mask) {
+  std::vector<FoundEntry> found;
+  DirLister lister;
+  lister.SetPattern(mask);
+  DirEntryInfo info;
+  while (lister.Next(info)) found.push_back({info.name, info.is_directory});
+  return found;
+}
+
+void MainDialogHost::ClearAttributes(const std::u16string& path) { SetAttributes(path, 0); }
+
+void MainDialogHost::DeleteFolderTree(const std::u16string& path) {
+  std::u16string from = path;
+  from.push_back(u'\0');  // the list of names ends with a second zero
+  SHFILEOPSTRUCTW operation{};
+  operation.hwnd = dialog_;
+  operation.wFunc = FO_DELETE;
+  operation.pFrom = AsWide(from.c_str());
+  operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION;
+  SHFileOperationW(&operation);
+}
+
+bool MainDialogHost::RemoveFile(const std::u16string& path) { return DeleteOutputFile(path); }
+
+bool MainDialogHost::RenameFile(const std::u16string& from, const std::u16string& to) {
+  return MoveFileW(AsWide(from.c_str()), AsWide(to.c_str())) != FALSE;
+}
+
+void MainDialogHost::DeleteAtRestart(const std::u16string& path) {
+  MoveFileExW(AsWide(path.c_str()), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+}
+
+void MainDialogHost::RunSetupProgram(const std::u16string&, ShowMode, bool) {
+  // Starting setup programs belongs to the setup-program module, which is not
+  // part of this build yet; the command has set has_setup_command.
+}
+
+void MainDialogHost::CreateShortcut(const std::vector<std::u16string>&) {
+  // Shortcuts belong to the shortcut module, which is not part of this build yet.
+}
+
+void RunScriptPass(HWND dialog, ScriptPass pass) {
+  MainDialogHost host(dialog);
+  RunScriptPass(host, Session(), pass);
+}
+
+}  // namespace qrx

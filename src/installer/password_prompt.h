@@ -1,0 +1,23 @@
+// The password prompt and the password memory: a password given once (on the
+// command line or in the prompt) is used for every further encrypted file
+// until a wrong-password report forgets it.
+#pragma once
+
+#include <string>
+
+namespace qrx {
+
+class ProtectedPassword;
+
+// Copies the remembered password into `password`, or asks with GETPASSWORD1.
+// False (and an empty password, and the run cancelled) when the user cancels.
+// `kind` 2 asks without an owner while the main dialog is hidden.
+bool OnPasswordNeeded(int kind, const std::u16string& fileName, ProtectedPassword& password);
+
+// Forgets the remembered password, so that the next encrypted file asks again.
+void ForgetPassword();
+
+// Shows LICENSEDLG; 1 for Accept (also when the dialog cannot be made), 0 for Decline.
+int ShowLicense();
+
+}  // namespace qrx

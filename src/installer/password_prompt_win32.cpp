@@ -1,0 +1,120 @@
+// GETPASSWORD1 with the password memory, and LICENSEDLG.
+#include "installer/password_prompt.h"
+
+#include <windows.h>
+#include <richedit.h>
+
+#include "foundation/protected_password.h"
+#include "foundation/text_win32_cast.h"
+#include "foundation/wipe.h"
+#include "installer/html_viewer.h"
+#include "installer/start_dialog_win32.h"
+#include "resources/resource_ids.h"
+#include "startup/sfx_session.h"
+
+namespace qrx {
+namespace {
+
+constexpr int kPasswordUnits = 512;
+constexpr WPARAM kLicenseTextLimit = 65536;
+
+void CopyPassword(const ProtectedPassword& from, ProtectedPassword& to) {
+  char16_t plain[ProtectedPassword::kUnits];
+  from.Get(plain, ProtectedPassword::kUnits);
+  to.Clear();
+  to.Set(plain);
+  WipeBytes(plain, sizeof(plain));
+}
+
+INT_PTR CALLBACK PasswordDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  try {
+    DialogPrologue(dialog, message, L"GETPASSWORD1");
+    switch (message) {
+      case WM_INITDIALOG:
+        SetDlgItemTextW(dialog, IDC_PASSWORD_FILE, reinterpret_cast<const wchar_t*>(lParam));
+        return TRUE;
+      case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK) {
+          wchar_t typed[kPasswordUnits] = {};
+          GetDlgItemTextW(dialog, IDC_PASSWORD_EDIT, typed, kPasswordUnits);
+          Session().entered_password.Clear();
+          Session().entered_password.Set(AsU16(typed));
+          WipeBytes(typed, sizeof(typed));
+          EndDialog(dialog, 1);
+          return TRUE;
+        }
+        if (LOWORD(wParam) == IDCANCEL) {
+          EndDialog(dialog, 0);
+          return TRUE;
+        }
+        return FALSE;
+    }
+  } catch (...) {
+  }
+  return FALSE;
+}
+
+INT_PTR CALLBACK LicenseDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  try {
+    DialogPrologue(dialog, message, L"LICENSEDLG");
+    SfxSession& session = Session();
+    switch (message) {
+      case WM_INITDIALOG: {
+        if (session.app_icon) SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(session.app_icon));
+        if (session.side_bitmap) {
+          SendDlgItemMessageW(dialog, IDC_LICENSE_PICTURE, STM_SETIMAGE, IMAGE_BITMAP,
+                              reinterpret_cast<LPARAM>(session.side_bitmap));
+        }
+        if (!session.license_title.empty()) SetWindowTextW(dialog, AsWide(session.license_title.c_str()));
+        SendDlgItemMessageW(dialog, IDC_LICENSE_TEXT, EM_EXLIMITTEXT, 0, kLicenseTextLimit);
+        SendDlgItemMessageW(dialog, IDC_LICENSE_TEXT, EM_SETBKGNDCOLOR, 0, GetSysColor(COLOR_BTNFACE));
+        SetForegroundWindow(dialog);
+        ShowTextInViewer(session.license_viewer, GetModuleHandleW(nullptr), GetDlgItem(dialog, IDC_LICENSE_TEXT),
+                         session.license_text, nullptr, false);
+        // Focus on Accept, so that the text is not shown selected.
+        SetFocus(GetDlgItem(dialog, IDOK));
+        return FALSE;
+      }
+      case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+          EndDialog(dialog, LOWORD(wParam) == IDOK ? 1 : 0);
+          return TRUE;
+        }
+        return FALSE;
+    }
+  } catch (...) {
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+bool OnPasswordNeeded(int kind, const std::u16string& fileName, ProtectedPassword& password) {
+  SfxSession& session = Session();
+  if (session.archive_password.IsSet()) {
+    CopyPassword(session.archive_password, password);
+    return true;
+  }
+  HWND owner = static_cast<HWND>(session.main_window);
+  if (kind == 2 && owner && !IsWindowVisible(owner)) owner = nullptr;
+  INT_PTR answer = DialogBoxParamW(GetModuleHandleW(nullptr), L"GETPASSWORD1", owner, PasswordDlgProc,
+                                   reinterpret_cast<LPARAM>(fileName.c_str()));
+  bool given = answer != 0;  // -1 (no dialog) counts as OK
+  if (given) {
+    CopyPassword(session.entered_password, password);
+  } else {
+    password.Clear();
+    session.cancelled = true;
+  }
+  if (password.IsSet()) CopyPassword(password, session.archive_password);
+  return given;
+}
+
+void ForgetPassword() { Session().archive_password.Clear(); }
+
+int ShowLicense() {
+  INT_PTR answer = DialogBoxParamW(GetModuleHandleW(nullptr), L"LICENSEDLG", nullptr, LicenseDlgProc, 0);
+  return answer == 0 ? 0 : 1;
+}
+
+}  // namespace qrx

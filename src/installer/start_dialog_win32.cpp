@@ -1,0 +1,388 @@
+// STARTDLG: reads the script, runs its passes at dialog start, shows the
+// introduction and the license, checks the destination, runs the extraction
+// with progress and a log, and closes with the script's message or the error
+// summary. Silent levels press OK themselves.
+//
+// The procedure is re-entered while an installation runs (the engine, the
+// prompts and the log pump messages); the session flags extraction_running,
+// pause_allowed, paused, finished and cancelled decide what a re-entered
+// command means.
+#include "installer/start_dialog_win32.h"
+
+#include <windows.h>
+#include <commctrl.h>
+#include <richedit.h>
+#include <shlwapi.h>
+
+#include <new>
+
+#include "engine/engine_run.h"
+#include "engine/extract_options.h"
+#include "foundation/error_tracker.h"
+#include "foundation/path_system.h"
+#include "foundation/text_win32_cast.h"
+#include "installer/destination_commands.h"
+#include "installer/destination_probe.h"
+#include "installer/dialog_callbacks_win32.h"
+#include "installer/dialog_controls_win32.h"
+#include "installer/dialog_text.h"
+#include "installer/html_viewer.h"
+#include "installer/main_dialog_host_win32.h"
+#include "installer/message_ids.h"
+#include "installer/password_prompt.h"
+#include "localisation/message_text.h"
+#include "resources/resource_ids.h"
+#include "startup/sfx_session.h"
+
+namespace qrx {
+namespace {
+
+constexpr LPARAM kLogTextLimit = 0x400000;
+constexpr COLORREF kErrorColour = 0x0000A0;  // red 160, green 0, blue 0
+constexpr LPARAM kCaretToEnd = 100000000;
+constexpr LONG_PTR kNoPrefixStyle = 0x80;  // SS_NOPREFIX
+
+HWND Dialog() { return static_cast<HWND>(Session().main_window); }
+
+MainDialogSink& DialogSink() {
+  static MainDialogSink sink;
+  return sink;
+}
+
+void SetButtonText(HWND dialog, int id, UINT messageId) { SetDlgItemTextW(dialog, id, MessageTextW(messageId)); }
+
+void ShowIntro(HWND dialog, const std::u16string& text) {
+  ShowTextInViewer(Session().intro_viewer, GetModuleHandleW(nullptr), GetDlgItem(dialog, IDC_INFOTEXT), text,
+                   nullptr, false);
+}
+
+// The edit field of the destination box: the box itself when it is an Edit,
+// otherwise its Edit child.
+HWND DestinationEdit(HWND dialog) {
+  HWND box = GetDlgItem(dialog, IDC_DESTEDIT);
+  wchar_t className[16] = {};
+  GetClassNameW(box, className, 16);
+  if (lstrcmpiW(className, L"Edit") == 0) return box;
+  return FindWindowExW(box, nullptr, L"Edit", nullptr);
+}
+
+void OnEngineAborted(HWND dialog) {
+  SfxSession& session = Session();
+  session.extraction_running = 0;
+  session.finished = true;
+  session.archive_unusable = true;
+  ShowWindow(dialog, SW_SHOWNORMAL);
+  EnableDlgItem(dialog, IDCANCEL, false);
+  const bool worthReading = (!session.script_text.empty() || session.log_started) && session.reported_message_count > 0;
+  if (!worthReading) SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+}
+
+void RunExtraction(HWND dialog) {
+  SfxSession& session = Session();
+  try {
+    ExtractOptions options;
+    options.command = u'X';
+    options.fileMasks = {u"*"};
+    options.archiveName = session.module_path;
+    options.setModifiedTime = options.setCreationTime = options.setAccessTime = 2;
+    options.freshenOnly = session.freshen_only;
+    options.updateOnly = session.update_only;
+    MainDialogCallbacks callbacks;
+    RunEngine(options, callbacks);
+  } catch (const std::bad_alloc&) {
+    Errors().ReportOutOfMemory();
+    OnEngineAborted(dialog);
+  } catch (...) {
+    OnEngineAborted(dialog);
+  }
+}
+
+// ---- The closing step ----------------------------------------------------
+
+void ShowClosingMessage(HWND dialog) {
+  SfxSession& session = Session();
+  std::u16string caption = session.done_title.empty() ? GetWindowString(dialog) : session.done_title;
+  if (!IsWindowVisible(dialog)) {
+    // Silent level 1: the dialog was never shown; show it minimally so the box comes to the front.
+    MoveWindow(dialog, 0, 0, 0, 0, FALSE);
+    ShowWindow(dialog, SW_MINIMIZE);
+    ShowWindow(dialog, SW_SHOWNORMAL);
+    SetForegroundWindow(dialog);
+  }
+  MessageBoxW(dialog, AsWide(session.done_text.c_str()), AsWide(caption.c_str()),
+              MB_ICONINFORMATION | MessageBoxReadingFlags());
+}
+
+void CloseInstallation(HWND dialog) {
+  SfxSession& session = Session();
+  if (session.reported_message_count < 1) {
+    if (!session.cancelled && !session.overwrite_prompt_answered &&
+        (!session.done_text.empty() || !session.done_title.empty())) {
+      ShowClosingMessage(dialog);
+    }
+    EndDialog(dialog, 1);
+    return;
+  }
+  if (session.cancelled) {
+    EndDialog(dialog, 1);
+    return;
+  }
+  session.finished = true;
+  SetButtonText(dialog, IDOK, IDS_DONE);
+  std::u16string summary = ErrorSummaryText(Errors().ExitCode(), session.sharing_violation_seen);
+  MessageBoxW(dialog, AsWide(summary.c_str()), MessageTextW(IDS_ERROR), MB_ICONWARNING | MessageBoxReadingFlags());
+}
+
+// ---- The installation ----------------------------------------------------
+
+void RunInstallation(HWND dialog) {
+  SfxSession& session = Session();
+  session.extraction_running = 1;
+  ShowDlgItem(dialog, IDC_BROWSE, false);
+  ShowDlgItem(dialog, IDC_DESTEDIT, false);
+  SetButtonText(dialog, IDOK, IDS_PAUSE);
+  ShowDlgItem(dialog, IDC_SEPARATOR, true);
+  HWND status = GetDlgItem(dialog, IDC_DESTEDITTITLE);
+  SetWindowTextW(status, L"");
+  SetWindowLongPtrW(status, GWL_STYLE, GetWindowLongPtrW(status, GWL_STYLE) | kNoPrefixStyle);
+
+  RunScriptPass(dialog, ScriptPass::PassPresetup);
+  RunScriptPass(dialog, ScriptPass::PassDelete);
+  session.pause_allowed = true;
+  RunExtraction(dialog);
+  session.pause_allowed = false;
+  RunScriptPass(dialog, ScriptPass::PassShortcut);
+  if (!session.cancelled && session.reported_message_count == 0 && !session.child_process) {
+    RunScriptPass(dialog, ScriptPass::PassSetup);
+  }
+  EnableDlgItem(dialog, IDOK, true);
+  session.extraction_running = 0;
+  CloseInstallation(dialog);
+}
+
+void PauseUntilContinued(HWND dialog) {
+  SfxSession& session = Session();
+  session.paused = !session.paused;
+  SetButtonText(dialog, IDOK, session.paused ? IDS_CONTINUE : IDS_PAUSE);
+  // Holds the engine, which waits in a callback further down the stack,
+  // until Continue or Cancel.
+  MSG message;
+  while (session.paused && !session.cancelled && GetMessageW(&message, nullptr, 0, 0)) {
+    if (!IsDialogMessageW(dialog, &message)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+}
+
+void OnOk(HWND dialog) {
+  SfxSession& session = Session();
+  if (!session.finished && session.pause_allowed) return PauseUntilContinued(dialog);
+  std::u16string destination = GetDlgItemString(dialog, IDC_DESTEDIT);
+  if (session.finished) {
+    if (session.archive_unusable) session.cancelled = true;
+    EndDialog(dialog, 1);
+    return;
+  }
+  if (session.archive_unusable) {
+    session.cancelled = true;
+    return CloseInstallation(dialog);
+  }
+
+  HWND log = GetDlgItem(dialog, IDC_INFOTEXT);
+  if (session.reported_message_count == 0) {
+    SendMessageW(log, EM_SETSEL, 0, -1);
+    SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
+  }
+  SetFocus(log);
+  AppendLogText(false, FirstLogLine(session.temp_mode, destination));
+  if (!session.elevated_child) {
+    MainDialogHost host(dialog);
+    StoreSavedPath(host, session, destination);
+  }
+  // A user-only temporary folder is not made here: the probe below creates
+  // the destination with default security.
+
+  const DestinationProbe probe = ProbeDestination(destination, session.elevated_child);
+  if (probe.usable) return RunInstallation(dialog);
+
+  // Elevation is not available in this build: an unusable destination ends here.
+  std::u16string text = BadFolderText(destination);
+  Errors().RaiseExitCode(XC_WARNING);
+  MessageBoxW(dialog, AsWide(text.c_str()), MessageTextW(IDS_ERROR), MB_ICONWARNING | MessageBoxReadingFlags());
+  ++session.reported_message_count;
+  EndDialog(dialog, 0);
+}
+
+void OnCancel(HWND dialog) {
+  SfxSession& session = Session();
+  session.cancelled = true;
+  if (session.extraction_running == 0 || session.reported_message_count == 0) EndDialog(dialog, 0);
+}
+
+void OnBrowse(HWND dialog) {
+  std::u16string folder;
+  if (BrowseForFolder(dialog, LoadMessageText(IDS_BROWSETITLE), folder)) SetDlgItemString(dialog, IDC_DESTEDIT, folder);
+}
+
+// ---- WM_INITDIALOG -------------------------------------------------------
+
+void ReadScript(HWND dialog) {
+  SfxSession& session = Session();
+  session.log_started = false;
+  try {
+    session.script_text = ReadArchiveComment(session.module_path).text;
+  } catch (const std::bad_alloc&) {
+    Errors().ReportOutOfMemory();
+    OnEngineAborted(dialog);
+  } catch (...) {
+    OnEngineAborted(dialog);
+  }
+}
+
+// Returns false when the dialog has ended (license declined).
+bool RunDialogStartPasses(HWND dialog) {
+  SfxSession& session = Session();
+  RunScriptPass(dialog, ScriptPass::PassDialog);
+  if (!session.intro_text.empty() && session.silent_level == 0) ShowIntro(dialog, session.intro_text);
+  if (session.silent_level != 1) {
+    SetForegroundWindow(dialog);
+    if (!session.elevated_child) {
+      RunScriptPass(dialog, ScriptPass::PassLicense);
+      if (!session.license_text.empty() && ShowLicense() == 0) {
+        session.cancelled = true;
+        EndDialog(dialog, 1);
+        return false;
+      }
+    }
+  }
+  RunScriptPass(dialog, ScriptPass::PassTempFolder);
+  return true;
+}
+
+void OnInitDialog(HWND dialog) {
+  SfxSession& session = Session();
+  session.main_window = dialog;
+  Errors().SetSink(&DialogSink());
+  if (session.app_icon) SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(session.app_icon));
+  if (session.side_bitmap) {
+    SendDlgItemMessageW(dialog, IDC_STARTDLG_PICTURE, STM_SETIMAGE, IMAGE_BITMAP,
+                        reinterpret_cast<LPARAM>(session.side_bitmap));
+  }
+  SendDlgItemMessageW(dialog, IDC_INFOTEXT, EM_EXLIMITTEXT, 0, kLogTextLimit);
+
+  std::u16string destination = session.destination;
+  if (destination.empty()) CurrentDirectory(destination);
+  SetDlgItemString(dialog, IDC_DESTEDIT, destination);
+  if (HWND edit = DestinationEdit(dialog)) SHAutoComplete(edit, SHACF_FILESYS_ONLY);
+
+  ReadScript(dialog);
+  const bool hasScript = !session.script_text.empty();
+  if (hasScript) RunScriptPass(dialog, ScriptPass::PassSettings);
+  if (!session.has_setup_command) {
+    SetButtonText(dialog, IDC_PROGRESSTITLE, IDS_EXTRACTPROGRESS);
+    SetButtonText(dialog, IDOK, IDS_EXTRACTBUTTON);
+  }
+  if (hasScript && !RunDialogStartPasses(dialog)) return;
+
+  if (!session.log_started && session.intro_text.empty() && session.silent_level == 0) {
+    ShowIntro(dialog, DefaultIntroText(session.has_setup_command));
+  }
+  if (session.silent_level == 2) EnableDlgItem(dialog, IDC_DESTEDIT, false);
+  if (session.temp_mode) {
+    EnableDlgItem(dialog, IDC_BROWSE, false);
+    EnableDlgItem(dialog, IDC_DESTEDIT, false);
+  }
+  if (session.silent_level != 0 && !session.cancelled) {
+    if (session.silent_level == 1) SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+    else PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  }
+  if (session.archive_unusable) SetButtonText(dialog, IDOK, IDS_DONE);
+}
+
+}  // namespace
+
+void DialogPrologue(HWND, UINT, const wchar_t*) {
+  // The language block relabels and resizes dialogs here; without a language
+  // block the templates' own texts stand.
+}
+
+void PumpOneMessage() {
+  MSG message;
+  if (!PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) return;
+  if (!GetMessageW(&message, nullptr, 0, 0)) {
+    PostQuitMessage(static_cast<int>(message.wParam));  // keep WM_QUIT for the loop that owns it
+    return;
+  }
+  HWND dialog = Dialog();
+  if (dialog && IsDialogMessageW(dialog, &message)) return;
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
+}
+
+void AppendLogText(bool bold, const std::u16string& text) {
+  PumpOneMessage();
+  SfxSession& session = Session();
+  HWND dialog = Dialog();
+  if (!dialog) return;
+  HWND log = GetDlgItem(dialog, IDC_INFOTEXT);
+  if (!session.log_started) {
+    DestroyViewerWindow(session.intro_viewer);
+    ShowWindow(log, SW_SHOW);
+    SetWindowTextW(log, L"");
+    session.log_started = true;
+  }
+  SendMessageW(log, EM_SETSEL, kCaretToEnd, kCaretToEnd);
+  CHARFORMATW format{};
+  format.cbSize = sizeof(format);
+  static_assert(sizeof(CHARFORMATW) == 92, "the rich edit expects the 92-byte CHARFORMATW");
+  SendMessageW(log, EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
+  format.dwMask = CFM_BOLD;
+  if (bold) {
+    format.dwMask = CFM_BOLD | CFM_COLOR;
+    format.dwEffects = (format.dwEffects | CFE_BOLD) & ~CFE_AUTOCOLOR;
+    format.crTextColor = kErrorColour;
+  }
+  SendMessageW(log, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+  SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+  SendMessageW(log, EM_SETSEL, kCaretToEnd, kCaretToEnd);
+  if (bold) {
+    format.dwEffects = (format.dwEffects & ~CFE_BOLD) | CFE_AUTOCOLOR;
+    SendMessageW(log, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+  }
+  SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L"\r\n"));
+}
+
+INT_PTR CALLBACK StartDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  // No exception may cross into the dialog manager: the procedure is
+  // re-entered from inside the engine while it pumps messages.
+  try {
+    DialogPrologue(dialog, message, L"STARTDLG");
+    switch (message) {
+      case WM_INITDIALOG:
+        try {
+          OnInitDialog(dialog);
+        } catch (const std::bad_alloc&) {
+          Errors().ReportOutOfMemory();
+        }
+        return TRUE;
+      case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+          case IDOK:
+            OnOk(dialog);
+            return TRUE;
+          case IDCANCEL:
+            OnCancel(dialog);
+            return TRUE;
+          case IDC_BROWSE:
+            OnBrowse(dialog);
+            return TRUE;
+        }
+        return FALSE;
+    }
+  } catch (...) {
+  }
+  return FALSE;
+}
+
+}  // namespace qrx

@@ -1,0 +1,26 @@
+// The main dialog STARTDLG, where the whole installation happens: its dialog
+// procedure, the one-message pump and the log writer that the engine, the
+// error tracker and the prompts use while it runs.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace qrx {
+
+// The dialog procedure the main routine opens STARTDLG with.
+INT_PTR CALLBACK StartDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Handles at most one waiting window message, through the main dialog's
+// keyboard handling when it exists.
+void PumpOneMessage();
+
+// Appends one line to the log (control 104); a bold line is dark red. The
+// first line replaces the introduction.
+void AppendLogText(bool bold, const std::u16string& text);
+
+// The first step of every dialog procedure: relabelling by the language block.
+void DialogPrologue(HWND window, UINT message, const wchar_t* templateName);
+
+}  // namespace qrx

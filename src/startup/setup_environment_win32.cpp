@@ -1,0 +1,15 @@
+// Sets the setup program's environment variables in the module's process.
+#include <windows.h>
+
+#include "startup/setup_environment.h"
+
+namespace qrx {
+
+void SetSetupEnvironment(const std::u16string& line) {
+  SetEnvironmentVariableW(L"sfxcmd", reinterpret_cast<const wchar_t*>(line.c_str()));
+  if (std::optional<std::u16string> parameters = SetupParametersText(line)) {
+    SetEnvironmentVariableW(L"sfxpar", reinterpret_cast<const wchar_t*>(parameters->c_str()));
+  }
+}
+
+}  // namespace qrx
