@@ -227,7 +227,7 @@ bool ErrorTracker::ResolveReadFailure(std::u16string_view) {
 bool ErrorTracker::AskRetryWrite(std::u16string_view file) {
   ReportSystemError();
   std::uint32_t savedError = LastSystemError();
-  std::u16string text = FormatTrackerText(LoadMessageText(kIdsWriteError), {file});
+  std::u16string text = FormatText(LoadMessageText(kIdsWriteError), file);
   std::u16string systemText = savedError != 0 ? SystemErrorText(savedError) : std::u16string();
   if (!systemText.empty()) text += u"\r\n" + systemText;
   int answer = Sink().ShowBox(text, LoadMessageText(kIdsError), kBoxRetryCancelWarning);
@@ -273,10 +273,10 @@ void ErrorTracker::ReportMessage(const MessageRecord& record) {
   }
   if (record.kind == MK_UNKNOWN_ENCRYPTION) {
     // The method text is cut to a buffer of 256 units, as the line was always built.
-    std::u16string method = FormatTrackerText(LoadMessageText(kIdsUnknownEncryption), {record.texts[1]});
+    std::u16string method = FormatText(LoadMessageText(kIdsUnknownEncryption), record.texts[1]);
     if (method.size() > 255) method.resize(255);
     std::u16string_view format = u"%s: %s";
-    ReportErrorLine(format, FormatTrackerText(format, {method, record.texts[2]}));
+    ReportErrorLine(format, FormatText(format, method, record.texts[2]));
     return;
   }
   const KindText* kind = FindKind(record.kind);
@@ -290,11 +290,11 @@ void ErrorTracker::ReportMessage(const MessageRecord& record) {
   if (format.empty()) return;
   std::u16string text;
   switch (kind->args) {
-    case Args::kNone: text = FormatTrackerText(format, {}); break;
-    case Args::kSlot0: text = FormatTrackerText(format, {record.texts[0]}); break;
-    case Args::kSlot1: text = FormatTrackerText(format, {record.texts[1]}); break;
-    case Args::kSlots12: text = FormatTrackerText(format, {record.texts[1], record.texts[2]}); break;
-    case Args::kNumber0: text = FormatTrackerText(format, {record.numbers[0]}); break;
+    case Args::kNone: text = FormatText(format); break;
+    case Args::kSlot0: text = FormatText(format, record.texts[0]); break;
+    case Args::kSlot1: text = FormatText(format, record.texts[1]); break;
+    case Args::kSlots12: text = FormatText(format, record.texts[1], record.texts[2]); break;
+    case Args::kNumber0: text = FormatText(format, record.numbers[0]); break;
   }
   ReportErrorLine(format, text);
 }
@@ -322,7 +322,7 @@ void ErrorTracker::ShowWrongPasswordBox(const MessageRecord& record) {
   session_.archive_password.Clear();
   std::u16string_view file = record.text_count > 1 ? record.texts[1] : std::u16string_view{};
   std::u16string text = file.empty() ? std::u16string(LoadMessageText(kIdsWrongPassword))
-                                     : FormatTrackerText(LoadMessageText(kIdsWrongFilePassword), {file});
+                                     : FormatText(LoadMessageText(kIdsWrongFilePassword), file);
   Sink().ShowBox(text, LoadMessageText(kIdsError), kBoxOk);
 }
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/error_tracker_format.h"
+#include "foundation/text_format.h"
 #include "foundation/exit_codes.h"
 
 namespace qrx {
@@ -141,7 +141,7 @@ class ErrorTracker {
   // Formats a plain text, reports it as MK_PLAIN_TEXT, then the system error.
   template <class... Args>
   void ReportText(std::u16string_view format, const Args&... args) {
-    ReportPlainText(FormatTrackerText(format, {FormatArg(args)...}));
+    ReportPlainText(FormatText(format, args...));
   }
 
   // The dispatcher, and its shortcuts from a kind and up to three texts.
@@ -162,7 +162,7 @@ class ErrorTracker {
   template <class... Args>
   void AddMessageLine(std::u16string_view format, const Args&... args) {
     if (format.empty()) return;
-    AppendCountedLine(FormatTrackerText(format, {FormatArg(args)...}));
+    AppendCountedLine(FormatText(format, args...));
   }
 
  private:

@@ -1,7 +1,6 @@
-// The small printf subset the error tracker formats its lines with: %s and %ls
-// (a wide text), %d, %i, %u, %x with an optional '-' and width and '0'
-// padding, and %%. A line feed not preceded by a carriage return becomes
-// "\r\n", as message areas and boxes need.
+// The formatter the error tracker used before FormatText existed, kept as a
+// thin forwarder for callers that still use it. New code calls FormatText
+// (foundation/text_format.h) directly.
 #pragma once
 
 #include <cstdint>
@@ -34,9 +33,7 @@ class FormatArg {
   bool is_text_ = false;
 };
 
-// Formats `format` with `args`. A conversion without a matching argument, or
-// of the wrong kind, formats as the empty text or 0; it never reads past the
-// arguments given.
+// FormatText of `format` with `args`.
 std::u16string FormatTrackerText(std::u16string_view format, std::initializer_list<FormatArg> args);
 
 }  // namespace qrx

@@ -1,14 +1,14 @@
 #include "startup/main_routine_rules.h"
 
 #include "foundation/error_tracker.h"
-#include "foundation/error_tracker_format.h"
+#include "foundation/text_format.h"
 #include "startup/sfx_session.h"
 
 namespace qrx {
 
 std::u16string FormatStartTime(const LocalTimeFields& t) {
-  return FormatTrackerText(u"%4d-%02d-%02d-%02d-%02d-%02d-%03d",
-                           {t.year, t.month, t.day, t.hour, t.minute, t.second, t.milliseconds});
+  return FormatText(u"%4d-%02d-%02d-%02d-%02d-%02d-%03d", t.year, t.month, t.day, t.hour, t.minute, t.second,
+                    t.milliseconds);
 }
 
 bool IsRemovableTempFolder(std::u16string_view folder) {

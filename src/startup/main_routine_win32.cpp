@@ -8,6 +8,8 @@
 #include <string>
 
 #include "foundation/error_tracker.h"
+#include "foundation/path_system.h"
+#include "startup/command_line_switches.h"
 #include "startup/main_routine_rules.h"
 #include "startup/sfx_session.h"
 #include "startup/ui_components.h"
@@ -21,35 +23,23 @@ constexpr DWORD kChildWaitStepMs = 10;
 
 const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
-std::u16string CurrentDirectoryText() {
-  DWORD length = GetCurrentDirectoryW(0, nullptr);
-  if (length == 0) return {};
-  std::u16string buffer(length, u'\0');
-  DWORD written = GetCurrentDirectoryW(length, reinterpret_cast<wchar_t*>(buffer.data()));
-  buffer.resize(written < length ? written : 0);
-  return buffer;
-}
-
-std::u16string ModuleFileNameText() {
-  std::u16string buffer(MAX_PATH, u'\0');
-  while (true) {
-    DWORD written = GetModuleFileNameW(nullptr, reinterpret_cast<wchar_t*>(buffer.data()),
-                                       static_cast<DWORD>(buffer.size()));
-    if (written == 0) return {};
-    if (written < buffer.size()) {
-      buffer.resize(written);
-      return buffer;
-    }
-    buffer.resize(buffer.size() * 2);  // cut off: try again with room for a long path
-  }
-}
-
 void SetStartTimeVariable() {
   SYSTEMTIME now;
   GetLocalTime(&now);
   std::u16string text = FormatStartTime({now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond,
                                          now.wMilliseconds});
   SetEnvironmentVariableW(L"sfxstime", Wide(text));
+}
+
+// The switches, then "sfxcmd" and "sfxpar" for the setup program (set here
+// once their Windows side is in). An elevated instance takes those from the
+// installing process over the pipe; until that hand-over is received it
+// behaves as after a failed receive: nothing is set.
+void ApplyCommandLine(SfxSession& session) {
+  const wchar_t* line = GetCommandLineW();
+  if (!line || !*line) return;
+  std::u16string text(reinterpret_cast<const char16_t*>(line));
+  ParseCommandLineSwitches(text, session);
 }
 
 // Until the main dialog is wired in: STARTDLG closes on Install or Cancel,
@@ -90,15 +80,14 @@ std::uint32_t RunMainRoutine() {
   // The unsafe-DLL check belongs first, before anything loads a library.
   DWORD suppress = 0;
   SetUserObjectInformationW(GetCurrentProcess(), kTimerProcExceptionSuppression, &suppress, sizeof suppress);
-  session.start_directory = CurrentDirectoryText();
+  CurrentDirectory(session.start_directory);
 
   UiComponents ui;
   InitUiComponents(ui);
   session.handover.Reset();
-  // The command-line switches, the elevated instance's pipe hand-over and the
-  // setup program's "sfxcmd" / "sfxpar" are applied here.
+  ApplyCommandLine(session);
 
-  session.module_path = ModuleFileNameText();
+  session.module_path = ModuleFileName();
   SetEnvironmentVariableW(L"sfxname", Wide(session.module_path));
   SetStartTimeVariable();
 
