@@ -53,7 +53,7 @@ BulkFn Bulk() {
 
 }  // namespace
 
-const Crc32Table& Crc32Entries() { return kSlices[0]; }
+constinit const Crc32Table kCrc32Table = kSlices[0];
 
 std::uint32_t Crc32UpdateByTable(std::uint32_t crc, const void* bytes, std::size_t length) {
   const auto* p = static_cast<const unsigned char*>(bytes);

@@ -13,13 +13,14 @@ namespace qrx {
 
 using Crc32Table = std::array<std::uint32_t, 256>;
 
-// The 256-entry table (also used by the traditional cipher), filled before
-// any code runs.
-const Crc32Table& Crc32Entries();
+// The 256-entry table (also used by the traditional cipher). It is built at
+// compile time, so it is complete before any code runs.
+extern const Crc32Table kCrc32Table;
+inline const Crc32Table& Crc32Entries() { return kCrc32Table; }
 
 // One step of the table: the traditional cipher updates its keys this way.
 inline std::uint32_t Crc32Byte(std::uint32_t crc, std::uint8_t byte) {
-  return Crc32Entries()[(crc ^ byte) & 0xFF] ^ (crc >> 8);
+  return kCrc32Table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
 }
 
 std::uint32_t Crc32Update(std::uint32_t crc, const void* bytes, std::size_t length);
