@@ -14,6 +14,8 @@ target_link_libraries(qrx_core PRIVATE qrx_warnings)
 
 if(QRX_FUZZ)
   # libFuzzer builds: one binary per fuzz/<target>/fuzz.cpp, run on its corpus for a short time.
+  # The core carries the coverage counters too, so the fuzzer is guided by the code under test.
+  target_compile_options(qrx_core PRIVATE -fsanitize=fuzzer-no-link)
   foreach(dir IN LISTS QRX_FUZZ_TARGETS)
     get_filename_component(name ${dir} NAME)
     add_executable(fuzz_${name} ${dir}/fuzz.cpp)

@@ -156,10 +156,9 @@ int CheckPassword(ExtractionContext& ctx) {
     }
     if (TryStoredPassword(ctx, cipher, header)) break;
     ctx.password.Clear();
-    if (ctx.passwordInAdvance) {
-      Errors().ReportMessage(MK_FILE_PASSWORD_WRONG, {}, entryName);
-      return kPasswordInAdvanceWrong;
-    }
+    // The extraction loop reports the wrong password given in advance (one
+    // line per member) when it counts the member as failed.
+    if (ctx.passwordInAdvance) return kPasswordInAdvanceWrong;
     Errors().ReportMessage(MK_PASSWORD_WRONG_BOX, {}, entryName);
   }
   WipeBytes(&header, sizeof header);

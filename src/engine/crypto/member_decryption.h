@@ -17,7 +17,8 @@ enum PasswordCheck : int {
   kPasswordAccepted = 0,          // cipher ready; member bytes already loaded are decrypted
   kPasswordHeaderTooShort = 2,    // the member cannot hold its encryption header or AES code
   kPasswordPromptCancelled = 9,   // the user cancelled the password prompt
-  kPasswordInAdvanceWrong = 12,   // a password supplied in advance does not fit; not asked again
+  kPasswordInAdvanceWrong = 12,   // a password supplied in advance does not fit; not asked
+                                  // again, and left to the caller to report
 };
 
 // For the member about to be extracted (ctx.currentEntry, ctx.memberAes,
