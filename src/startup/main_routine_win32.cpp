@@ -9,8 +9,11 @@
 
 #include "foundation/error_tracker.h"
 #include "foundation/path_system.h"
+#include "installer/html_viewer.h"
+#include "installer/start_dialog_win32.h"
 #include "startup/command_line_switches.h"
 #include "startup/main_routine_rules.h"
+#include "startup/setup_environment.h"
 #include "startup/sfx_session.h"
 #include "startup/ui_components.h"
 
@@ -31,33 +34,15 @@ void SetStartTimeVariable() {
   SetEnvironmentVariableW(L"sfxstime", Wide(text));
 }
 
-// The switches, then "sfxcmd" and "sfxpar" for the setup program (set here
-// once their Windows side is in). An elevated instance takes those from the
-// installing process over the pipe; until that hand-over is received it
-// behaves as after a failed receive: nothing is set.
+// The switches, then "sfxcmd" and "sfxpar" for the setup program. An elevated
+// instance takes those from the installing process over the pipe; until that
+// hand-over is received it behaves as after a failed receive: nothing is set.
 void ApplyCommandLine(SfxSession& session) {
   const wchar_t* line = GetCommandLineW();
   if (!line || !*line) return;
   std::u16string text(reinterpret_cast<const char16_t*>(line));
   ParseCommandLineSwitches(text, session);
-}
-
-// Until the main dialog is wired in: STARTDLG closes on Install or Cancel,
-// and Cancel marks the run as cancelled.
-INT_PTR CALLBACK BasicStartDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG:
-      if (Session().app_icon) {
-        SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(Session().app_icon));
-        SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(Session().app_icon));
-      }
-      return TRUE;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDCANCEL) Session().cancelled = true;
-      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(dialog, LOWORD(wParam));
-      return TRUE;
-  }
-  return FALSE;
+  if (!session.elevated_child) SetSetupEnvironment(text);
 }
 
 // Waits for a process to end while the window messages keep flowing.
@@ -93,10 +78,18 @@ std::uint32_t RunMainRoutine() {
 
   HINSTANCE instance = GetModuleHandleW(nullptr);
   session.app_icon = LoadIconW(instance, MAKEINTRESOURCEW(kAppIconId));
-  // The side picture, the language block and the two HTML viewers are set up here.
+  // The side picture and the language block are loaded here.
+  session.intro_viewer = NewHtmlViewer();
+  session.license_viewer = NewHtmlViewer();
 
-  DialogBoxParamW(instance, L"STARTDLG", nullptr, BasicStartDlgProc, 0);
+  DialogBoxParamW(instance, L"STARTDLG", nullptr, StartDlgProc, 0);
 
+  HtmlViewer* introViewer = session.intro_viewer;
+  HtmlViewer* licenseViewer = session.license_viewer;
+  session.intro_viewer = nullptr;
+  session.license_viewer = nullptr;
+  ReleaseViewer(introViewer);
+  ReleaseViewer(licenseViewer);
   if (session.cleanup_delay_ms != 0) Sleep(static_cast<DWORD>(session.cleanup_delay_ms));
   if (session.temp_mode) RemoveTempFolder();
   session.entered_password.Clear();
