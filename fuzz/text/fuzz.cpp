@@ -1,4 +1,5 @@
-// Fuzzes the UTF-8 decoder and encoder, both tokenizers and StripUnsafePrefix.
+// Fuzzes the UTF-8 decoder and encoder, both tokenizers, StripUnsafePrefix
+// and FormatText with the text as its format (language blocks supply formats).
 // The first byte picks how the rest becomes wide text: one unit per byte, or
 // UTF-16LE pairs. Aborts when a safe entry name could leave its destination.
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include "foundation/path_safe.h"
 #include "foundation/text_char_class.h"
 #include "foundation/text_convert.h"
+#include "foundation/text_format.h"
 #include "foundation/text_tokenize.h"
 
 namespace {
@@ -86,5 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   CheckTokenizers(text);
   CheckSafeName(text);
+  std::u16string formatted = qrx::FormatText(text, u"arg", -7, 4000000000u, std::int64_t{INT64_MIN}, "bytes");
+  Check(formatted.size() <= 262143 && formatted.find(u'\0') == std::u16string::npos);
   return 0;
 }

@@ -1,6 +1,8 @@
 // The formatter: line-feed rewrite, then one pass over the format text.
 #include "foundation/text_format.h"
 
+#include <climits>
+
 #include "foundation/text_char_class.h"
 
 namespace qrx {
@@ -182,7 +184,10 @@ std::u16string FormatTextList(std::u16string_view format, const TextFormatArg* a
     }
     if (i < f.size() && f[i] == u'*') {
       long long v = StarValue(take());
-      if (v < 0) spec.left = true, v = -v;
+      if (v < 0) {
+        spec.left = true;
+        v = v == LLONG_MIN ? LLONG_MAX : -v;
+      }
       spec.width = static_cast<std::size_t>(v < static_cast<long long>(kMaxUnits) ? v : kMaxUnits);
       ++i;
     } else {
