@@ -2,8 +2,6 @@
 // 16-bit UTF-16 units. Include only from *_win32.cpp files.
 #pragma once
 
-#include <string>
-
 namespace qrx {
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Win32 wide text is UTF-16");
@@ -12,7 +10,5 @@ inline const wchar_t* AsWide(const char16_t* text) { return reinterpret_cast<con
 inline wchar_t* AsWide(char16_t* text) { return reinterpret_cast<wchar_t*>(text); }
 inline const char16_t* AsU16(const wchar_t* text) { return reinterpret_cast<const char16_t*>(text); }
 inline char16_t* AsU16(wchar_t* text) { return reinterpret_cast<char16_t*>(text); }
-// A zero-terminated copy for calls that need one.
-inline std::u16string Terminated(std::u16string_view text) { return std::u16string(text); }
 
 }  // namespace qrx
