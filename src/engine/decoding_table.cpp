@@ -1,0 +1,196 @@
+// Canonical Huffman table construction (RFC 1951, 3.2.2) into multi-level lookup
+// tables indexed by input bits taken least-significant first.
+#include "engine/decoding_table.h"
+
+#include <cstdlib>
+
+namespace qrx {
+namespace {
+
+constexpr unsigned kMaxCodeLength = 16;
+constexpr unsigned kMaxSymbols = 320;
+
+unsigned ReverseBits(unsigned value, unsigned count) {
+  unsigned result = 0;
+  for (unsigned i = 0; i < count; ++i) {
+    result = (result << 1) | (value & 1);
+    value >>= 1;
+  }
+  return result;
+}
+
+// Everything the recursive fill needs, sorted by (length, symbol) with each
+// symbol's canonical code (most significant bit first).
+struct CodeSet {
+  std::uint16_t symbols[kMaxSymbols];
+  std::uint8_t lengths[kMaxSymbols];
+  std::uint32_t codes[kMaxSymbols];
+  unsigned used = 0;
+  unsigned simpleCount = 0;
+  const std::uint16_t* bases = nullptr;
+  const std::uint8_t* extraBits = nullptr;
+  unsigned cutLength = 0;      // end-of-block length a level may not extend past; 0: none
+  DecodingEntry* entries = nullptr;  // null on the sizing pass
+  std::uint32_t nextFree = 0;
+};
+
+DecodingEntry LeafEntry(const CodeSet& set, unsigned symbol, unsigned bits) {
+  if (symbol < set.simpleCount) {
+    if (symbol < 256) return MakeEntry(kOpLiteral, bits, symbol);
+    if (symbol == 256) return MakeEntry(kOpEndOfBlock, bits, 0);
+    return MakeEntry(kOpInvalid, bits, 0);
+  }
+  const unsigned index = symbol - set.simpleCount;
+  const unsigned extra = set.extraBits[index];
+  if (extra > kOpMaxExtraBits) return MakeEntry(kOpInvalid, bits, 0);
+  return MakeEntry(extra, bits, set.bases[index]);
+}
+
+// Width of the sub-table for a group of codes (ending before `last`) that share
+// `depth` leading bits: wide enough for the longest of them, the last in sorted
+// order, unless the end-of-block cut stops it earlier.
+unsigned SubTableWidth(const CodeSet& set, unsigned last, unsigned depth) {
+  unsigned width = set.lengths[last - 1] - depth;
+  if (set.cutLength > depth && set.cutLength < depth + width) width = set.cutLength - depth;
+  return width;
+}
+
+// Fills the table at `base` (2^width entries) for codes [first, last), which share
+// their first `depth` bits; longer codes go into sub-tables placed at nextFree.
+void FillLevel(CodeSet& set, std::uint32_t base, unsigned width, unsigned depth, unsigned first,
+               unsigned last) {
+  const unsigned size = 1u << width;
+  if (set.entries) {
+    for (unsigned i = 0; i < size; ++i) set.entries[base + i] = MakeEntry(kOpInvalid, 0, 0);
+  }
+  const unsigned levelEnd = depth + width;
+  unsigned i = first;
+  while (i < last) {
+    const unsigned length = set.lengths[i];
+    if (length <= levelEnd) {
+      const unsigned bits = length - depth;
+      if (set.entries) {
+        const unsigned low = ReverseBits(set.codes[i] & ((1u << bits) - 1), bits);
+        const DecodingEntry entry = LeafEntry(set, set.symbols[i], bits);
+        for (unsigned index = low; index < size; index += 1u << bits) {
+          set.entries[base + index] = entry;
+        }
+      }
+      ++i;
+      continue;
+    }
+    // Codes longer than this level sharing its next `width` bits form one group.
+    const std::uint32_t prefix = set.codes[i] >> (length - levelEnd);
+    unsigned groupEnd = i + 1;
+    while (groupEnd < last && set.lengths[groupEnd] > levelEnd &&
+           (set.codes[groupEnd] >> (set.lengths[groupEnd] - levelEnd)) == prefix) {
+      ++groupEnd;
+    }
+    const unsigned subWidth = SubTableWidth(set, groupEnd, levelEnd);
+    const std::uint32_t subBase = set.nextFree;
+    set.nextFree += 1u << subWidth;
+    if (set.entries) {
+      const unsigned index = ReverseBits(prefix & (size - 1), width);
+      set.entries[base + index] = MakeEntry(kOpLiteral + subWidth, width, subBase);
+    }
+    FillLevel(set, subBase, subWidth, levelEnd, i, groupEnd);
+    i = groupEnd;
+  }
+}
+
+int Build(const std::uint8_t* lengths, unsigned count, unsigned simpleCount,
+          const std::uint16_t* bases, const std::uint8_t* extraBits, bool cutAtEndOfBlock,
+          DecodingTable** tableOut, int* bitWidth) {
+  *tableOut = nullptr;
+  if (count > kMaxSymbols) return kTableBad;
+  unsigned lengthCounts[kMaxCodeLength + 1] = {};
+  for (unsigned s = 0; s < count; ++s) {
+    if (lengths[s] > kMaxCodeLength) return kTableBad;
+    ++lengthCounts[lengths[s]];
+  }
+  if (lengthCounts[0] == count) {  // no codes at all: an empty table
+    *bitWidth = 0;
+    return kTableComplete;
+  }
+  // Over-subscription: the codes of each length must fit in what is left.
+  int left = 1;
+  unsigned shortest = 0;
+  unsigned longest = 0;
+  for (unsigned length = 1; length <= kMaxCodeLength; ++length) {
+    left = left * 2 - static_cast<int>(lengthCounts[length]);
+    if (left < 0) return kTableBad;
+    if (lengthCounts[length] != 0) {
+      if (shortest == 0) shortest = length;
+      longest = length;
+    }
+  }
+  const bool incomplete = left > 0;
+
+  CodeSet set;
+  set.simpleCount = simpleCount;
+  set.bases = bases;
+  set.extraBits = extraBits;
+  // Sort by (length, symbol) and give each its canonical code.
+  unsigned offsets[kMaxCodeLength + 2] = {};
+  std::uint32_t nextCode[kMaxCodeLength + 2] = {};
+  std::uint32_t code = 0;
+  for (unsigned length = 1; length <= kMaxCodeLength; ++length) {
+    offsets[length + 1] = offsets[length] + lengthCounts[length];
+    code = (code + (length > 1 ? lengthCounts[length - 1] : 0)) << 1;
+    nextCode[length] = code;
+  }
+  for (unsigned s = 0; s < count; ++s) {
+    const unsigned length = lengths[s];
+    if (length == 0) continue;
+    const unsigned slot = offsets[length]++;
+    set.symbols[slot] = static_cast<std::uint16_t>(s);
+    set.lengths[slot] = static_cast<std::uint8_t>(length);
+    set.codes[slot] = nextCode[length]++;
+  }
+  set.used = count - lengthCounts[0];
+
+  unsigned width = static_cast<unsigned>(*bitWidth);
+  if (width > longest) width = longest;
+  if (width < shortest) width = shortest;
+  if (cutAtEndOfBlock && count > 256 && lengths[256] != 0) {
+    set.cutLength = lengths[256];
+    if (width > set.cutLength) width = set.cutLength;
+  }
+
+  // Sizing pass, then the filling pass into one allocation.
+  set.nextFree = 1u << width;
+  FillLevel(set, 0, width, 0, 0, set.used);
+  const std::uint32_t entryCount = set.nextFree;
+  if (entryCount > 65536) return kTableBad;  // links are 16-bit indexes
+  void* block = std::malloc(sizeof(DecodingTable) + sizeof(DecodingEntry) * entryCount);
+  if (block == nullptr) return kTableNoMemory;
+  auto* table = static_cast<DecodingTable*>(block);
+  table->entries = reinterpret_cast<DecodingEntry*>(static_cast<unsigned char*>(block) +
+                                                    sizeof(DecodingTable));
+  table->entryCount = entryCount;
+  set.entries = table->entries;
+  set.nextFree = 1u << width;
+  FillLevel(set, 0, width, 0, 0, set.used);
+
+  *tableOut = table;
+  *bitWidth = static_cast<int>(width);
+  return incomplete && longest > 1 ? kTableIncomplete : kTableComplete;
+}
+
+}  // namespace
+
+int BuildDecodingTable(const std::uint8_t* lengths, unsigned count, unsigned simpleCount,
+                       const std::uint16_t* bases, const std::uint8_t* extraBits,
+                       DecodingTable** tableOut, int* bitWidth) {
+  return Build(lengths, count, simpleCount, bases, extraBits, true, tableOut, bitWidth);
+}
+
+int BuildDecodingTableUncut(const std::uint8_t* lengths, unsigned count, unsigned simpleCount,
+                            const std::uint16_t* bases, const std::uint8_t* extraBits,
+                            DecodingTable** tableOut, int* bitWidth) {
+  return Build(lengths, count, simpleCount, bases, extraBits, false, tableOut, bitWidth);
+}
+
+void FreeDecodingTable(DecodingTable* table) { std::free(table); }
+
+}  // namespace qrx

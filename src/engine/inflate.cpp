@@ -1,0 +1,441 @@
+// Deflate / Deflate64 decoder. Two loops share the tables: a fast loop that runs
+// while at least kFastInputMargin input bytes and kMaxFastLength window bytes are
+// left (a 64-bit bit buffer refilled a word at a time, word copies), and a careful
+// loop that takes input a byte at a time, pads past the end of the input with zero
+// bits it refuses to consume, and copies with the window wrapping.
+#include "engine/inflate.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/decoding_table.h"
+#include "engine/inflate_copy.h"
+#include "engine/inflate_tables.h"
+
+namespace qrx {
+namespace {
+
+using inflate_copy::CopyBackward;
+using inflate_copy::CopyWords;
+using inflate_copy::Load64;
+
+constexpr std::size_t kWindowBytes = kInflateWindowSize;
+// Primary widths of the decoder's dynamic tables: wide enough that nearly every
+// code is one lookup, small enough to build quickly per block.
+constexpr int kLiteralTableBits = 10;
+constexpr int kDistanceTableBits = 8;
+constexpr int kCodeLengthTableBits = 7;
+// A fast-loop iteration refills twice, each advancing at most 7 bytes and loading 8.
+constexpr std::size_t kFastInputMargin = 16;
+// Longest match the fast loop copies itself (Deflate's maximum); longer Deflate64
+// matches go through the careful copy.
+constexpr std::size_t kMaxFastLength = 258;
+constexpr std::size_t kFastPositionLimit = kWindowBytes - kMaxFastLength;
+
+// Stands in for an empty distance code: any distance decoded from it is invalid.
+const DecodingEntry kNoDistances[1] = {MakeEntry(kOpInvalid, 0, 0)};
+
+inline std::uint64_t LowBits(std::uint64_t bits, unsigned count) {
+  return bits & ((std::uint64_t{1} << count) - 1);
+}
+
+inline bool IsLink(unsigned op) { return op - kOpLinkFirst <= kOpLinkLast - kOpLinkFirst; }
+
+struct TableGuard {
+  DecodingTable* table = nullptr;
+  ~TableGuard() { FreeDecodingTable(table); }
+};
+
+class MemberDecoder {
+ public:
+  MemberDecoder(InflateHost& host, bool isDeflate64)
+      : host_(host),
+        method_(MethodTables(isDeflate64)),
+        isDeflate64_(isDeflate64),
+        window_(host.Window()) {}
+
+  int Run();
+
+ private:
+  // Careful bit input. Bits above bitCount_ are zero outside the fast loop; past
+  // the end of the input zero bytes are appended and counted in padBits_.
+  void AppendByte();
+  void Need(unsigned count) {
+    while (bitCount_ < count) AppendByte();
+  }
+  bool Drop(unsigned count) {
+    if (count + padBits_ > bitCount_) return false;  // would consume bits that are not there
+    bits_ >>= count;
+    bitCount_ -= count;
+    return true;
+  }
+  bool ReadBits(unsigned count, unsigned* value) {
+    Need(count);
+    *value = static_cast<unsigned>(LowBits(bits_, count));
+    return Drop(count);
+  }
+  bool DecodeCareful(const DecodingEntry* table, unsigned width, DecodingEntry* entryOut);
+  int Finish(int result);
+
+  int StoredBlock();
+  int FixedBlock();
+  int DynamicBlock();
+  int DecodeCodes(const DecodingEntry* literals, unsigned literalBits,
+                  const DecodingEntry* distances, unsigned distanceBits);
+
+  void PutByte(std::uint8_t byte) {
+    window_[pos_++] = byte;
+    if (pos_ == kWindowBytes) FlushWindow();
+  }
+  void FlushWindow() {
+    host_.FlushOutput(window_, kWindowBytes);
+    pos_ = 0;
+  }
+  void CopyCareful(std::size_t length, std::size_t distance);
+
+  InflateHost& host_;
+  const InflateMethod& method_;
+  const bool isDeflate64_;
+  std::uint8_t* const window_;
+  std::size_t pos_ = 0;  // next byte to write in the window, 0..65535
+
+  std::uint64_t bits_ = 0;
+  unsigned bitCount_ = 0;
+  unsigned padBits_ = 0;
+  const std::uint8_t* in_ = nullptr;  // current piece of input [in_, inEnd_)
+  const std::uint8_t* inEnd_ = nullptr;
+  const std::uint8_t* pieceStart_ = nullptr;
+  bool havePiece_ = false;   // a piece is outstanding (to give back from)
+  bool inputDone_ = false;   // NextInput said the input has ended
+
+  std::uint32_t codesLeft_ = kCodesPerPump;  // codes until the next pump and cancel test
+  bool cancelled_ = false;
+};
+
+void MemberDecoder::AppendByte() {
+  if (in_ == inEnd_ && !inputDone_) {
+    if (host_.NextInput(&in_, &inEnd_)) {
+      pieceStart_ = in_;
+      havePiece_ = true;
+    } else {
+      in_ = inEnd_ = nullptr;
+      havePiece_ = false;
+      inputDone_ = true;
+    }
+  }
+  if (in_ != inEnd_) {
+    bits_ |= std::uint64_t{*in_++} << bitCount_;
+  } else {
+    padBits_ += 8;
+  }
+  bitCount_ += 8;
+}
+
+bool MemberDecoder::DecodeCareful(const DecodingEntry* table, unsigned width,
+                                  DecodingEntry* entryOut) {
+  Need(width);
+  DecodingEntry entry = table[LowBits(bits_, width)];
+  while (IsLink(EntryOp(entry))) {
+    if (!Drop(EntryBits(entry))) return false;
+    const unsigned subWidth = EntryOp(entry) - kOpLiteral;
+    Need(subWidth);
+    entry = table[EntryValue(entry) + LowBits(bits_, subWidth)];
+  }
+  if (EntryOp(entry) == kOpInvalid) return false;
+  if (!Drop(EntryBits(entry))) return false;
+  *entryOut = entry;
+  return true;
+}
+
+// Whole input bytes still in the bit buffer go back to the input when they came
+// from the current piece, so the caller sees exactly what the stream used.
+int MemberDecoder::Finish(int result) {
+  if (havePiece_) {
+    const std::size_t unused = padBits_ == 0 ? bitCount_ / 8 : 0;
+    const std::size_t back = std::min<std::size_t>(unused, in_ - pieceStart_);
+    host_.GiveBackInput(in_ - back);
+  }
+  return result;
+}
+
+int MemberDecoder::Run() {
+  for (;;) {
+    unsigned header;
+    if (!ReadBits(3, &header)) return Finish(kInflateBadData);  // BFINAL: 1 bit, BTYPE: 2 bits
+    int result;
+    switch (header >> 1) {
+      case 0: result = StoredBlock(); break;
+      case 1: result = FixedBlock(); break;
+      case 2: result = DynamicBlock(); break;
+      default: result = kInflateBadCode; break;
+    }
+    if (result != kInflateOk) return Finish(result);
+    // A cancel seen inside the block ended it in the middle: never decode on from there.
+    if (cancelled_ || host_.IsCancelRequested()) return Finish(kInflateBadData);
+    host_.OnProgress();
+    if (header & 1) break;
+  }
+  host_.FlushOutput(window_, pos_);
+  return Finish(kInflateOk);
+}
+
+int MemberDecoder::StoredBlock() {
+  Drop(bitCount_ & 7);  // to the byte boundary: these bits are always real
+  unsigned length, complement;
+  if (!ReadBits(16, &length) || !ReadBits(16, &complement)) return kInflateBadData;  // LEN, NLEN
+  if (((length + complement) & 0xFFFF) != 0xFFFF) return kInflateBadData;
+  // Bytes already in the bit buffer come first, then whole runs from the input.
+  while (length > 0 && bitCount_ >= 8) {
+    const auto byte = static_cast<std::uint8_t>(bits_);
+    if (!Drop(8)) return kInflateBadData;
+    PutByte(byte);
+    --length;
+  }
+  while (length > 0) {
+    if (in_ == inEnd_) {
+      if (inputDone_ || !host_.NextInput(&in_, &inEnd_)) {
+        in_ = inEnd_ = nullptr;
+        havePiece_ = false;
+        inputDone_ = true;
+        return kInflateBadData;
+      }
+      pieceStart_ = in_;
+      havePiece_ = true;
+    }
+    const std::size_t count =
+        std::min({static_cast<std::size_t>(length), static_cast<std::size_t>(inEnd_ - in_),
+                  kWindowBytes - pos_});
+    std::memcpy(window_ + pos_, in_, count);
+    in_ += count;
+    pos_ += count;
+    length -= static_cast<unsigned>(count);
+    if (pos_ == kWindowBytes) FlushWindow();
+  }
+  return kInflateOk;
+}
+
+int MemberDecoder::FixedBlock() {
+  const FixedCodeTables* fixed;
+  const int result = GetFixedCodeTables(isDeflate64_, &fixed);
+  if (result != 0) return result;
+  return DecodeCodes(fixed->literals->entries, fixed->literalBits, fixed->distances->entries,
+                     fixed->distanceBits);
+}
+
+int MemberDecoder::DynamicBlock() {
+  unsigned literalCount, distanceCount, lengthCodeCount;
+  if (!ReadBits(5, &literalCount) || !ReadBits(5, &distanceCount) ||
+      !ReadBits(4, &lengthCodeCount)) {
+    return kInflateBadData;
+  }
+  literalCount += 257;   // HLIT
+  distanceCount += 1;    // HDIST
+  lengthCodeCount += 4;  // HCLEN
+
+  std::uint8_t lengths[288 + 32] = {};
+  for (unsigned i = 0; i < lengthCodeCount; ++i) {
+    unsigned length;
+    if (!ReadBits(3, &length)) return kInflateBadData;
+    lengths[kCodeLengthOrder[i]] = static_cast<std::uint8_t>(length);
+  }
+  TableGuard lengthTable;
+  int width = kCodeLengthTableBits;
+  int result = BuildDecodingTable(lengths, 19, 19, nullptr, nullptr, &lengthTable.table, &width);
+  if (result != 0) return result == kTableIncomplete ? kInflateBadData : result;
+  if (lengthTable.table == nullptr) return kInflateBadData;  // no code-length codes at all
+
+  // The literal/length and distance code lengths, as one sequence.
+  const unsigned total = literalCount + distanceCount;
+  std::memset(lengths, 0, sizeof lengths);
+  unsigned previous = 0;
+  for (unsigned i = 0; i < total;) {
+    DecodingEntry entry;
+    if (!DecodeCareful(lengthTable.table->entries, width, &entry)) return kInflateBadData;
+    const unsigned symbol = EntryValue(entry);
+    if (symbol < 16) {
+      lengths[i++] = static_cast<std::uint8_t>(symbol);
+      previous = symbol;
+      continue;
+    }
+    unsigned repeat, value = 0;
+    if (symbol == 16) {
+      if (i == 0) return kInflateBadData;  // nothing to repeat
+      if (!ReadBits(2, &repeat)) return kInflateBadData;
+      repeat += 3;
+      value = previous;
+    } else if (symbol == 17) {
+      if (!ReadBits(3, &repeat)) return kInflateBadData;
+      repeat += 3;
+    } else {
+      if (!ReadBits(7, &repeat)) return kInflateBadData;
+      repeat += 11;
+    }
+    if (i + repeat > total) return kInflateBadData;
+    std::memset(lengths + i, static_cast<int>(value), repeat);
+    i += repeat;
+    previous = value;
+  }
+
+  TableGuard literalTable;
+  int literalBits = kLiteralTableBits;
+  result = BuildDecodingTableUncut(lengths, literalCount, 257, method_.lengthBases,
+                                   method_.lengthExtraBits, &literalTable.table, &literalBits);
+  if (result != 0) return result == kTableIncomplete ? kInflateBadData : result;
+  if (literalTable.table == nullptr) return kInflateBadData;  // no literal/length codes
+
+  // An incomplete distance code is accepted; so is none at all, as RFC 1951 allows
+  // for blocks of literals only: a distance decoded from it is then invalid.
+  TableGuard distanceTable;
+  int distanceBits = kDistanceTableBits;
+  result = BuildDecodingTableUncut(lengths + literalCount, distanceCount, 0, kDistanceBases,
+                                   method_.distanceExtraBits, &distanceTable.table, &distanceBits);
+  if (result > kTableIncomplete) return result;
+  const DecodingEntry* distances =
+      distanceTable.table != nullptr ? distanceTable.table->entries : kNoDistances;
+  return DecodeCodes(literalTable.table->entries, literalBits, distances, distanceBits);
+}
+
+void MemberDecoder::CopyCareful(std::size_t length, std::size_t distance) {
+  while (length > 0) {
+    const std::size_t src = (pos_ - distance) & (kWindowBytes - 1);
+    const std::size_t count = std::min({length, kWindowBytes - pos_, kWindowBytes - src});
+    if (src < pos_ && pos_ - src < count) {
+      for (std::size_t i = 0; i < count; ++i) window_[pos_ + i] = window_[src + i];
+    } else {
+      // Source ahead of or clear of the destination: as a forward copy would read it.
+      std::memmove(window_ + pos_, window_ + src, count);
+    }
+    pos_ += count;
+    length -= count;
+    if (pos_ == kWindowBytes) FlushWindow();
+  }
+}
+
+int MemberDecoder::DecodeCodes(const DecodingEntry* literals, unsigned literalBits,
+                               const DecodingEntry* distances, unsigned distanceBits) {
+  const std::uint64_t literalMask = (std::uint64_t{1} << literalBits) - 1;
+  const std::uint64_t distanceMask = (std::uint64_t{1} << distanceBits) - 1;
+  std::uint8_t* const window = window_;
+  for (;;) {
+    // ---- fast loop ----
+    if (padBits_ == 0 && static_cast<std::size_t>(inEnd_ - in_) >= kFastInputMargin) {
+      const std::uint8_t* in = in_;
+      const std::uint8_t* const inLimit = inEnd_ - kFastInputMargin;
+      std::uint64_t bits = bits_;
+      unsigned count = bitCount_;
+      std::size_t pos = pos_;
+      std::uint32_t codesLeft = codesLeft_;
+      int outcome = -1;  // -1: left the loop to the careful path
+      while (in <= inLimit && pos <= kFastPositionLimit && codesLeft != 0) {
+        // Refill: take whole bytes up to 56..63 bits; the bits above count repeat
+        // the next input bytes, so the next refill may OR them in again.
+        bits |= Load64(in) << count;
+        in += (63 - count) >> 3;
+        count |= 56;
+
+        DecodingEntry entry = literals[bits & literalMask];
+        while (IsLink(EntryOp(entry))) {
+          bits >>= EntryBits(entry);
+          count -= EntryBits(entry);
+          entry = literals[EntryValue(entry) + LowBits(bits, EntryOp(entry) - kOpLiteral)];
+        }
+        bits >>= EntryBits(entry);
+        count -= EntryBits(entry);
+        --codesLeft;
+        unsigned op = EntryOp(entry);
+        if (op == kOpLiteral) {
+          window[pos++] = static_cast<std::uint8_t>(EntryValue(entry));
+          continue;
+        }
+        if (op > kOpMaxExtraBits) {
+          outcome = op == kOpEndOfBlock ? kInflateOk : kInflateBadData;
+          break;
+        }
+        const std::size_t length = EntryValue(entry) + LowBits(bits, op);
+        bits >>= op;
+        count -= op;
+
+        bits |= Load64(in) << count;
+        in += (63 - count) >> 3;
+        count |= 56;
+        entry = distances[bits & distanceMask];
+        while (IsLink(EntryOp(entry))) {
+          bits >>= EntryBits(entry);
+          count -= EntryBits(entry);
+          entry = distances[EntryValue(entry) + LowBits(bits, EntryOp(entry) - kOpLiteral)];
+        }
+        bits >>= EntryBits(entry);
+        count -= EntryBits(entry);
+        op = EntryOp(entry);
+        if (op > kOpMaxExtraBits) {
+          outcome = kInflateBadData;
+          break;
+        }
+        const std::size_t distance = EntryValue(entry) + LowBits(bits, op);
+        bits >>= op;
+        count -= op;
+
+        if (length <= kMaxFastLength) {
+          if (distance <= pos) {
+            CopyBackward(window + pos, distance, length);
+            pos += length;
+            continue;
+          }
+          // The source starts behind the window's start, at its end: fine when it
+          // neither wraps again nor runs into the destination.
+          const std::size_t src = pos + kWindowBytes - distance;
+          if (src >= pos + length && src + length <= kWindowBytes) {
+            CopyWords(window + pos, window + src, length);
+            pos += length;
+            continue;
+          }
+        }
+        pos_ = pos;
+        CopyCareful(length, distance);
+        pos = pos_;
+      }
+      in_ = in;
+      bits_ = LowBits(bits, count);
+      bitCount_ = count;
+      pos_ = pos;
+      codesLeft_ = codesLeft;
+      if (outcome >= 0) return outcome;
+    }
+
+    // ---- careful path: one code ----
+    if (codesLeft_ == 0) {
+      host_.OnPumpMessages();
+      if (host_.IsCancelRequested()) {
+        cancelled_ = true;
+        return kInflateOk;
+      }
+      codesLeft_ = kCodesPerPump;
+      continue;
+    }
+    DecodingEntry entry;
+    if (!DecodeCareful(literals, literalBits, &entry)) return kInflateBadData;
+    --codesLeft_;
+    unsigned op = EntryOp(entry);
+    if (op == kOpLiteral) {
+      PutByte(static_cast<std::uint8_t>(EntryValue(entry)));
+      continue;
+    }
+    if (op == kOpEndOfBlock) return kInflateOk;
+    unsigned extra;
+    if (!ReadBits(op, &extra)) return kInflateBadData;
+    const std::size_t length = EntryValue(entry) + extra;
+    if (!DecodeCareful(distances, distanceBits, &entry)) return kInflateBadData;
+    op = EntryOp(entry);
+    if (!ReadBits(op, &extra)) return kInflateBadData;
+    CopyCareful(length, EntryValue(entry) + extra);
+  }
+}
+
+}  // namespace
+
+int Inflate(InflateHost& host, bool isDeflate64) {
+  MemberDecoder decoder(host, isDeflate64);
+  return decoder.Run();
+}
+
+}  // namespace qrx

@@ -1,0 +1,48 @@
+// Deflate (ZIP method 8, RFC 1951) and Deflate64 (method 9) decoding of one member,
+// through a 64 KiB circular window that doubles as the output buffer. Where the
+// input comes from and where flushed output goes is the caller's (InflateHost).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace qrx {
+
+constexpr std::size_t kInflateWindowSize = 65536;
+// Pumping and the cancel test happen once per this many decoded codes.
+constexpr std::uint32_t kCodesPerPump = 65536;
+
+// Results of Inflate.
+constexpr int kInflateOk = 0;
+constexpr int kInflateBadData = 1;     // bad or truncated data, or cancelled
+constexpr int kInflateBadCode = 2;     // over-subscribed code lengths, or block type 3
+constexpr int kInflateNoMemory = 3;    // tables could not be allocated
+
+// What the decoder needs from the member it decodes.
+class InflateHost {
+ public:
+  // The window: kInflateWindowSize bytes, kept as they are between members so that
+  // a distance may reach back into what an earlier member left there.
+  virtual std::uint8_t* Window() = 0;
+  // Hands out the next bytes of the member's input as [*next, *end), non-empty;
+  // false at the end of the input. The decoder takes all of a piece before asking
+  // again, except at its end (GiveBackInput).
+  virtual bool NextInput(const std::uint8_t** next, const std::uint8_t** end) = 0;
+  // Called once when decoding stops: the bytes of the last piece from `next` on
+  // were not needed.
+  virtual void GiveBackInput(const std::uint8_t* next) = 0;
+  // Output: called with all 65,536 bytes whenever the window fills, and at the end
+  // with the window's first bytes up to the final position.
+  virtual void FlushOutput(const std::uint8_t* bytes, std::size_t count) = 0;
+  virtual void OnProgress() = 0;         // after each block
+  virtual void OnPumpMessages() = 0;     // every kCodesPerPump codes, before the cancel test
+  virtual bool IsCancelRequested() = 0;  // after each block and every kCodesPerPump codes
+
+ protected:
+  ~InflateHost() = default;
+};
+
+// Decodes one member. Returns a kInflate* result; a cancel ends with kInflateBadData.
+// The fixed-code tables stay cached until ReleaseFixedTables (inflate_tables.h).
+int Inflate(InflateHost& host, bool isDeflate64);
+
+}  // namespace qrx

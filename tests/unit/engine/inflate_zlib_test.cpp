@@ -1,0 +1,78 @@
+// Differential tests: streams made by zlib at every level, strategy and window
+// size decode to the original bytes, whole and in small pieces of input.
+#include <gtest/gtest.h>
+
+#include "engine/inflate_tables.h"
+#include "unit/engine/inflate_test_util.h"
+
+namespace qrx::test {
+namespace {
+
+struct Sample {
+  const char* name;
+  Bytes data;
+};
+
+std::vector<Sample> Samples() {
+  std::vector<Sample> samples;
+  samples.push_back({"empty", {}});
+  samples.push_back({"one byte", {0x41}});
+  samples.push_back({"text 300 KB", TextLike(300000, 1)});
+  samples.push_back({"random 100 KB", Random(100000, 2)});
+  samples.push_back({"zeros 1 MB", Bytes(1 << 20, 0)});   // distance-1 runs, longest matches
+  Bytes mixed = TextLike(70000, 3);
+  Bytes noise = Random(20000, 4);
+  mixed.insert(mixed.end(), noise.begin(), noise.end());
+  for (int i = 0; i < 5000; ++i) mixed.push_back(static_cast<std::uint8_t>(i % 7));  // short periods
+  Bytes again = TextLike(70000, 3);
+  mixed.insert(mixed.end(), again.begin(), again.end());  // matches reaching far back
+  samples.push_back({"mixed", mixed});
+  return samples;
+}
+
+TEST(InflateZlib, EveryLevelAndStrategyDecodesToTheOriginal) {
+  const int strategies[] = {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED};
+  for (const Sample& sample : Samples()) {
+    for (int strategy : strategies) {
+      for (int level = 0; level <= 9; ++level) {
+        const Bytes stream = ZlibRawDeflate(sample.data, level, strategy);
+        const Decoded decoded = Decode(stream);
+        ASSERT_EQ(decoded.result, kInflateOk)
+            << sample.name << " level " << level << " strategy " << strategy;
+        ASSERT_EQ(decoded.output, sample.data)
+            << sample.name << " level " << level << " strategy " << strategy;
+      }
+    }
+  }
+  ReleaseFixedTables();
+}
+
+TEST(InflateZlib, SmallWindowsAndMemoryLevels) {
+  const Bytes data = Samples()[5].data;
+  for (int windowBits = 9; windowBits <= 15; ++windowBits) {
+    for (int memLevel : {1, 9}) {
+      const Bytes stream = ZlibRawDeflate(data, 9, Z_DEFAULT_STRATEGY, windowBits, memLevel);
+      const Decoded decoded = Decode(stream);
+      ASSERT_EQ(decoded.result, kInflateOk) << windowBits << " " << memLevel;
+      ASSERT_EQ(decoded.output, data) << windowBits << " " << memLevel;
+    }
+  }
+}
+
+// Pieces of 1, 7 and 8192 bytes keep the careful path busy at every boundary.
+TEST(InflateZlib, InputInPiecesOfAnySize) {
+  for (const Sample& sample : Samples()) {
+    for (int level : {0, 1, 6, 9}) {
+      const Bytes stream = ZlibRawDeflate(sample.data, level);
+      for (std::size_t piece : {1, 7, 8192}) {
+        const Decoded decoded = Decode(stream, false, piece);
+        ASSERT_EQ(decoded.result, kInflateOk) << sample.name << " " << level << " " << piece;
+        ASSERT_EQ(decoded.output, sample.data) << sample.name << " " << level << " " << piece;
+      }
+    }
+  }
+  ReleaseFixedTables();
+}
+
+}  // namespace
+}  // namespace qrx::test
