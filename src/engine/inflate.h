@@ -7,6 +7,8 @@
 
 namespace qrx {
 
+struct ExtractionContext;
+
 constexpr std::size_t kInflateWindowSize = 65536;
 // Pumping and the cancel test happen once per this many decoded codes.
 constexpr std::uint32_t kCodesPerPump = 65536;
@@ -44,5 +46,12 @@ class InflateHost {
 // Decodes one member. Returns a kInflate* result; a cancel ends with kInflateBadData.
 // The fixed-code tables stay cached until ReleaseFixedTables (inflate_tables.h).
 int Inflate(InflateHost& host, bool isDeflate64);
+
+// Decodes the engine's current member: input from the member's input (already
+// limited to the member, decrypted when it is encrypted), the window
+// ctx.storeWindow, output to FlushOutput, progress, pumping and cancel through
+// ctx.callbacks. The first call of a run hangs the release of the cached fixed
+// tables on ctx.decoderState.
+int Inflate(ExtractionContext& ctx, bool isDeflate64);
 
 }  // namespace qrx
