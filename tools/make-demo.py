@@ -3,16 +3,22 @@
 
 The archive is made with Python's zipfile from examples/demo/files, with
 examples/demo/script.txt as its comment, and appended to a copy of the module.
-The run is driven by qrx-driver; screenshots go to build/demo/.
+The run is driven by qrx-driver: the license is accepted, the main dialog is
+shown and Install pressed, and the closing box is answered. Screenshots of
+each step go to build/demo/; the exit code and the installed files are
+reported at the end.
 """
 import os
+import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 import harness  # noqa: E402
 
 EXAMPLE = os.path.join(harness.SOURCE, "examples", "demo")
 OUT = os.path.join(harness.SOURCE, "build", "demo")
+PROGRAM_FILES = os.path.join(os.environ.get("WINEPREFIX", ""), "drive_c", "Program Files")
 
 
 def archive():
@@ -28,19 +34,87 @@ def archive():
     return harness.zip_bytes(files, comment)
 
 
+def script_value(name):
+    """The value of a one-line script command, e.g. Title=..."""
+    with open(os.path.join(EXAMPLE, "script.txt"), encoding="utf-8") as f:
+        for line in f:
+            if line.startswith(name + "="):
+                return line[len(name) + 1:].strip()
+    return None
+
+
+def settled_screenshot(path, interval=0.25, timeout=10.0):
+    """Saves the display once it has stopped changing, so every control is painted.
+
+    The screen is grabbed as raw pixels until two grabs in a row are identical
+    (or the time runs out), then written as PNG.
+    """
+    def grab():
+        return subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"],
+                              check=True, capture_output=True, timeout=30).stdout
+
+    deadline = time.monotonic() + timeout
+    previous = grab()
+    stable = False
+    while time.monotonic() < deadline:
+        time.sleep(interval)
+        current = grab()
+        if current == previous:
+            stable = True
+            break
+        previous = current
+    harness.screenshot(path)
+    print(f"screenshot: {path}" + ("" if stable else " (display still changing)"))
+
+
+def installed_files(folder):
+    found = []
+    for root, _, names in os.walk(folder):
+        for name in sorted(names):
+            found.append(os.path.relpath(os.path.join(root, name), folder))
+    return sorted(found)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     exe = harness.make_installer(os.path.join(OUT, "demo-setup.exe"), archive())
     print(f"demo installer: {exe} ({os.path.getsize(exe)} bytes)")
-    with harness.Driver() as d:
+    title = script_value("Title") or "Quorix"
+    license_title = script_value("License")
+    destination = script_value("Path")
+    with harness.Driver(timeout=120) as d:
         d.start(exe)
-        d.find("Quorix")
-        shot = os.path.join(OUT, "startdlg.png")
-        harness.screenshot(shot)
-        print(f"screenshot: {shot}")
-        d.click(2)
-        code = d.wait()
+        if license_title:
+            d.find(license_title)
+            settled_screenshot(os.path.join(OUT, "licensedlg.png"))
+            d.click(1)  # Accept
+        d.find(title)
+        settled_screenshot(os.path.join(OUT, "startdlg.png"))
+        d.click(1)  # Install / Extract
+        # The closing step ends in a box (the script's closing text or the error summary).
+        box = None
+        deadline = time.monotonic() + 60
+        while box is None and time.monotonic() < deadline:
+            for entry in d.ask("windows").split("\t"):
+                cls, _, caption = entry.partition(":")
+                if cls == "#32770" and caption != title:
+                    box = caption
+            time.sleep(0.2)
+        if box is not None:
+            d.find(box)
+            settled_screenshot(os.path.join(OUT, "closing.png"))
+            print(f"closing box {box!r}: {d.ask('children')!r}")
+            d.click(1)  # OK
+        try:
+            code = d.wait(30000)
+        except harness.DriverError:
+            d.find(title, ms=1000)
+            d.click(2)
+            code = d.wait(30000)
     print(f"exit code: {code}")
+    if destination:
+        folder = os.path.join(PROGRAM_FILES, destination)
+        print(f"installed into {folder}: {installed_files(folder)}")
     return 0
 
 
