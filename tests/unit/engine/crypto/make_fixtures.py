@@ -1,0 +1,123 @@
+#!/usr/bin/env python3
+"""Writes the encrypted archives the crypto tests extract into the folder given
+as the only argument. p7zip and Info-ZIP zip make the archives; the variants
+change single header fields or bytes of p7zip's output (one-member archives
+without data descriptors, so every size is in the headers)."""
+import os
+import struct
+import subprocess
+import sys
+import zlib
+
+PASSWORD = "secret"
+NON_ASCII_PASSWORD = "\u00e4pfel\u20ac"  # äpfel€: both characters exist in code page 1252
+
+
+def plain_bytes():
+    # 20000 bytes, so a stored member spans several 8 KiB input blocks.
+    state, out = 12345, bytearray()
+    while len(out) < 20000:
+        state = (state * 1103515245 + 12345) & 0x7FFFFFFF
+        out.append(state >> 16 & 0xFF)
+    return bytes(out)
+
+
+def run(args, folder):
+    subprocess.run(args, cwd=folder, check=True, stdout=subprocess.DEVNULL)
+
+
+class OneMember:
+    """The parts of a one-member archive, reassembled with fresh offsets."""
+
+    def __init__(self, data):
+        fixed = struct.unpack_from("<IHHHHHIIIHH", data, 0)
+        name_len, extra_len, self.packed_size = fixed[9], fixed[10], fixed[7]
+        self.local = bytearray(data[:30 + name_len + extra_len])
+        start = len(self.local)
+        self.packed = bytearray(data[start:start + self.packed_size])
+        cd_start = start + self.packed_size
+        eocd = data.rindex(b"PK\x05\x06")
+        self.central = bytearray(data[cd_start:eocd])
+        self.eocd = bytearray(data[eocd:])
+
+    def set_packed_size(self, size):
+        struct.pack_into("<I", self.local, 18, size)
+        struct.pack_into("<I", self.central, 20, size)
+
+    def set_crc(self, crc):
+        struct.pack_into("<I", self.local, 14, crc)
+        struct.pack_into("<I", self.central, 16, crc)
+
+    def set_aes_vendor_version(self, version):
+        for record in (self.local, self.central):
+            at = record.index(b"\x01\x99\x07\x00")  # tag 0x9901, size 7
+            struct.pack_into("<H", record, at + 4, version)
+
+    def bytes(self):
+        struct.pack_into("<I", self.eocd, 16, len(self.local) + len(self.packed))
+        return bytes(self.local + self.packed + self.central + self.eocd)
+
+
+def main():
+    folder = sys.argv[1]
+    os.makedirs(folder, exist_ok=True)
+    plain = plain_bytes()
+    with open(os.path.join(folder, "plain.bin"), "wb") as f:
+        f.write(plain)
+    with open(os.path.join(folder, "tiny.txt"), "wb") as f:
+        f.write(b"abcd")
+    with open(os.path.join(folder, "second.txt"), "wb") as f:
+        f.write(b"the second member\n")
+    with open(os.path.join(folder, "text.txt"), "wb") as f:
+        f.write(b"".join(b"line %d of a text that deflates well\n" % i for i in range(2000)))
+
+    for bits in (128, 192, 256):
+        run(["7z", "a", "-tzip", "-p" + PASSWORD, "-mem=AES%d" % bits, "-mx0",
+             "aes%d.zip" % bits, "plain.bin"], folder)
+    run(["7z", "a", "-tzip", "-p" + PASSWORD, "-mem=AES256", "-mx0", "aes256_two.zip",
+         "plain.bin", "second.txt"], folder)
+    run(["7z", "a", "-tzip", "-p" + PASSWORD, "-mem=ZipCrypto", "-mx0", "zipcrypto_7z.zip",
+         "plain.bin"], folder)
+    run(["7z", "a", "-tzip", "-p" + PASSWORD, "-mem=AES256", "-mx5", "aes256_deflated.zip",
+         "text.txt"], folder)
+    run(["zip", "-q", "-6", "-P", PASSWORD, "zipcrypto_deflated.zip", "text.txt"], folder)
+    # Info-ZIP always writes encrypted members with a data descriptor (bit 3).
+    run(["zip", "-q", "-0", "-P", PASSWORD, "zipcrypto_zip.zip", "plain.bin"], folder)
+    for encoding in ("cp1252", "utf-8"):
+        run([b"zip", b"-q", b"-0", b"-P", NON_ASCII_PASSWORD.encode(encoding),
+             ("nonascii_%s.zip" % encoding.replace("-", "")).encode(), b"plain.bin"], folder)
+
+    def variant(source, target, change):
+        with open(os.path.join(folder, source), "rb") as f:
+            member = OneMember(f.read())
+        change(member)
+        with open(os.path.join(folder, target), "wb") as f:
+            f.write(member.bytes())
+
+    crc = zlib.crc32(plain)
+
+    def ae1(member, stored_crc=crc):
+        member.set_aes_vendor_version(1)
+        member.set_crc(stored_crc)
+
+    variant("aes256.zip", "ae1.zip", ae1)
+    variant("aes256.zip", "ae1_bad_crc.zip", lambda m: ae1(m, crc ^ 1))
+
+    def tamper(member):
+        member.packed[16 + 2 + 5000] ^= 0x01  # a ciphertext byte of the second input block
+
+    variant("aes256.zip", "aes_tampered.zip", tamper)
+
+    # An AES member that ends four bytes after its header: no room for the code.
+    run(["7z", "a", "-tzip", "-p" + PASSWORD, "-mem=AES128", "-mx0", "aes_tiny.zip",
+         "tiny.txt"], folder)
+
+    def cut_code(member):
+        del member.packed[-10:]
+        member.set_packed_size(len(member.packed))
+
+    variant("aes_tiny.zip", "aes_too_short.zip", cut_code)
+
+
+if __name__ == "__main__":
+    main()
