@@ -65,6 +65,7 @@ bool OpenArchiveFile(ExtractionContext& ctx) {
     Errors().ReportOpenFailure(ctx.options->archiveName);
     return false;
   }
+  ctx.archiveFileLength = file->Length();
   ctx.archiveFile = std::move(file);
   return true;
 }
@@ -138,7 +139,9 @@ int SeekArchive(ExtractionContext& ctx, std::int64_t offset) {
   ctx.blockBytes = 0;
   ctx.inputPointer = ctx.inputBlock.get();
   ctx.inputCount = 0;
-  if (!ArchiveIsOpen(ctx)) return 51;
+  // Beyond the end there is nothing to read; a hostile offset must not reach
+  // the system's seek, which fails (and throws) for huge positions.
+  if (!ArchiveIsOpen(ctx) || target >= ctx.archiveFileLength) return 51;
   ctx.archiveFile->Seek(aligned, 0);
   const std::int64_t position = ctx.archiveFile->Tell();
   const std::uint32_t changesBefore = ctx.volumeChanges;

@@ -50,6 +50,7 @@ struct ContextState {
   std::uint32_t volumeChanges = 0;
   std::uint32_t blockVolumeChanges = 0;
   std::unique_ptr<DiskFile> archiveFile;       // the module file or the open volume
+  std::int64_t archiveFileLength = 0;          // length of archiveFile when it was opened
   std::int64_t extraBytes = 0;                 // added to every archive offset sought
   bool multiVolume = false;
   std::int32_t currentVolume = -1;             // -1: the module file itself

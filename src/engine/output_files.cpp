@@ -77,42 +77,49 @@ void FolderTimes::Apply() {
 
 int ConfirmOverwrite(ExtractionContext& ctx, std::u16string& name, std::int64_t size,
                      std::uint64_t modified, int flag) {
+  // A rename to a name that exists asks again for that name. The rounds are
+  // bounded so that a prompt that keeps answering with existing names ends in
+  // a skip instead of asking forever.
+  constexpr int kMaxRenameRounds = 64;
   ExtractOptions& options = *ctx.options;
-  if (options.overwriteMode == 2) return kSkip;
-  int answer = kReplace;
-  std::u16string asked = name;
-  if (!options.neverAsk && options.overwriteMode != 1) {
-    answer = ctx.callbacks->OnOverwritePrompt(asked, size, modified, flag);
-  }
-  switch (answer) {
-    case kReplace:
-    case kReplaceAll: {
-      SetAttributes(name, 0);
-      DirEntryInfo info;
-      // Replacing a link must not write through it to its target.
-      if (LookUpEntry(name, info) && info.is_reparse_point) {
-        if (!DeleteOutputFile(name) && info.is_directory) RemoveFolder(name);
-      }
-      if (answer == kReplaceAll) options.overwriteMode = 1;
-      return kReplace;
+  for (int round = 0; round < kMaxRenameRounds; ++round) {
+    if (options.overwriteMode == 2) return kSkip;
+    int answer = kReplace;
+    std::u16string asked = name;
+    if (!options.neverAsk && options.overwriteMode != 1) {
+      answer = ctx.callbacks->OnOverwritePrompt(asked, size, modified, flag);
     }
-    case kSkipAll:
-      options.overwriteMode = 2;
-      return kSkip;
-    case kRename: {
-      if (asked.find_first_of(u"\\/") != std::u16string::npos || HasDrivePrefix(asked)) {
-        name = asked;
-      } else {
-        const std::size_t cut = name.find_last_of(u"\\/");
-        name = cut == std::u16string::npos ? asked : name.substr(0, cut + 1) + asked;
+    switch (answer) {
+      case kReplace:
+      case kReplaceAll: {
+        SetAttributes(name, 0);
+        DirEntryInfo info;
+        // Replacing a link must not write through it to its target.
+        if (LookUpEntry(name, info) && info.is_reparse_point) {
+          if (!DeleteOutputFile(name) && info.is_directory) RemoveFolder(name);
+        }
+        if (answer == kReplaceAll) options.overwriteMode = 1;
+        return kReplace;
       }
-      DirEntryInfo info;
-      if (LookUpEntry(name, info)) return ConfirmOverwrite(ctx, name, size, modified, flag);
-      return kReplace;
+      case kSkipAll:
+        options.overwriteMode = 2;
+        return kSkip;
+      case kRename: {
+        if (asked.find_first_of(u"\\/") != std::u16string::npos || HasDrivePrefix(asked)) {
+          name = asked;
+        } else {
+          const std::size_t cut = name.find_last_of(u"\\/");
+          name = cut == std::u16string::npos ? asked : name.substr(0, cut + 1) + asked;
+        }
+        DirEntryInfo info;
+        if (!LookUpEntry(name, info)) return kReplace;
+        break;  // the new name exists too: ask again for it
+      }
+      default:
+        return answer;
     }
-    default:
-      return answer;
   }
+  return kSkip;
 }
 
 std::uint64_t DosTimeToTime(std::uint32_t value) {

@@ -18,6 +18,7 @@
 #include "engine/engine_callbacks.h"
 #include "engine/engine_run.h"
 #include "engine/extract_options.h"
+#include "foundation/crc32.h"
 #include "foundation/protected_password.h"
 #include "foundation/text_convert.h"
 
@@ -61,7 +62,7 @@ class ScriptedCallbacks : public EngineCallbacks {
     entryStatus.push_back(U8(name));
     if (cancelAfterEntries >= 0 && static_cast<int>(entryStatus.size()) > cancelAfterEntries)
       cancelled = true;
-    return true;
+    return !cancelled;  // as the dialog answers once the user has cancelled
   }
   void OnProgress(std::int64_t position, std::int64_t total) override {
     progress.emplace_back(position, total);
@@ -128,6 +129,54 @@ inline std::map<std::string, std::string> Snapshot(const fs::path& root) {
     tree[rel] = e.is_directory() ? std::string("D") : "F" + ReadAll(e.path());
   }
   return tree;
+}
+
+}  // namespace qrx::test
+
+namespace qrx::test {
+
+// A ZIP archive of stored members, written the plain way (local headers, data,
+// central directory, end record) for tests that need exact control.
+struct MiniEntry {
+  std::string name;
+  std::string data;
+  std::uint32_t dosTime = (41u << 25) | (6u << 21) | (15u << 16) | (10u << 11) | (30u << 5) | 22u;
+  std::uint16_t method = 0;
+  std::uint8_t host = 0;
+  std::uint32_t attributes = 0;
+};
+
+inline void Put16(std::string& s, unsigned v) { s.push_back(static_cast<char>(v & 0xFF)); s.push_back(static_cast<char>((v >> 8) & 0xFF)); }
+inline void Put32(std::string& s, std::uint32_t v) { Put16(s, v & 0xFFFF); Put16(s, v >> 16); }
+
+inline std::uint32_t Crc32Of(const std::string& data) {
+  return ~Crc32Update(0xFFFFFFFFu, data.data(), data.size());
+}
+
+inline std::string MiniZip(const std::vector<MiniEntry>& entries, const std::string& prefix = "",
+                           const std::string& comment = "") {
+  std::string out = prefix, central;
+  for (const MiniEntry& e : entries) {
+    const std::uint32_t offset = static_cast<std::uint32_t>(out.size() - prefix.size());
+    const std::uint32_t crc = Crc32Of(e.data);
+    Put32(out, 0x04034B50); Put16(out, 20); Put16(out, 0); Put16(out, e.method);
+    Put32(out, e.dosTime); Put32(out, crc); Put32(out, static_cast<std::uint32_t>(e.data.size()));
+    Put32(out, static_cast<std::uint32_t>(e.data.size())); Put16(out, static_cast<unsigned>(e.name.size())); Put16(out, 0);
+    out += e.name + e.data;
+    Put32(central, 0x02014B50); Put16(central, 20u | (static_cast<unsigned>(e.host) << 8)); Put16(central, 20);
+    Put16(central, 0); Put16(central, e.method); Put32(central, e.dosTime); Put32(central, crc);
+    Put32(central, static_cast<std::uint32_t>(e.data.size())); Put32(central, static_cast<std::uint32_t>(e.data.size()));
+    Put16(central, static_cast<unsigned>(e.name.size())); Put16(central, 0); Put16(central, 0); Put16(central, 0);
+    Put16(central, 0); Put32(central, e.attributes); Put32(central, offset);
+    central += e.name;
+  }
+  const std::uint32_t cdOffset = static_cast<std::uint32_t>(out.size() - prefix.size());
+  out += central;
+  Put32(out, 0x06054B50); Put16(out, 0); Put16(out, 0);
+  Put16(out, static_cast<unsigned>(entries.size())); Put16(out, static_cast<unsigned>(entries.size()));
+  Put32(out, static_cast<std::uint32_t>(central.size())); Put32(out, cdOffset);
+  Put16(out, static_cast<unsigned>(comment.size()));
+  return out + comment;
 }
 
 }  // namespace qrx::test

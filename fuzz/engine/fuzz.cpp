@@ -1,0 +1,113 @@
+// Runs the whole engine on arbitrary bytes as the archive, extracting into a
+// fresh temporary folder, and fails when anything appears outside that folder
+// or the archive itself is changed. The first byte's bits also pick options:
+// bit 0 keeps broken files, bit 1 runs a second time over the first run's
+// output (existing files, prompts), bit 2 supplies a password in advance.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "engine/engine_callbacks.h"
+#include "engine/engine_run.h"
+#include "engine/extract_options.h"
+#include "foundation/error_tracker.h"
+#include "foundation/message_sink.h"
+#include "foundation/protected_password.h"
+#include "foundation/text_convert.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class QuietSink : public qrx::MessageSink {
+ public:
+  void AppendErrorLine(std::u16string_view) override {}
+  void PumpOneMessage() override {}
+  int ShowBox(std::u16string_view, std::u16string_view, std::uint32_t) override {
+    return qrx::kBoxAnswerCancel;
+  }
+};
+
+class FuzzCallbacks : public qrx::EngineCallbacks {
+ public:
+  explicit FuzzCallbacks(std::uint8_t bits) : bits_(bits) {}
+  void OnArchiveStatus(char16_t, const std::u16string&) override {}
+  bool OnEntryStatus(const std::u16string&, bool) override { return true; }
+  void OnProgress(std::int64_t, std::int64_t) override {}
+  void OnPumpMessages() override {}
+  bool IsCancelRequested() override { return false; }
+  int OnOverwritePrompt(std::u16string& name, std::int64_t, std::uint64_t, int) override {
+    const int answers[] = {qrx::kReplace, qrx::kSkip, qrx::kReplaceAll, qrx::kRename};
+    const int answer = answers[(bits_ >> 3) & 3];
+    if (answer == qrx::kRename) name = u"renamed.bin";
+    return answer;
+  }
+  bool OnPasswordNeeded(int, const std::u16string&, qrx::ProtectedPassword& store) override {
+    if (asked_++ > 2) return false;
+    store.Set(u"secret");
+    return true;
+  }
+
+ private:
+  std::uint8_t bits_;
+  int asked_ = 0;
+};
+
+std::set<std::string> Listing(const fs::path& root) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(root)) names.insert(e.path().filename().string());
+  return names;
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static QuietSink sink;
+  static const fs::path home = fs::current_path();
+  qrx::Errors().SetSink(&sink);
+  const fs::path root = fs::temp_directory_path() / ("qrx-fuzz-engine-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  const fs::path dest = root / "dest";
+  fs::create_directories(dest);
+  const fs::path archive = root / "archive.zip";
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  {
+    std::ofstream out(archive, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(size));
+  }
+  const std::uint8_t bits = size > 0 ? data[0] : 0;
+  qrx::ProtectedPassword password;
+  password.Set(u"secret");
+
+  fs::current_path(dest);
+  for (int run = 0; run < ((bits & 2) ? 2 : 1); ++run) {
+    qrx::ExtractOptions options;
+    qrx::Utf8ToWide(archive.string(), options.archiveName);
+    options.keepBrokenFiles = (bits & 1) != 0;
+    if (bits & 4) options.advancePassword = &password;
+    FuzzCallbacks callbacks(bits);
+    qrx::RunEngine(options, callbacks);
+  }
+  fs::current_path(home);
+
+  // Only the archive and the destination may exist beside each other.
+  const std::set<std::string> expected{"archive.zip", "dest"};
+  if (Listing(root) != expected || ReadAll(archive) != bytes) {
+    std::fprintf(stderr, "the engine created or changed something outside its destination\n");
+    std::abort();
+  }
+  fs::remove_all(root);
+  return 0;
+}

@@ -1,0 +1,165 @@
+// The input block: member limits with held-back bytes, seeking inside and
+// outside the loaded block, and the end-record search at block edges.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/archive_input.h"
+#include "engine/central_directory.h"
+#include "engine/engine_result.h"
+#include "engine/extract_options.h"
+#include "engine_test_support.h"
+#include "foundation/disk_file.h"
+
+namespace qrx {
+namespace {
+
+using namespace test;
+
+std::string Pattern(std::size_t n) {
+  std::string s(n, '\0');
+  for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 31 + i / 251) & 0xFF);
+  return s;
+}
+
+class InputFixture : public ::testing::Test {
+ protected:
+  void Open(const std::string& bytes) {
+    file_ = dir_.path() / "archive.bin";
+    WriteAll(file_, bytes);
+    ctx_ = std::make_unique<ExtractionContext>();
+    ctx_->inputBlock.reset(new std::uint8_t[kInputBlockSize + kInputHoldSize]);
+    ctx_->inputPointer = ctx_->inputBlock.get();
+    ctx_->blockPosition = -1;
+    options_.archiveName = U16(file_.string());
+    ctx_->options = &options_;
+    ctx_->callbacks = &callbacks_;
+    ASSERT_TRUE(OpenArchiveFile(*ctx_));
+  }
+  std::string TakeMember(std::int64_t length) {
+    ctx_->memberBytesLeft = length;
+    LimitInputToMember(*ctx_);
+    std::string got;
+    for (int b; (b = TakeMemberByte(*ctx_)) >= 0;) got.push_back(static_cast<char>(b));
+    return got;
+  }
+
+  TempDir dir_;
+  fs::path file_;
+  std::unique_ptr<ExtractionContext> ctx_;
+  ExtractOptions options_;
+  ScriptedCallbacks callbacks_;
+};
+
+TEST_F(InputFixture, MemberEndingInsideTheBlockHoldsBackTheRest) {
+  const std::string data = Pattern(20000);
+  Open(data);
+  ASSERT_EQ(SeekArchive(*ctx_, 100), 0);
+  EXPECT_EQ(TakeMember(50), data.substr(100, 50));
+  RestoreInputAfterMember(*ctx_);
+  char next[20];
+  ASSERT_EQ(ReadArchiveBytes(*ctx_, next, 20), 20);
+  EXPECT_EQ(std::string(next, 20), data.substr(150, 20));  // unchanged, right behind the member
+}
+
+TEST_F(InputFixture, MemberCrossingBlocksIsReadWithoutAGap) {
+  const std::string data = Pattern(30000);
+  Open(data);
+  ASSERT_EQ(SeekArchive(*ctx_, 8000), 0);
+  EXPECT_EQ(TakeMember(9000), data.substr(8000, 9000));
+  RestoreInputAfterMember(*ctx_);
+  char next[10];
+  ASSERT_EQ(ReadArchiveBytes(*ctx_, next, 10), 10);
+  EXPECT_EQ(std::string(next, 10), data.substr(17000, 10));
+}
+
+TEST_F(InputFixture, UnconsumedMemberBytesComeBackAfterRestore) {
+  const std::string data = Pattern(9000);
+  Open(data);
+  ASSERT_EQ(SeekArchive(*ctx_, 10), 0);
+  ctx_->memberBytesLeft = 100;
+  LimitInputToMember(*ctx_);
+  for (int i = 0; i < 40; ++i) TakeMemberByte(*ctx_);
+  RestoreInputAfterMember(*ctx_);
+  EXPECT_EQ(ctx_->memberBytesLeft, 60);
+  EXPECT_EQ(TakeMember(60), data.substr(50, 60));
+}
+
+TEST_F(InputFixture, SeekInsideTheLoadedBlockMovesOnlyThePointer) {
+  Open(Pattern(20000));
+  ASSERT_EQ(SeekArchive(*ctx_, 10), 0);
+  const std::int64_t filePosition = ctx_->archiveFile->Tell();
+  ASSERT_EQ(SeekArchive(*ctx_, 5000), 0);
+  EXPECT_EQ(ctx_->archiveFile->Tell(), filePosition);  // no read, no seek
+  EXPECT_EQ(ctx_->blockPosition, 0);
+  ASSERT_EQ(SeekArchive(*ctx_, 9000), 0);
+  EXPECT_EQ(ctx_->blockPosition, 8192);
+  EXPECT_EQ(InputFilePosition(*ctx_), 9000);
+  EXPECT_EQ(SeekArchive(*ctx_, -1), ResultBadArchive);
+  EXPECT_EQ(SeekArchive(*ctx_, 20000), ResultEndOfArchive);
+  EXPECT_EQ(SeekArchive(*ctx_, INT64_MAX), ResultEndOfArchive);
+}
+
+// An empty archive's end record at `at` in a file of `length` bytes.
+std::string EmptyArchiveAt(std::size_t at, std::size_t length) {
+  std::string file(length, 'x');
+  std::string record;
+  Put32(record, 0x06054B50);
+  record += std::string(18, '\0');
+  file.replace(at, record.size(), record);
+  return file;
+}
+
+TEST_F(InputFixture, EndRecordFoundAtBlockEdges) {
+  struct Case { std::size_t at, length; const char* what; };
+  const Case cases[] = {
+      {78, 100, "file smaller than a block"},
+      {16382, 16384 + 100, "signature crossing into the tail (hold area)"},
+      {8190, 8192 * 3 + 8, "signature crossing into the next full block"},
+      {16372, 16384 + 10, "record ending in a tail too short to search"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open(EmptyArchiveAt(c.at, c.length));
+    EXPECT_EQ(LocateArchive(*ctx_), ResultOk);
+    EXPECT_EQ(ctx_->realEndOffset, static_cast<std::int64_t>(c.at));
+  }
+}
+
+TEST_F(InputFixture, CentralDirectoryInsideTheSignatureAreaIsRejected) {
+  // A PE32+ image whose certificate table starts at `certificates`.
+  auto module = [](std::uint32_t certificates) {
+    std::string image(4096, '\0');
+    image[0] = 'M'; image[1] = 'Z';
+    image[60] = 64;
+    image.replace(64, 4, std::string("PE\0\0", 4));
+    image[64 + 24] = 0x0B;
+    image[64 + 25] = 2;
+    image[64 + 132] = 16;  // number of data directories
+    for (int i = 0; i < 4; ++i) image[64 + 168 + i] = static_cast<char>((certificates >> (8 * i)) & 0xFF);
+    return image;
+  };
+  const std::string archive = MiniZip({{"a.txt", "A"}});
+  Open(module(100000) + archive);
+  EXPECT_EQ(CertificateTableOffset(*ctx_->archiveFile), 100000u);
+  EXPECT_EQ(LocateArchive(*ctx_), ResultOk);
+  EXPECT_EQ(ctx_->extraBytes, 4096);
+  Open(module(4100) + archive);  // the table would start before the central directory
+  EXPECT_EQ(LocateArchive(*ctx_), ResultBadArchive);
+  Open(std::string(4096, 'z') + archive);  // no image: no table, no check
+  EXPECT_EQ(CertificateTableOffset(*ctx_->archiveFile), 0u);
+  EXPECT_EQ(LocateArchive(*ctx_), ResultOk);
+}
+
+TEST_F(InputFixture, ArchiveCommentIsReadBehindAnImage) {
+  const fs::path path = dir_.path() / "module.exe";
+  WriteAll(path, Pattern(70000) + MiniZip({{"a.txt", "A"}}, "", ";script\r\nTitle=x"));
+  const ArchiveComment comment = ReadArchiveComment(U16(path.string()));
+  EXPECT_TRUE(comment.present);
+  EXPECT_EQ(U8(comment.text), ";script\r\nTitle=x");
+  WriteAll(path, MiniZip({{"a.txt", "A"}}));
+  EXPECT_FALSE(ReadArchiveComment(U16(path.string())).present);
+}
+
+}  // namespace
+}  // namespace qrx

@@ -1,0 +1,179 @@
+// Existing output files: the overwrite prompt and its answers, the update and
+// freshen rules, read-only files, links in a file's place, renames, and a
+// cancel during the run.
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "engine/engine_callbacks.h"
+#include "engine/extract_options.h"
+#include "engine/output_files.h"
+#include "engine_test_support.h"
+
+namespace qrx {
+namespace {
+
+using namespace test;
+
+class ExistingFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    archive_ = dir_.path() / "a.zip";
+    WriteAll(archive_, MiniZip({{"one.txt", "new one"}, {"sub/two.txt", "new two"}, {"three.txt", "new three"}}));
+    out_ = dir_.path() / "out";
+    WriteAll(out_ / "one.txt", "old one");
+    WriteAll(out_ / "sub/two.txt", "old two");
+  }
+  std::uint32_t Run(ExtractOptions& options) { return RunIn(out_, archive_, options, callbacks_); }
+
+  TempDir dir_;
+  fs::path archive_, out_;
+  ScriptedCallbacks callbacks_;
+};
+
+TEST_F(ExistingFiles, PromptAnswersDecidePerFileAndForTheRest) {
+  ExtractOptions options;
+  callbacks_.answers = {{kSkip, ""}, {kReplace, ""}};
+  EXPECT_EQ(Run(options), 0u);
+  EXPECT_EQ(callbacks_.prompts, (std::vector<std::string>{"one.txt", "sub\\two.txt"}));
+  EXPECT_EQ(ReadAll(out_ / "one.txt"), "old one");
+  EXPECT_EQ(ReadAll(out_ / "sub/two.txt"), "new two");
+  EXPECT_EQ(ReadAll(out_ / "three.txt"), "new three");
+
+  // "Replace all" on the first prompt answers the later ones.
+  WriteAll(out_ / "three.txt", "old three");
+  callbacks_.prompts.clear();
+  callbacks_.answers = {{kReplaceAll, ""}};
+  EXPECT_EQ(Run(options), 0u);
+  EXPECT_EQ(callbacks_.prompts.size(), 1u);
+  EXPECT_EQ(options.overwriteMode, 1);
+  EXPECT_EQ(ReadAll(out_ / "three.txt"), "new three");
+}
+
+TEST_F(ExistingFiles, SkipAllAndCancelAnswers) {
+  ExtractOptions options;
+  callbacks_.answers = {{kSkipAll, ""}};
+  EXPECT_EQ(Run(options), 0u);  // three.txt was still created
+  EXPECT_EQ(callbacks_.prompts.size(), 1u);
+  EXPECT_EQ(ReadAll(out_ / "sub/two.txt"), "old two");
+
+  fs::remove(out_ / "three.txt");
+  ExtractOptions again;
+  callbacks_.answers = {{kCancelExtraction, ""}};
+  Run(again);
+  EXPECT_FALSE(fs::exists(out_ / "three.txt"));  // the loop stopped at the first prompt
+}
+
+TEST_F(ExistingFiles, UpdateOnlySkipsFilesThatAreNotOlderWithoutAsking) {
+  ExtractOptions options;
+  options.updateOnly = true;
+  // one.txt newer than the entry, two.txt older.
+  struct timespec times[2] = {{0, UTIME_OMIT}, {2000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (out_ / "one.txt").c_str(), times, 0), 0);
+  times[1] = {100000000, 0};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (out_ / "sub/two.txt").c_str(), times, 0), 0);
+  callbacks_.answers = {{kReplace, ""}};
+  EXPECT_EQ(Run(options), 0u);
+  EXPECT_EQ(callbacks_.prompts, std::vector<std::string>{"sub\\two.txt"});
+  EXPECT_EQ(ReadAll(out_ / "one.txt"), "old one");
+  EXPECT_EQ(ReadAll(out_ / "sub/two.txt"), "new two");
+}
+
+TEST_F(ExistingFiles, FreshenOnlyCreatesNothingNew) {
+  ExtractOptions options;
+  options.freshenOnly = true;
+  options.overwriteMode = 1;
+  struct timespec old[2] = {{0, UTIME_OMIT}, {100000000, 0}};  // 1973: older than the entries
+  ASSERT_EQ(::utimensat(AT_FDCWD, (out_ / "one.txt").c_str(), old, 0), 0);
+  EXPECT_EQ(Run(options), 0u);
+  EXPECT_EQ(ReadAll(out_ / "one.txt"), "new one");
+  EXPECT_FALSE(fs::exists(out_ / "three.txt"));
+}
+
+TEST_F(ExistingFiles, ReadOnlyFileIsReplaced) {
+  ASSERT_EQ(::chmod((out_ / "one.txt").c_str(), 0444), 0);
+  ExtractOptions options;
+  options.overwriteMode = 1;
+  EXPECT_EQ(Run(options), 0u);
+  EXPECT_EQ(ReadAll(out_ / "one.txt"), "new one");
+}
+
+TEST_F(ExistingFiles, LinkInAFilesPlaceIsReplacedNotWrittenThrough) {
+  const fs::path outside = dir_.path() / "outside.txt";
+  WriteAll(outside, "precious");
+  fs::remove(out_ / "one.txt");
+  fs::create_symlink(outside, out_ / "one.txt");
+  for (int mode : {0, 1}) {  // asked and answered "replace", and replace-all without asking
+    SCOPED_TRACE(mode);
+    ExtractOptions options;
+    options.overwriteMode = mode;
+    callbacks_.answers = {{kReplace, ""}, {kReplace, ""}};
+    EXPECT_EQ(Run(options), 0u);
+    EXPECT_EQ(ReadAll(outside), "precious");
+    EXPECT_FALSE(fs::is_symlink(out_ / "one.txt"));
+    EXPECT_EQ(ReadAll(out_ / "one.txt"), "new one");
+    fs::remove(out_ / "one.txt");
+    fs::create_symlink(outside, out_ / "one.txt");
+  }
+}
+
+TEST_F(ExistingFiles, RenameKeepsTheFolderAndAsksAgainForAnExistingName) {
+  WriteAll(out_ / "sub/taken.txt", "taken");
+  ExtractOptions options;
+  callbacks_.answers = {{kSkip, ""}, {kRename, "taken.txt"}, {kRename, "fresh.txt"}};
+  EXPECT_EQ(Run(options), 0u);
+  EXPECT_EQ(callbacks_.prompts, (std::vector<std::string>{"one.txt", "sub\\two.txt", "sub\\taken.txt"}));
+  EXPECT_EQ(ReadAll(out_ / "sub/fresh.txt"), "new two");
+  EXPECT_EQ(ReadAll(out_ / "sub/taken.txt"), "taken");
+  EXPECT_EQ(ReadAll(out_ / "sub/two.txt"), "old two");
+}
+
+TEST_F(ExistingFiles, PromptThatKeepsNamingExistingFilesEndsInASkip) {
+  ExtractOptions options;
+  for (int i = 0; i < 200; ++i) callbacks_.answers.push_back({kRename, "one.txt"});
+  Run(options);
+  EXPECT_EQ(ReadAll(out_ / "one.txt"), "old one");
+}
+
+TEST(EngineCancel, CancelDuringTheRunEndsWithUserBreak) {
+  TempDir dir;
+  std::vector<MiniEntry> entries;
+  for (int i = 0; i < 10; ++i) entries.push_back({"f" + std::to_string(i), "data"});
+  WriteAll(dir.path() / "a.zip", MiniZip(entries));
+  ExtractOptions options;
+  ScriptedCallbacks callbacks;
+  callbacks.cancelAfterEntries = 3;
+  EXPECT_EQ(RunIn(dir.path() / "out", dir.path() / "a.zip", options, callbacks), 255u);
+  EXPECT_LT(callbacks.entryStatus.size(), 10u);
+  // The member being extracted when the cancel came is not left behind.
+  EXPECT_FALSE(fs::exists(dir.path() / "out" / "f3"));
+}
+
+TEST(OutputFiles, FolderChainSkipsDriveRootAndTheName) {
+  TempDir dir;
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir.path());
+  EXPECT_TRUE(CreateFolderChain(u"a\\b\\c.txt", true));
+  EXPECT_TRUE(fs::is_directory("a/b"));
+  EXPECT_FALSE(fs::exists("a/b/c.txt"));
+  EXPECT_TRUE(CreateFolderChain(u"x\\y", false));
+  EXPECT_TRUE(fs::is_directory("x/y"));
+  fs::current_path(previous);
+}
+
+TEST(OutputFiles, FolderTimesStopGrowingPastTheirLimit) {
+  FolderTimes times;
+  const std::u16string name(1000000, u'a');
+  for (int i = 0; i < 200; ++i) times.Record(name, 1, 0, 0);
+  EXPECT_EQ(times.Count(), 100u);  // 100 records pass 99,999,999 units; then none
+}
+
+TEST(OutputFiles, DosTimeZeroIsNoTime) {
+  EXPECT_EQ(DosTimeToTime(0), 0u);
+  EXPECT_NE(DosTimeToTime((41u << 25) | (6u << 21) | (15u << 16)), 0u);
+}
+
+}  // namespace
+}  // namespace qrx
