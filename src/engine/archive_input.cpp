@@ -4,16 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/crypto/member_decryption.h"
 #include "engine/engine_callbacks.h"
 #include "engine/extract_options.h"
 #include "foundation/disk_file.h"
 #include "foundation/error_tracker.h"
 #include "foundation/look_up_entry.h"
 
-#if __has_include("engine/crypto/member_decryption.h")
-#include "engine/crypto/member_decryption.h"
-#define QRX_ENGINE_HAS_DECRYPTION 1
-#endif
 
 namespace qrx {
 
@@ -178,11 +175,9 @@ int ReadMemberByte(ExtractionContext& ctx) {
     return -1;
   }
   LimitInputToMember(ctx);
-#ifdef QRX_ENGINE_HAS_DECRYPTION
   if (ctx.memberEncrypted && ctx.inputCount > 0) {
     DecryptRun(ctx, ctx.inputPointer, static_cast<std::size_t>(ctx.inputCount));
   }
-#endif
   if (--ctx.inputCount < 0) {
     ctx.inputCount = 0;
     return -1;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/archive_input.h"
+#include "engine/crypto/member_decryption.h"
 #include "engine/central_directory.h"
 #include "engine/engine_callbacks.h"
 #include "engine/engine_result.h"
@@ -21,10 +22,6 @@
 #include "foundation/path_safe.h"
 #include "foundation/path_select.h"
 
-#if __has_include("engine/crypto/member_decryption.h")
-#include "engine/crypto/member_decryption.h"
-#define QRX_ENGINE_HAS_DECRYPTION 1
-#endif
 
 namespace qrx {
 
@@ -324,11 +321,7 @@ bool LocalEntry(ExtractionContext& ctx, LoopState& st, EntryRecord& entry) {
 
   ctx.memberEncrypted = (entry.flags & kEntryEncrypted) != 0;
   if (ctx.memberEncrypted) {
-#ifdef QRX_ENGINE_HAS_DECRYPTION
     const int check = CheckPassword(ctx);
-#else
-    const int check = 2;  // no decryption in this build: reported below like a broken header
-#endif
     if (check == 9) {
       errors.ReportMessage(MK_COUNT_ONLY);
       st.passwordCancelled = true;

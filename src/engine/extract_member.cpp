@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "engine/archive_input.h"
+#include "engine/crypto/member_decryption.h"
 #include "engine/engine_callbacks.h"
 #include "engine/engine_result.h"
 #include "engine/extract_options.h"
+#include "engine/inflate.h"
 #include "engine/member_stages.h"
 #include "engine/output_files.h"
 #include "engine/zip_format.h"
@@ -16,14 +18,6 @@
 #include "foundation/error_tracker.h"
 #include "foundation/file_attributes.h"
 
-#if __has_include("engine/inflate.h")
-#include "engine/inflate.h"
-#define QRX_ENGINE_HAS_INFLATE 1
-#endif
-#if __has_include("engine/crypto/member_decryption.h")
-#include "engine/crypto/member_decryption.h"
-#define QRX_ENGINE_HAS_DECRYPTION 1
-#endif
 
 namespace qrx {
 
@@ -77,7 +71,6 @@ void Presize(ExtractionContext& ctx, bool& presized) {
 
 // Reads the 10 bytes stored behind the encrypted data, undecrypted.
 bool AuthenticationCodeMatches(ExtractionContext& ctx) {
-#ifdef QRX_ENGINE_HAS_DECRYPTION
   std::uint8_t computed[kAuthCodeSize];
   AesAuthenticationCode(ctx, computed);
   RestoreInputAfterMember(ctx);
@@ -93,10 +86,6 @@ bool AuthenticationCodeMatches(ExtractionContext& ctx) {
   }
   return have == static_cast<std::int64_t>(kAuthCodeSize) &&
          std::memcmp(stored, computed, kAuthCodeSize) == 0;
-#else
-  (void)ctx;
-  return false;
-#endif
 }
 
 }  // namespace
@@ -130,14 +119,12 @@ int ExtractMember(ExtractionContext& ctx, const std::u16string& name, bool known
     case zip::kMethodStored:
       CopyStored(ctx);
       break;
-#ifdef QRX_ENGINE_HAS_INFLATE
     case zip::kMethodDeflate:
     case zip::kMethodDeflate64: {
       const int r = Inflate(ctx, ctx.memberMethod == zip::kMethodDeflate64);
       result = r == 0 ? 0 : r == 3 ? ResultNoMemory : ResultError;
       break;
     }
-#endif
     default:
       Errors().ReportUnknownMethod(name);
       RestoreInputAfterMember(ctx);

@@ -5,7 +5,7 @@ make_archives.py OUTDIR writes one folder per case:
   OUTDIR/<case>/archive     the file to run the engine on (a ZIP, a split set's
                             last volume, or a fake module with an archive behind it)
   OUTDIR/<case>/expected/   the tree the engine must produce
-  OUTDIR/<case>/case.txt    lines "exit N", "inflate 0|1", "archive RELPATH",
+  OUTDIR/<case>/case.txt    lines "exit N", "archive RELPATH",
                             "comment HEX" (UTF-8 of the expected comment) and
                             "mtime SECONDS RELPATH" for checked modification times
 Tools: Python's zipfile, Info-ZIP zip, p7zip (7z) and bsdtar; cases whose tool
@@ -36,11 +36,11 @@ def dos(dt):
 
 
 class Case:
-    def __init__(self, name, exit_code=0, inflate=False):
+    def __init__(self, name, exit_code=0):
         self.dir = os.path.join(OUT, name)
         shutil.rmtree(self.dir, ignore_errors=True)
         os.makedirs(os.path.join(self.dir, "expected"))
-        self.meta = {"exit": exit_code, "mtimes": {}, "comment": None, "inflate": inflate}
+        self.meta = {"exit": exit_code, "mtimes": {}, "comment": None}
         self.archive = os.path.join(self.dir, "archive")
 
     def expect(self, rel, data=None, mtime=None):
@@ -56,8 +56,7 @@ class Case:
 
     def done(self):
         m = self.meta
-        lines = [f"exit {m['exit']}", f"inflate {int(m['inflate'])}",
-                 f"archive {m.get('archive', 'archive')}"]
+        lines = [f"exit {m['exit']}", f"archive {m.get('archive', 'archive')}"]
         if m["comment"] is not None:
             lines.append("comment " + m["comment"].encode().hex())
         lines += [f"mtime {t} {rel}" for rel, t in m["mtimes"].items()]
@@ -237,7 +236,7 @@ def python_zip64():
 
 
 def python_deflate():
-    c = Case("python_deflate", inflate=True)
+    c = Case("python_deflate")
     with zipfile.ZipFile(c.archive, "w", zipfile.ZIP_DEFLATED) as z:
         for rel, data in SAMPLE.items():
             z.writestr(zipfile.ZipInfo(rel, DATE), data, zipfile.ZIP_DEFLATED)
@@ -307,6 +306,46 @@ def infozip_data_descriptor():
     with open(c.archive, "wb") as out:
         subprocess.run(["zip", "-q", "-0", "-r", "-X", "-", "."], cwd=src, stdout=out, check=True)
     expect_tree(c, SAMPLE)
+    c.done()
+
+
+COMPRESSIBLE = {
+    "text/lines.txt": b"".join(b"line %d of a text that repeats itself\n" % (i % 97) for i in range(20000)),
+    "text/short.txt": b"short",
+    "bin/noise.bin": bytes((i * 2654435761 >> 7) & 0xFF for i in range(70000)),
+    "zero.bin": bytes(200000),
+}
+
+
+def infozip_deflate():
+    if not have("zip"):
+        return
+    c = Case("infozip_deflate")
+    src = tree(os.path.join(c.dir, "src"), COMPRESSIBLE)
+    run(["zip", "-q", "-9", "-r", "-X", c.archive + ".zip", "."], src)
+    os.rename(c.archive + ".zip", c.archive)
+    expect_tree(c, COMPRESSIBLE)
+    c.done()
+
+
+def sevenzip_deflate64():
+    if not have("7z"):
+        return
+    c = Case("sevenzip_deflate64")
+    src = tree(os.path.join(c.dir, "src"), COMPRESSIBLE)
+    run(["7z", "a", "-tzip", "-mm=Deflate64", "-mx9", c.archive + ".zip", "."], src)
+    os.rename(c.archive + ".zip", c.archive)
+    expect_tree(c, COMPRESSIBLE)
+    c.done()
+
+
+def bsdtar_deflate():
+    if not have("bsdtar"):
+        return
+    c = Case("bsdtar_deflate")
+    src = tree(os.path.join(c.dir, "src"), COMPRESSIBLE)
+    run(["bsdtar", "-c", "-f", c.archive, "--format", "zip", "text", "bin", "zero.bin"], src)
+    expect_tree(c, COMPRESSIBLE)
     c.done()
 
 
@@ -426,7 +465,7 @@ def raw_unknown_method():
 for make in [python_stored, python_empty, python_200, python_comment, python_utf8_names,
              python_data_descriptor, python_zip64, python_deflate, infozip_folders,
              infozip_unix_names, infozip_zip64, infozip_split, infozip_data_descriptor,
-             sevenzip_stored, bsdtar_stored, module_offsets_from_archive_start,
+             sevenzip_stored, bsdtar_stored, infozip_deflate, sevenzip_deflate64, bsdtar_deflate, module_offsets_from_archive_start,
              module_offsets_from_module_start, raw_name_encodings, raw_hostile_names,
              raw_overlap, raw_bad_crc, raw_unknown_method]:
     make()

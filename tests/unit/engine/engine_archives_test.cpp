@@ -22,7 +22,6 @@ using namespace test;
 struct ArchiveCase {
   std::string name;
   unsigned exitCode = 0;
-  bool needsInflate = false;
   std::string archive = "archive";
   bool hasComment = false;
   std::string comment;
@@ -43,7 +42,6 @@ ArchiveCase ReadCase(const fs::path& dir) {
   std::string key;
   while (lines >> key) {
     if (key == "exit") lines >> c.exitCode;
-    else if (key == "inflate") lines >> c.needsInflate;
     else if (key == "archive") lines >> c.archive;
     else if (key == "comment") { std::string hex; lines >> hex; c.hasComment = true; c.comment = FromHex(hex); }
     else if (key == "mtime") {
@@ -73,17 +71,10 @@ class EngineArchives : public ::testing::Test {
 };
 TempDir* EngineArchives::fixtures_ = nullptr;
 
-#if __has_include("engine/inflate.h")
-constexpr bool kHaveInflate = true;
-#else
-constexpr bool kHaveInflate = false;
-#endif
-
 TEST_F(EngineArchives, ExtractEveryCaseExactly) {
   int ran = 0;
   for (const auto& entry : fs::directory_iterator(fixtures_->path())) {
     const ArchiveCase c = ReadCase(entry.path());
-    if (c.needsInflate && !kHaveInflate) continue;
     SCOPED_TRACE(c.name);
     const auto before = Snapshot(entry.path());
     const fs::path out = entry.path() / "out";
@@ -111,7 +102,7 @@ TEST_F(EngineArchives, ExtractEveryCaseExactly) {
     }
     ++ran;
   }
-  EXPECT_GE(ran, 15);
+  EXPECT_GE(ran, 20);
 }
 
 TEST_F(EngineArchives, SplitArchiveReadsEveryVolumeAndCountsThemInProgress) {
