@@ -9,6 +9,7 @@ each step go to build/demo/; the exit code and the installed files are
 reported at the end.
 """
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -76,12 +77,18 @@ def installed_files(folder):
 
 
 def main():
+    if not os.environ.get("WINEPREFIX"):
+        print("make-demo: run through tools/with-wine.sh (make demo)", file=sys.stderr)
+        return 2
     os.makedirs(OUT, exist_ok=True)
     exe = harness.make_installer(os.path.join(OUT, "demo-setup.exe"), archive())
     print(f"demo installer: {exe} ({os.path.getsize(exe)} bytes)")
     title = script_value("Title") or "Quorix"
     license_title = script_value("License")
     destination = script_value("Path")
+    if destination:
+        # A fresh install every time: remove what an earlier demo run put into the build's Wine prefix.
+        shutil.rmtree(os.path.join(PROGRAM_FILES, destination), ignore_errors=True)
     with harness.Driver(timeout=120) as d:
         d.start(exe)
         if license_title:
@@ -114,8 +121,18 @@ def main():
     print(f"exit code: {code}")
     if destination:
         folder = os.path.join(PROGRAM_FILES, destination)
-        print(f"installed into {folder}: {installed_files(folder)}")
+        files = installed_files(folder)
+        print(f"installed into {folder}: {files}")
+        source = os.path.join(EXAMPLE, "files")
+        differ = [name for name in installed_files(source)
+                  if name not in files or not same_bytes(os.path.join(source, name), os.path.join(folder, name))]
+        print("installed files match examples/demo/files" if not differ else f"missing or different: {differ}")
     return 0
+
+
+def same_bytes(a, b):
+    with open(a, "rb") as fa, open(b, "rb") as fb:
+        return fa.read() == fb.read()
 
 
 if __name__ == "__main__":
