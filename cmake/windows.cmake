@@ -56,3 +56,10 @@ foreach(t IN LISTS QRX_E2E_TESTS)
     ENVIRONMENT "QRX_BUILD=${CMAKE_BINARY_DIR};QRX_SOURCE=${CMAKE_SOURCE_DIR}")
 endforeach()
 set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES "")
+
+# The engine's command-line harness, also as a Windows program for the engine's
+# end-to-end tests under Wine.
+if(EXISTS ${CMAKE_SOURCE_DIR}/tools/qrx-unpack/main.cpp)
+  add_executable(qrx-unpack ${CMAKE_SOURCE_DIR}/tools/qrx-unpack/main.cpp)
+  target_link_libraries(qrx-unpack PRIVATE qrx_core qrx_warnings)
+endif()

@@ -1,0 +1,81 @@
+"""The engine under Wine: qrx-unpack.exe (the Windows build of the engine's
+command-line harness, which calls RunEngine) extracts the archives that
+tests/engine/make_archives.py makes with Python's zipfile, Info-ZIP zip, 7z,
+bsdtar and a raw writer; the trees must match byte for byte, with the
+expected modification times and exit codes, and nothing may appear outside
+the destination."""
+import os
+import subprocess
+import sys
+import unittest
+
+import harness
+
+UNPACK = os.path.join(harness.BUILD, "qrx-unpack.exe")
+GENERATOR = os.path.join(harness.SOURCE, "tests", "engine", "make_archives.py")
+
+# Names the Windows code pages convert differently from the native tables:
+# OEM box-drawing characters have no ANSI form; Windows takes the best fit,
+# the native tables a question mark.
+WINDOWS_NAMES = {"raw_name_encodings": {"dos_??.txt": "dos_+\u00ac.txt"}}
+
+
+def read_case(folder):
+    case = {"exit": 0, "archive": "archive", "mtimes": {}}
+    with open(os.path.join(folder, "case.txt"), encoding="utf-8") as f:
+        for line in f:
+            key, _, rest = line.rstrip("\n").partition(" ")
+            if key == "exit":
+                case["exit"] = int(rest)
+            elif key == "archive":
+                case["archive"] = rest
+            elif key == "mtime":
+                seconds, _, rel = rest.partition(" ")
+                case["mtimes"][rel] = int(seconds)
+    return case
+
+
+def snapshot(root):
+    tree = {}
+    for dirpath, dirs, files in os.walk(root):
+        for d in dirs:
+            tree[os.path.relpath(os.path.join(dirpath, d), root)] = None
+        for n in files:
+            with open(os.path.join(dirpath, n), "rb") as f:
+                tree[os.path.relpath(os.path.join(dirpath, n), root)] = f.read()
+    return tree
+
+
+class EngineUnderWineTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.fixtures = harness.scratch_dir("engine-archives")
+        subprocess.run([sys.executable, GENERATOR, cls.fixtures], check=True)
+
+    def run_case(self, name):
+        folder = os.path.join(self.fixtures, name)
+        case = read_case(folder)
+        out = os.path.join(folder, "out")
+        before = {k: v for k, v in snapshot(folder).items() if not k.startswith("out")}
+        code = harness.run_module(UNPACK, harness.windows_path(os.path.join(folder, case["archive"])),
+                                  "-o" + harness.windows_path(out), timeout=120)
+        expected = snapshot(os.path.join(folder, "expected"))
+        for native, windows in WINDOWS_NAMES.get(name, {}).items():
+            expected[windows] = expected.pop(native)
+        self.assertEqual(code, case["exit"])
+        self.assertEqual(snapshot(out), expected)
+        for rel, seconds in case["mtimes"].items():
+            self.assertEqual(int(os.stat(os.path.join(out, rel)).st_mtime), seconds, rel)
+        after = {k: v for k, v in snapshot(folder).items() if not k.startswith("out")}
+        self.assertEqual(after, before)
+
+    def test_every_case(self):
+        names = sorted(os.listdir(self.fixtures))
+        self.assertGreaterEqual(len(names), 20)
+        for name in names:
+            with self.subTest(name):
+                self.run_case(name)
+
+
+if __name__ == "__main__":
+    unittest.main()
