@@ -6,7 +6,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   mingw-w64 wine64 xvfb xauth x11-utils imagemagick
   python3 zip unzip p7zip-full libarchive-tools
-  zlib1g-dev libdeflate-dev libssl-dev
+  zlib1g-dev libdeflate-dev libssl-dev strace
 )
 missing=()
 for p in "${packages[@]}"; do

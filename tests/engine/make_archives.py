@@ -77,8 +77,8 @@ def tree(root, files):
             with open(path, "wb") as f:
                 f.write(data)
     stamp = local_unix(DATE)
-    for dirpath, dirs, names in os.walk(root):
-        for n in names:
+    for dirpath, dirs, names in os.walk(root, topdown=False):
+        for n in names + dirs:
             os.utime(os.path.join(dirpath, n), (stamp, stamp))
     return root
 
@@ -255,6 +255,9 @@ def infozip_folders():
     run(["zip", "-q", "-0", "-r", "-X", c.archive + ".zip", "."], src)
     os.rename(c.archive + ".zip", c.archive)
     expect_tree(c, files)
+    # Folder entries get their times after the files in them are written.
+    for folder in ["emptydir", "docs/emptysub", "docs", "docs/deep/inner"]:
+        c.meta["mtimes"][folder] = local_unix(DATE)
     c.done()
 
 
