@@ -1,0 +1,189 @@
+"""Interactive installs driven by the test driver: the license accepted and
+declined, Pause then Continue, Cancel during extraction, Close after errors,
+the password prompt, and the exit code of each outcome."""
+import os
+import subprocess
+import time
+import unittest
+
+import harness
+from test_install_silent import installer, make_archive, tree_of
+
+MAIN = "Quorix self-extracting archive"
+LICENSE_SCRIPT = b"License=Terms of use\r\n{\r\nYou agree.\r\n}\r\n"
+# Enough entries that the extraction lasts a few seconds under Wine.
+MANY_FILES = {f"many/file{i:04}.txt": (b"%06d " % i) * 50 for i in range(2500)}
+
+
+def start_interactive(d, exe, dest):
+    """Starts the installer, waits for the main dialog and enters the destination."""
+    d.start(exe)
+    d.find(MAIN)
+    d.ask("settext", 102, harness.windows_path(dest))
+
+
+def wait_until(predicate, seconds=20):
+    end = time.time() + seconds
+    while time.time() < end:
+        if predicate():
+            return True
+        time.sleep(0.05)
+    return False
+
+
+class LicenseTest(unittest.TestCase):
+    def test_accepted_license_leads_to_the_installation(self):
+        work, exe = installer("dialog-license-yes", make_archive("zipfile", {"a.txt": b"A"}, LICENSE_SCRIPT, True))
+        dest = os.path.join(work, "out")
+        with harness.Driver() as d:
+            d.start(exe)
+            d.find("Terms of use")
+            self.assertEqual(d.text(101).strip(), "You agree.")
+            self.assertEqual(d.text(1), "Accept")
+            d.click(1)
+            d.find(MAIN)
+            d.ask("settext", 102, harness.windows_path(dest))
+            d.click(1)
+            self.assertEqual(d.wait(), 0)
+        self.assertEqual(tree_of(dest), {"a.txt": b"A"})
+
+    def test_declined_license_extracts_nothing_and_exits_255(self):
+        for decline in ("button", "close box"):
+            with self.subTest(decline=decline):
+                work, exe = installer("dialog-license-no", make_archive("zipfile", {"a.txt": b"A"}, LICENSE_SCRIPT, True))
+                with harness.Driver() as d:
+                    d.start(exe, "-d" + harness.windows_path(os.path.join(work, "out")))
+                    d.find("Terms of use")
+                    if decline == "button":
+                        d.click(2)
+                    else:
+                        d.ask("close")
+                    self.assertEqual(d.wait(), 255)
+                self.assertFalse(os.path.exists(os.path.join(work, "out")))
+
+    def test_silent_level_1_skips_the_license(self):
+        work, exe = installer("dialog-license-s1", make_archive("zipfile", {"a.txt": b"A"}, LICENSE_SCRIPT, True))
+        dest = os.path.join(work, "out")
+        self.assertEqual(harness.run_module(exe, "-s1", "-d" + harness.windows_path(dest)), 0)
+        self.assertEqual(tree_of(dest), {"a.txt": b"A"})
+
+
+class ExtractionControlTest(unittest.TestCase):
+    def test_pause_holds_the_extraction_until_continue(self):
+        work, exe = installer("dialog-pause", make_archive("zipfile", MANY_FILES, stored=True))
+        dest = os.path.join(work, "out")
+        with harness.Driver() as d:
+            start_interactive(d, exe, dest)
+            self.assertEqual(d.text(1), "Extract")
+            d.click(1)
+            self.assertTrue(wait_until(lambda: d.text(101).startswith("Extracting many")))
+            self.assertEqual(d.text(1), "Pause")
+            d.click(1)
+            self.assertTrue(wait_until(lambda: d.text(1) == "Continue"))
+            held = d.text(101)
+            time.sleep(1.0)
+            self.assertEqual(d.text(101), held)  # no entry moved on while paused
+            d.click(1)
+            self.assertTrue(wait_until(lambda: d.text(1) == "Pause" or d.text(101) != held))
+            self.assertEqual(d.wait(), 0)
+        self.assertEqual(tree_of(dest), MANY_FILES)
+
+    def test_cancel_during_extraction_stops_it_and_exits_255(self):
+        work, exe = installer("dialog-cancel", make_archive("zipfile", MANY_FILES, stored=True))
+        dest = os.path.join(work, "out")
+        with harness.Driver() as d:
+            start_interactive(d, exe, dest)
+            d.click(1)
+            self.assertTrue(wait_until(lambda: d.text(101).startswith("Extracting many")))
+            d.click(2)
+            self.assertEqual(d.wait(), 255)
+        self.assertLess(len(tree_of(dest)), len(MANY_FILES))
+
+    def test_errors_keep_the_dialog_open_until_close(self):
+        data = bytearray(make_archive("zipfile", {"bad.bin": b"\x11" * 3000, "ok.txt": b"fine"}, stored=True))
+        data[data.find(b"\x11" * 3000) + 5] ^= 0x01
+        work, exe = installer("dialog-errors", bytes(data))
+        dest = os.path.join(work, "out")
+        with harness.Driver() as d:
+            start_interactive(d, exe, dest)
+            d.click(1)
+            d.find("Error")
+            d.click(1)
+            d.find(MAIN)
+            self.assertEqual(d.text(1), "Close")
+            self.assertIn("Checksum error in bad.bin", d.text(104))
+            self.assertEqual(d.ask("visible", 102), "0")  # the destination box made way for the status line
+            d.click(1)
+            self.assertEqual(d.wait(), 3)
+        self.assertEqual(tree_of(dest)["ok.txt"], b"fine")
+
+    def test_cancel_before_installing_exits_255(self):
+        work, exe = installer("dialog-cancel-early", make_archive("zipfile", {"a.txt": b"A"}, stored=True))
+        with harness.Driver() as d:
+            d.start(exe)
+            d.find(MAIN)
+            d.click(2)
+            self.assertEqual(d.wait(), 255)
+
+    def test_empty_destination_is_not_accessible(self):
+        work, exe = installer("dialog-empty-dest", make_archive("zipfile", {"a.txt": b"A"}, stored=True))
+        with harness.Driver() as d:
+            d.start(exe)
+            d.find(MAIN)
+            d.ask("settext", 102, "")
+            d.click(1)
+            d.find("Error")
+            self.assertIn("folder is not accessible", d.text(65535))
+            d.click(1)
+            self.assertEqual(d.wait(), 1)
+
+
+class PasswordTest(unittest.TestCase):
+    FILES = {"one.txt": b"first secret", "two.txt": b"second secret"}
+
+    def encrypted_installer(self, name, plain_first=False):
+        """Info-ZIP's traditional encryption; optionally behind one plain file."""
+        work = harness.scratch_dir(name)
+        tree = os.path.join(work, "tree")
+        os.makedirs(tree)
+        for n, data in {**self.FILES, "plain.txt": b"open"}.items():
+            with open(os.path.join(tree, n), "wb") as f:
+                f.write(data)
+        archive = os.path.join(work, "enc.zip")
+        if plain_first:
+            subprocess.run(["zip", "-q", "-X", "-0", archive, "plain.txt"], cwd=tree, check=True)
+        subprocess.run(["zip", "-q", "-X", "-0", "-P", "s3cret", archive, "one.txt", "two.txt"], cwd=tree, check=True)
+        with open(archive, "rb") as f:
+            return work, harness.make_installer(os.path.join(work, "setup.exe"), f.read())
+
+    def test_password_is_asked_once_for_two_files(self):
+        work, exe = self.encrypted_installer("dialog-password")
+        dest = os.path.join(work, "out")
+        with harness.Driver() as d:
+            d.start(exe, "-s2", "-d" + harness.windows_path(dest))
+            d.find("Enter password")
+            d.ask("settext", 102, "s3cret")
+            d.click(1)
+            self.assertEqual(d.wait(), 0)
+        self.assertEqual(tree_of(dest), self.FILES)
+
+    def test_password_from_the_command_line_asks_nothing(self):
+        work, exe = self.encrypted_installer("dialog-password-switch")
+        dest = os.path.join(work, "out")
+        self.assertEqual(harness.run_module(exe, "-s1", "-ps3cret", "-d" + harness.windows_path(dest)), 0)
+        self.assertEqual(tree_of(dest), self.FILES)
+
+    def test_cancelled_password_prompt_exits_255(self):
+        # A plain file comes first, so the run has extracted something when it is cancelled.
+        work, exe = self.encrypted_installer("dialog-password-cancel", plain_first=True)
+        dest = os.path.join(work, "out")
+        with harness.Driver() as d:
+            d.start(exe, "-s2", "-d" + harness.windows_path(dest))
+            d.find("Enter password")
+            d.click(2)
+            self.assertEqual(d.wait(), 255)
+        self.assertEqual(tree_of(dest), {"plain.txt": b"open"})
+
+
+if __name__ == "__main__":
+    unittest.main()
