@@ -156,12 +156,12 @@ double OpensslMember(std::vector<std::uint8_t>& data) {
 
 constexpr int kDerivations = 200;
 
-double OurDerivation() {
+double OurDerivation(qrx::Sha1CompressFunction compress = qrx::Sha1Compress()) {
   const std::uint8_t salt[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1};
   std::uint8_t derived[66];
   return BestSeconds(kRepeats, [&] {
     for (int i = 0; i < kDerivations; ++i) {
-      qrx::Pbkdf2HmacSha1(kKey, 8, salt, sizeof salt, 1000, derived, sizeof derived);
+      qrx::Pbkdf2HmacSha1(kKey, 8, salt, sizeof salt, 1000, derived, sizeof derived, compress);
     }
   }) / kDerivations;
 }
@@ -201,5 +201,7 @@ int main() {
   Record("pbkdf2_aes256_member", "ours", ours * 1e3, "ms");
   Record("pbkdf2_aes256_member", "openssl", openssl * 1e3, "ms");
   Record("pbkdf2_aes256_member", "openssl/ours", openssl / ours, "x");
+  Record("pbkdf2_aes256_member", "ours-portable-sha1",
+         OurDerivation(&qrx::Sha1CompressPortable) * 1e3, "ms");
   return 0;
 }

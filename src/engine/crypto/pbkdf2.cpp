@@ -61,13 +61,12 @@ void DeriveBlock(const HmacSha1Key& key, const std::uint8_t* salt, std::size_t s
 
 void Pbkdf2HmacSha1(const std::uint8_t* password, std::size_t passwordLength,
                     const std::uint8_t* salt, std::size_t saltLength, std::uint32_t iterations,
-                    std::uint8_t* out, std::size_t outLength) {
+                    std::uint8_t* out, std::size_t outLength, Sha1CompressFunction compress) {
   HmacSha1Key key;
   HmacSha1SetKey(key, password, passwordLength);
   IterationState s;
   PreparePaddedBlock(s.innerBlock);
   PreparePaddedBlock(s.outerBlock);
-  const Sha1CompressFunction compress = Sha1Compress();
   std::uint8_t block[kSha1DigestBytes];
   for (std::uint32_t index = 1; outLength > 0; ++index) {
     DeriveBlock(key, salt, saltLength, iterations, index, compress, s, block);

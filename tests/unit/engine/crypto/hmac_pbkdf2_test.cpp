@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/crypto/cpu_features.h"
 #include "engine/crypto/hmac_sha1.h"
 #include "engine/crypto/pbkdf2.h"
 #include "unit/engine/crypto/hex.h"
@@ -64,12 +65,16 @@ TEST(Pbkdf2HmacSha1, Rfc6070Vectors) {
       {"secret", "0123456789abcdef", 1000,
        "db512ea564e648ebe72b74a9f7d14bed31d4cae4746d20a7edb7e1edff1e3075fddbe8cb96bad92e77fa02b596d045850db6f6fe3abe045a2b8a34ce28875639f8d7"},
   };
-  for (const Case& c : cases) {
-    std::vector<std::uint8_t> out(std::string(c.key).size() / 2);
-    Pbkdf2HmacSha1(reinterpret_cast<const std::uint8_t*>(c.password.data()), c.password.size(),
-                   reinterpret_cast<const std::uint8_t*>(c.salt.data()), c.salt.size(),
-                   c.iterations, out.data(), out.size());
-    EXPECT_EQ(ToHex(out), c.key) << c.password << " " << c.iterations;
+  std::vector<Sha1CompressFunction> paths = {&Sha1CompressPortable};
+  if (CpuHasShaInstructions()) paths.push_back(&Sha1CompressWithInstructions);
+  for (Sha1CompressFunction compress : paths) {
+    for (const Case& c : cases) {
+      std::vector<std::uint8_t> out(std::string(c.key).size() / 2);
+      Pbkdf2HmacSha1(reinterpret_cast<const std::uint8_t*>(c.password.data()), c.password.size(),
+                     reinterpret_cast<const std::uint8_t*>(c.salt.data()), c.salt.size(),
+                     c.iterations, out.data(), out.size(), compress);
+      EXPECT_EQ(ToHex(out), c.key) << c.password << " " << c.iterations;
+    }
   }
 }
 
