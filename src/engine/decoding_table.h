@@ -7,9 +7,10 @@
 namespace qrx {
 
 // One entry, packed in 32 bits:
-//   bits 0-7   operation (below)
-//   bits 8-15  bits the entry consumes at its level (the code's length minus the
-//              bits consumed by the levels above it; for a link, the level's width)
+//   bits 0-7   bits the entry consumes at its level (the code's length minus the
+//              bits consumed by the levels above it; for a link, the level's width),
+//              low so that the decoder can shift its bit buffer by the entry itself
+//   bits 8-15  operation (below)
 //   bits 16-31 value: a literal, a base length or distance, or for a link the
 //              index of the sub-table's first entry in the same entry array
 using DecodingEntry = std::uint32_t;
@@ -22,11 +23,11 @@ constexpr unsigned kOpLinkFirst = 33;     // 33..48: sub-table indexed by the ne
 constexpr unsigned kOpLinkLast = 48;
 constexpr unsigned kOpInvalid = 99;
 
-constexpr unsigned EntryOp(DecodingEntry entry) { return entry & 0xFF; }
-constexpr unsigned EntryBits(DecodingEntry entry) { return (entry >> 8) & 0xFF; }
+constexpr unsigned EntryBits(DecodingEntry entry) { return entry & 0xFF; }
+constexpr unsigned EntryOp(DecodingEntry entry) { return (entry >> 8) & 0xFF; }
 constexpr unsigned EntryValue(DecodingEntry entry) { return entry >> 16; }
 constexpr DecodingEntry MakeEntry(unsigned op, unsigned bits, unsigned value) {
-  return op | (bits << 8) | (value << 16);
+  return bits | (op << 8) | (value << 16);
 }
 
 // A table set: the primary table (2^width entries) first, its sub-tables after it,

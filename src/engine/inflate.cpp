@@ -9,29 +9,18 @@
 #include <cstring>
 
 #include "engine/decoding_table.h"
-#include "engine/inflate_copy.h"
+#include "engine/inflate_fast_loop.h"
 #include "engine/inflate_tables.h"
 
 namespace qrx {
 namespace {
 
-using inflate_copy::CopyBackward;
-using inflate_copy::CopyWords;
-using inflate_copy::Load64;
-
 constexpr std::size_t kWindowBytes = kInflateWindowSize;
 // Primary widths of the decoder's dynamic tables: wide enough that nearly every
 // code is one lookup, small enough to build quickly per block.
-constexpr int kLiteralTableBits = 10;
-constexpr int kDistanceTableBits = 8;
+constexpr int kLiteralTableBits = 11;
+constexpr int kDistanceTableBits = 9;
 constexpr int kCodeLengthTableBits = 7;
-// A fast-loop iteration refills twice, each advancing at most 7 bytes and loading 8.
-constexpr std::size_t kFastInputMargin = 16;
-// Longest match the fast loop copies itself (Deflate's maximum); longer Deflate64
-// matches go through the careful copy.
-constexpr std::size_t kMaxFastLength = 258;
-constexpr std::size_t kFastPositionLimit = kWindowBytes - kMaxFastLength;
-
 // Stands in for an empty distance code: any distance decoded from it is invalid.
 const DecodingEntry kNoDistances[1] = {MakeEntry(kOpInvalid, 0, 0)};
 
@@ -313,93 +302,23 @@ void MemberDecoder::CopyCareful(std::size_t length, std::size_t distance) {
 
 int MemberDecoder::DecodeCodes(const DecodingEntry* literals, unsigned literalBits,
                                const DecodingEntry* distances, unsigned distanceBits) {
-  const std::uint64_t literalMask = (std::uint64_t{1} << literalBits) - 1;
-  const std::uint64_t distanceMask = (std::uint64_t{1} << distanceBits) - 1;
-  std::uint8_t* const window = window_;
+  const FastLoopTables tables{literals, distances, (std::uint64_t{1} << literalBits) - 1,
+                              (std::uint64_t{1} << distanceBits) - 1};
   for (;;) {
     // ---- fast loop ----
     if (padBits_ == 0 && static_cast<std::size_t>(inEnd_ - in_) >= kFastInputMargin) {
-      const std::uint8_t* in = in_;
-      const std::uint8_t* const inLimit = inEnd_ - kFastInputMargin;
-      std::uint64_t bits = bits_;
-      unsigned count = bitCount_;
-      std::size_t pos = pos_;
-      std::uint32_t codesLeft = codesLeft_;
-      int outcome = -1;  // -1: left the loop to the careful path
-      while (in <= inLimit && pos <= kFastPositionLimit && codesLeft != 0) {
-        // Refill: take whole bytes up to 56..63 bits; the bits above count repeat
-        // the next input bytes, so the next refill may OR them in again.
-        bits |= Load64(in) << count;
-        in += (63 - count) >> 3;
-        count |= 56;
-
-        DecodingEntry entry = literals[bits & literalMask];
-        while (IsLink(EntryOp(entry))) {
-          bits >>= EntryBits(entry);
-          count -= EntryBits(entry);
-          entry = literals[EntryValue(entry) + LowBits(bits, EntryOp(entry) - kOpLiteral)];
-        }
-        bits >>= EntryBits(entry);
-        count -= EntryBits(entry);
-        --codesLeft;
-        unsigned op = EntryOp(entry);
-        if (op == kOpLiteral) {
-          window[pos++] = static_cast<std::uint8_t>(EntryValue(entry));
-          continue;
-        }
-        if (op > kOpMaxExtraBits) {
-          outcome = op == kOpEndOfBlock ? kInflateOk : kInflateBadData;
-          break;
-        }
-        const std::size_t length = EntryValue(entry) + LowBits(bits, op);
-        bits >>= op;
-        count -= op;
-
-        bits |= Load64(in) << count;
-        in += (63 - count) >> 3;
-        count |= 56;
-        entry = distances[bits & distanceMask];
-        while (IsLink(EntryOp(entry))) {
-          bits >>= EntryBits(entry);
-          count -= EntryBits(entry);
-          entry = distances[EntryValue(entry) + LowBits(bits, EntryOp(entry) - kOpLiteral)];
-        }
-        bits >>= EntryBits(entry);
-        count -= EntryBits(entry);
-        op = EntryOp(entry);
-        if (op > kOpMaxExtraBits) {
-          outcome = kInflateBadData;
-          break;
-        }
-        const std::size_t distance = EntryValue(entry) + LowBits(bits, op);
-        bits >>= op;
-        count -= op;
-
-        if (length <= kMaxFastLength) {
-          if (distance <= pos) {
-            CopyBackward(window + pos, distance, length);
-            pos += length;
-            continue;
-          }
-          // The source starts behind the window's start, at its end: fine when it
-          // neither wraps again nor runs into the destination.
-          const std::size_t src = pos + kWindowBytes - distance;
-          if (src >= pos + length && src + length <= kWindowBytes) {
-            CopyWords(window + pos, window + src, length);
-            pos += length;
-            continue;
-          }
-        }
-        pos_ = pos;
-        CopyCareful(length, distance);
-        pos = pos_;
+      FastLoopState state{in_, inEnd_ - kFastInputMargin, bits_, bitCount_, pos_, codesLeft_, 0, 0};
+      const int outcome = RunFastLoop(state, window_, tables);
+      in_ = state.in;
+      bits_ = LowBits(state.bits, state.count);
+      bitCount_ = state.count;
+      pos_ = state.pos;
+      codesLeft_ = state.codesLeft;
+      if (outcome == kFastNeedsCarefulCopy) {
+        CopyCareful(state.length, state.distance);
+        continue;
       }
-      in_ = in;
-      bits_ = LowBits(bits, count);
-      bitCount_ = count;
-      pos_ = pos;
-      codesLeft_ = codesLeft;
-      if (outcome >= 0) return outcome;
+      if (outcome != kFastLeft) return outcome;
     }
 
     // ---- careful path: one code ----

@@ -45,35 +45,41 @@ inline void CopyWords(std::uint8_t* dst, const std::uint8_t* src, std::size_t le
   }
 }
 
-// Copies length >= 3 bytes from distance bytes back in the same buffer, the
-// source running into the bytes being written (RFC 1951 semantics).
-inline void CopyBackward(std::uint8_t* dst, std::size_t distance, std::size_t length) {
+// Copies length (3..258) bytes from distance (>= 1) bytes back in whole 8- and
+// 16-byte moves. The moves may run up to 15 bytes past the end of the match; those
+// bytes are saved first and put back after, so the buffer must have 16 bytes there.
+inline void CopyMatchFast(std::uint8_t* dst, std::size_t distance, std::size_t length) {
   const std::uint8_t* src = dst - distance;
-  if (distance >= 8) {
-    CopyWords(dst, src, length);
-    return;
-  }
-  if (distance == 1) {
+  std::uint8_t saved[16];
+  std::memcpy(saved, dst + length, 16);
+  if (distance >= 16) {
+    // Each 16-byte read ends at or before the first byte not yet written.
+    std::size_t i = 0;
+    do {
+      std::memcpy(dst + i, src + i, 16);
+      i += 16;
+    } while (i < length);
+  } else if (distance >= 8) {
+    std::size_t i = 0;
+    do {
+      Store64(dst + i, Load64(src + i));
+      i += 8;
+    } while (i < length);
+  } else if (distance == 1) {
     const std::uint64_t fill = 0x0101010101010101ull * src[0];
-    if (length >= 8) {
-      for (std::size_t i = 0; i + 8 < length; i += 8) Store64(dst + i, fill);
-      Store64(dst + length - 8, fill);
-    } else {
-      for (std::size_t i = 0; i < length; ++i) dst[i] = src[0];
-    }
-    return;
+    std::size_t i = 0;
+    do {
+      Store64(dst + i, fill);
+      i += 8;
+    } while (i < length);
+  } else {
+    // Eight bytes one by one, then words from a multiple of the period that is >= 8.
+    static constexpr std::uint8_t kStride[8] = {0, 8, 8, 9, 8, 10, 12, 14};
+    const std::size_t stride = kStride[distance];
+    for (std::size_t i = 0; i < 8; ++i) dst[i] = src[i];
+    for (std::size_t i = 8; i < length; i += 8) Store64(dst + i, Load64(dst + i - stride));
   }
-  if (length <= 16) {
-    for (std::size_t i = 0; i < length; ++i) dst[i] = src[i];
-    return;
-  }
-  // Eight bytes one by one, then words from a multiple of the period that is >= 8.
-  for (std::size_t i = 0; i < 8; ++i) dst[i] = src[i];
-  static constexpr std::uint8_t kStride[8] = {0, 8, 8, 9, 8, 10, 12, 14};
-  const std::size_t stride = kStride[distance];
-  std::size_t i = 8;
-  for (; i + 8 < length; i += 8) Store64(dst + i, Load64(dst + i - stride));
-  Store64(dst + length - 8, Load64(dst + length - 8 - stride));
+  std::memcpy(dst + length, saved, 16);
 }
 
 }  // namespace qrx::inflate_copy

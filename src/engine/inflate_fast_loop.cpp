@@ -1,0 +1,170 @@
+// The fast loop, compiled twice on x86-64: for the baseline instruction set and
+// with BMI2 (shifts by any register, bit-field extraction), picked at run time.
+#include "engine/inflate_fast_loop.h"
+
+#include "engine/inflate_copy.h"
+
+namespace qrx {
+namespace {
+
+using inflate_copy::CopyMatchFast;
+using inflate_copy::CopyWords;
+using inflate_copy::Load64;
+
+inline std::uint64_t LowBits(std::uint64_t bits, unsigned count) {
+  return bits & ((std::uint64_t{1} << count) - 1);
+}
+
+inline bool IsLink(unsigned op) { return op - kOpLinkFirst <= kOpLinkLast - kOpLinkFirst; }
+
+#if defined(__GNUC__)
+#define QRX_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define QRX_ALWAYS_INLINE inline
+#endif
+
+QRX_ALWAYS_INLINE int FastLoopBody(FastLoopState& state, std::uint8_t* const window,
+                                   const FastLoopTables& tables) {
+  const std::uint8_t* in = state.in;
+  const std::uint8_t* const inLimit = state.inLimit;
+  std::uint64_t bits = state.bits;
+  unsigned count = state.count;
+  std::size_t pos = state.pos;
+  std::uint32_t codesLeft = state.codesLeft;
+  const DecodingEntry* const literals = tables.literals;
+  const DecodingEntry* const distances = tables.distances;
+  const std::uint64_t literalMask = tables.literalMask;
+  const std::uint64_t distanceMask = tables.distanceMask;
+  int outcome = kFastLeft;
+  while (in <= inLimit && pos <= kFastPositionLimit && codesLeft >= kMaxCodesPerPass) {
+    // Refill: take whole bytes up to 56..63 bits; the bits above count repeat
+    // the next input bytes, so the next refill may OR them in again.
+    bits |= Load64(in) << count;
+    in += (63 - count) >> 3;
+    count |= 56;
+
+    // Up to three literals on one refill (each code is at most 15 bits).
+    DecodingEntry entry = literals[bits & literalMask];
+    if (EntryOp(entry) == kOpLiteral) {
+      bits >>= EntryBits(entry);
+      count -= EntryBits(entry);
+      window[pos++] = static_cast<std::uint8_t>(EntryValue(entry));
+      entry = literals[bits & literalMask];
+      if (EntryOp(entry) == kOpLiteral) {
+        bits >>= EntryBits(entry);
+        count -= EntryBits(entry);
+        window[pos++] = static_cast<std::uint8_t>(EntryValue(entry));
+        entry = literals[bits & literalMask];
+        if (EntryOp(entry) == kOpLiteral) {
+          bits >>= EntryBits(entry);
+          count -= EntryBits(entry);
+          window[pos++] = static_cast<std::uint8_t>(EntryValue(entry));
+          codesLeft -= 3;
+          continue;
+        }
+        --codesLeft;
+      }
+      --codesLeft;
+      bits |= Load64(in) << count;  // the entry looked up stays valid
+      in += (63 - count) >> 3;
+      count |= 56;
+    }
+    while (IsLink(EntryOp(entry))) {
+      bits >>= EntryBits(entry);
+      count -= EntryBits(entry);
+      entry = literals[EntryValue(entry) + LowBits(bits, EntryOp(entry) - kOpLiteral)];
+    }
+    bits >>= EntryBits(entry);
+    count -= EntryBits(entry);
+    --codesLeft;
+    unsigned op = EntryOp(entry);
+    if (op == kOpLiteral) {
+      window[pos++] = static_cast<std::uint8_t>(EntryValue(entry));
+      continue;
+    }
+    if (op > kOpMaxExtraBits) {
+      outcome = op == kOpEndOfBlock ? kFastEndOfBlock : kFastBadData;
+      break;
+    }
+    const std::size_t length = EntryValue(entry) + LowBits(bits, op);
+    bits >>= op;
+    count -= op;
+
+    bits |= Load64(in) << count;
+    in += (63 - count) >> 3;
+    count |= 56;
+    entry = distances[bits & distanceMask];
+    while (IsLink(EntryOp(entry))) {
+      bits >>= EntryBits(entry);
+      count -= EntryBits(entry);
+      entry = distances[EntryValue(entry) + LowBits(bits, EntryOp(entry) - kOpLiteral)];
+    }
+    bits >>= EntryBits(entry);
+    count -= EntryBits(entry);
+    op = EntryOp(entry);
+    if (op > kOpMaxExtraBits) {
+      outcome = kFastBadData;
+      break;
+    }
+    const std::size_t distance = EntryValue(entry) + LowBits(bits, op);
+    bits >>= op;
+    count -= op;
+
+    if (length <= kMaxFastLength) {
+      if (distance <= pos) {
+        CopyMatchFast(window + pos, distance, length);
+        pos += length;
+        continue;
+      }
+      // The source starts behind the window's start, at its end: fine when it
+      // neither wraps again nor runs into the destination.
+      const std::size_t src = pos + kFastWindowSize - distance;
+      if (src >= pos + length && src + length <= kFastWindowSize) {
+        CopyWords(window + pos, window + src, length);
+        pos += length;
+        continue;
+      }
+    }
+    state.length = length;
+    state.distance = distance;
+    outcome = kFastNeedsCarefulCopy;
+    break;
+  }
+  state.in = in;
+  state.bits = bits;
+  state.count = count;
+  state.pos = pos;
+  state.codesLeft = codesLeft;
+  return outcome;
+}
+
+int FastLoopBaseline(FastLoopState& state, std::uint8_t* window, const FastLoopTables& tables) {
+  return FastLoopBody(state, window, tables);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("bmi2"))) int FastLoopBmi2(FastLoopState& state, std::uint8_t* window,
+                                                 const FastLoopTables& tables) {
+  return FastLoopBody(state, window, tables);
+}
+
+using FastLoopFunction = int (*)(FastLoopState&, std::uint8_t*, const FastLoopTables&);
+
+FastLoopFunction ChooseFastLoop() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("bmi2") ? FastLoopBmi2 : FastLoopBaseline;
+}
+#endif
+
+}  // namespace
+
+int RunFastLoop(FastLoopState& state, std::uint8_t* window, const FastLoopTables& tables) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const FastLoopFunction chosen = ChooseFastLoop();
+  return chosen(state, window, tables);
+#else
+  return FastLoopBaseline(state, window, tables);
+#endif
+}
+
+}  // namespace qrx

@@ -1,0 +1,53 @@
+// The decoder's fast loop: decodes codes while at least kFastInputMargin input
+// bytes and kFastPositionLimit window bytes are left, and hands back to the
+// careful path at the first code it cannot finish there. Internal to inflate.cpp.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/decoding_table.h"
+
+namespace qrx {
+
+// A fast-loop pass refills at most three times, each advancing at most 7 bytes
+// and loading 8.
+constexpr std::size_t kFastInputMargin = 32;
+// Codes one fast-loop pass may decode (three literals, or two and a match).
+constexpr std::uint32_t kMaxCodesPerPass = 4;
+// Longest match the fast loop copies itself (Deflate's maximum); longer Deflate64
+// matches go through the careful copy.
+constexpr std::size_t kMaxFastLength = 258;
+constexpr std::size_t kFastWindowSize = 65536;
+// Room a pass may need in the window: two literals, a match and the 16 bytes its
+// word moves may use behind it.
+constexpr std::size_t kFastPositionLimit = kFastWindowSize - 2 - kMaxFastLength - 16;
+
+// The decoder's state while the loop runs. Bits above `count` in `bits` repeat
+// the next input bytes on return (the caller clears them).
+struct FastLoopState {
+  const std::uint8_t* in;
+  const std::uint8_t* inLimit;  // input end - kFastInputMargin
+  std::uint64_t bits;
+  unsigned count;
+  std::size_t pos;
+  std::uint32_t codesLeft;
+  std::size_t length;    // kFastNeedsCarefulCopy: the match to copy
+  std::size_t distance;
+};
+
+struct FastLoopTables {
+  const DecodingEntry* literals;
+  const DecodingEntry* distances;
+  std::uint64_t literalMask;
+  std::uint64_t distanceMask;
+};
+
+constexpr int kFastLeft = -1;            // a limit was reached: go on carefully
+constexpr int kFastEndOfBlock = 0;
+constexpr int kFastBadData = 1;
+constexpr int kFastNeedsCarefulCopy = 2;  // a match that wraps or is longer than 258
+
+// Runs the loop with the widest instructions this processor has (chosen once).
+int RunFastLoop(FastLoopState& state, std::uint8_t* window, const FastLoopTables& tables);
+
+}  // namespace qrx
