@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""The demo installation, step by step, with a screenshot of each step.
+
+Builds an installer from examples/demo (the files, plus a generated samples
+folder large enough that the extraction can be watched) with
+examples/demo/script.txt as the archive comment, runs it under Wine and drives
+it with qrx-driver: the license is shown and accepted, the destination is
+shown, Install is pressed, the extraction is paused to photograph it and
+continued, and the closing box is answered. Screenshots go to build/demo/;
+the exit code and the installed files are reported at the end.
+
+Run through tools/with-wine.sh (make demo does).
+"""
+import importlib.util
+import os
+import random
+import shutil
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+import harness  # noqa: E402
+
+EXAMPLE = os.path.join(harness.SOURCE, "examples", "demo")
+OUT = os.path.join(harness.SOURCE, "build", "demo")
+PROGRAM_FILES = os.path.join(os.environ.get("WINEPREFIX", ""), "drive_c", "Program Files")
+SAMPLE_COUNT = 300
+
+
+def load_make_demo():
+    """The screenshot and script helpers of tools/make-demo.py."""
+    spec = importlib.util.spec_from_file_location("make_demo", os.path.join(HERE, "make-demo.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def payload():
+    """examples/demo/files, plus generated sample files under samples/."""
+    files = {}
+    root = os.path.join(EXAMPLE, "files")
+    for folder, _, names in os.walk(root):
+        for name in sorted(names):
+            path = os.path.join(folder, name)
+            with open(path, "rb") as f:
+                files[os.path.relpath(path, root).replace(os.sep, "/")] = f.read()
+    # Text of random words compresses like real documents, so the progress bar moves.
+    words = [w.encode() for w in "quorix demo sample archive folder install setup program file data".split()]
+    rng = random.Random(1)
+    for i in range(SAMPLE_COUNT):
+        files[f"samples/sample{i:04}.txt"] = b" ".join(rng.choice(words) for _ in range(12000))
+    return files
+
+
+def main():
+    if not os.environ.get("WINEPREFIX"):
+        print("demo_install: run through tools/with-wine.sh (make demo)", file=sys.stderr)
+        return 2
+    demo = load_make_demo()
+    os.makedirs(OUT, exist_ok=True)
+    files = payload()
+    with open(os.path.join(EXAMPLE, "script.txt"), "rb") as f:
+        comment = f.read().replace(b"\n", b"\r\n")
+    exe = harness.make_installer(os.path.join(OUT, "demo-setup.exe"), harness.zip_bytes(files, comment))
+    print(f"demo installer: {exe} ({os.path.getsize(exe)} bytes, {len(files)} files)")
+    title = demo.script_value("Title") or "Quorix"
+    license_title = demo.script_value("License")
+    destination = demo.script_value("Path") or "QuorixDemo"
+    folder = os.path.join(PROGRAM_FILES, destination)
+    shutil.rmtree(folder, ignore_errors=True)  # a fresh install every time
+
+    with harness.Driver(timeout=120) as d:
+        d.start(exe)
+        if license_title:
+            d.find(license_title)
+            demo.settled_screenshot(os.path.join(OUT, "licensedlg.png"))
+            d.click(1)  # Accept
+        d.find(title)
+        print(f"destination box: {d.text(102)!r}")
+        demo.settled_screenshot(os.path.join(OUT, "startdlg.png"))
+        d.click(1)  # Install / Extract
+        deadline = time.monotonic() + 30
+        while not d.text(101).startswith("Extracting samples") and time.monotonic() < deadline:
+            time.sleep(0.02)
+        d.click(1)  # Pause, so that the extraction holds still for the picture
+        while d.text(1) != "Continue" and time.monotonic() < deadline:
+            time.sleep(0.02)
+        print(f"paused at {d.text(101)!r}, progress {d.ask('progress', 106)} %")
+        demo.settled_screenshot(os.path.join(OUT, "extracting.png"))
+        d.click(1)  # Continue
+        box = None
+        deadline = time.monotonic() + 60
+        while box is None and time.monotonic() < deadline:
+            for entry in d.ask("windows").split("\t"):
+                cls, _, caption = entry.partition(":")
+                if cls == "#32770" and caption != title:
+                    box = caption
+            time.sleep(0.1)
+        if box is not None:
+            d.find(box)
+            demo.settled_screenshot(os.path.join(OUT, "closing.png"))
+            print(f"closing box {box!r}: {d.text(65535).strip()!r}")
+            d.click(1)  # OK
+        code = d.wait(30000)
+    print(f"exit code: {code}")
+    installed = demo.installed_files(folder)
+    shown = [n for n in installed if not n.startswith("samples")]
+    print(f"installed into {folder}: {shown} and {len(installed) - len(shown)} sample files")
+    differ = []
+    for name, data in files.items():
+        path = os.path.join(folder, *name.split("/"))
+        if not os.path.isfile(path) or open(path, "rb").read() != data:
+            differ.append(name)
+    print("every installed file matches the archive" if not differ else f"missing or different: {differ[:10]}")
+    return 0 if code == 0 and not differ else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
