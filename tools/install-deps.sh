@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build clang libclang-rt-14-dev
   googletest libgtest-dev libbenchmark-dev
-  mingw-w64 wine64 xvfb xauth x11-utils imagemagick
+  mingw-w64 wine64 fonts-wine xvfb xauth x11-utils imagemagick
   python3 zip unzip p7zip-full libarchive-tools
   zlib1g-dev libdeflate-dev libssl-dev strace
 )

@@ -39,6 +39,13 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   done
 fi
 
+# Wine draws the caption buttons with Marlett, which a new prefix does not pick
+# up from Wine's own fonts; without it screenshots show letters there.
+fonts="$WINEPREFIX/drive_c/windows/Fonts"
+if [ ! -f "$fonts/marlett.ttf" ] && [ -f /usr/share/wine/fonts/marlett.ttf ]; then
+  mkdir -p "$fonts" && cp /usr/share/wine/fonts/marlett.ttf "$fonts/"
+fi
+
 # One server for the whole run; its streams go nowhere so it holds no caller's pipe.
 ( exec </dev/null >/dev/null 2>&1; "$WINESERVER" -p )
 # Start Wine's service processes now, with no inherited streams: started by a
