@@ -167,6 +167,24 @@ class PasswordTest(unittest.TestCase):
             self.assertEqual(d.wait(), 0)
         self.assertEqual(tree_of(dest), self.FILES)
 
+    def test_wrong_password_is_told_forgotten_and_asked_again(self):
+        work, exe = self.encrypted_installer("dialog-password-wrong")
+        dest = os.path.join(work, "out")
+        with harness.Driver() as d:
+            d.start(exe, "-s2", "-d" + harness.windows_path(dest))
+            d.find("Enter password")
+            self.assertEqual(d.text(103), "one.txt")
+            d.ask("settext", 102, "wrong")
+            d.click(1)
+            d.find("Error")
+            self.assertEqual(d.text(65535), "Incorrect password for one.txt")
+            d.click(1)
+            d.find("Enter password")  # the wrong password was forgotten: asked again
+            d.ask("settext", 102, "s3cret")
+            d.click(1)
+            self.assertEqual(d.wait(), 0)  # the right one is kept for two.txt
+        self.assertEqual(tree_of(dest), self.FILES)
+
     def test_password_from_the_command_line_asks_nothing(self):
         work, exe = self.encrypted_installer("dialog-password-switch")
         dest = os.path.join(work, "out")
