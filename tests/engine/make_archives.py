@@ -120,13 +120,14 @@ def raw_zip(entries, comment=b"", prefix=b""):
         flags = e.get("flags", 0)
         extra = e.get("extra", b"")
         offset = len(out) - base
+        size = e.get("size", len(data))
         out += struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, flags, method, 0, 0, crc,
-                           len(data), len(data), len(e["name"]), len(extra))
+                           len(data), size, len(e["name"]), len(extra))
         out += e["name"] + extra + data
         cextra = e.get("cextra", extra)
         version_made = e.get("version", 20) | (e.get("host", 0) << 8)
         central += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, version_made, 20, flags, method,
-                               dos(DATE) & 0xFFFF, dos(DATE) >> 16, crc, len(data), len(data),
+                               dos(DATE) & 0xFFFF, dos(DATE) >> 16, crc, len(data), size,
                                len(e["name"]), len(cextra), 0, 0, 0, e.get("attrs", 0),
                                e.get("offset", offset))
         central += e["name"] + cextra
@@ -442,6 +443,25 @@ def raw_hostile_names():
     c.done()
 
 
+def raw_folders_and_sizes():
+    c = Case("raw_folders_and_sizes")
+    entries = [
+        {"name": b"docs/", "host": 3, "attrs": 0o40755 << 16},
+        # An MS-DOS folder bit on an entry with data: a file after all.
+        {"name": b"dosfile", "data": b"data", "host": 0, "attrs": 0x10},
+        {"name": b"dosdir", "host": 0, "attrs": 0x10},
+        # Packed data longer than the declared size: only the declared bytes
+        # are written and checksummed.
+        {"name": b"longer.bin", "data": b"12345EXTRA", "size": 5, "crc": zlib.crc32(b"12345")},
+    ]
+    write(c.archive, raw_zip(entries))
+    c.expect("docs")
+    c.expect("dosfile", b"data")
+    c.expect("dosdir")
+    c.expect("longer.bin", b"12345")
+    c.done()
+
+
 def raw_overlap():
     c = Case("raw_overlap", exit_code=3)
     data = bytes(2000)
@@ -470,5 +490,5 @@ for make in [python_stored, python_empty, python_200, python_comment, python_utf
              infozip_unix_names, infozip_zip64, infozip_split, infozip_data_descriptor,
              sevenzip_stored, bsdtar_stored, infozip_deflate, sevenzip_deflate64, bsdtar_deflate, module_offsets_from_archive_start,
              module_offsets_from_module_start, raw_name_encodings, raw_hostile_names,
-             raw_overlap, raw_bad_crc, raw_unknown_method]:
+             raw_folders_and_sizes, raw_overlap, raw_bad_crc, raw_unknown_method]:
     make()

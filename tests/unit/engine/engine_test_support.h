@@ -144,6 +144,7 @@ struct MiniEntry {
   std::uint16_t method = 0;
   std::uint8_t host = 0;
   std::uint32_t attributes = 0;
+  std::int64_t declaredSize = -1;  // uncompressed size in the headers; -1: the data's size
 };
 
 inline void Put16(std::string& s, unsigned v) { s.push_back(static_cast<char>(v & 0xFF)); s.push_back(static_cast<char>((v >> 8) & 0xFF)); }
@@ -159,13 +160,14 @@ inline std::string MiniZip(const std::vector<MiniEntry>& entries, const std::str
   for (const MiniEntry& e : entries) {
     const std::uint32_t offset = static_cast<std::uint32_t>(out.size() - prefix.size());
     const std::uint32_t crc = Crc32Of(e.data);
+    const auto size = static_cast<std::uint32_t>(e.declaredSize < 0 ? e.data.size() : e.declaredSize);
     Put32(out, 0x04034B50); Put16(out, 20); Put16(out, 0); Put16(out, e.method);
     Put32(out, e.dosTime); Put32(out, crc); Put32(out, static_cast<std::uint32_t>(e.data.size()));
-    Put32(out, static_cast<std::uint32_t>(e.data.size())); Put16(out, static_cast<unsigned>(e.name.size())); Put16(out, 0);
+    Put32(out, size); Put16(out, static_cast<unsigned>(e.name.size())); Put16(out, 0);
     out += e.name + e.data;
     Put32(central, 0x02014B50); Put16(central, 20u | (static_cast<unsigned>(e.host) << 8)); Put16(central, 20);
     Put16(central, 0); Put16(central, e.method); Put32(central, e.dosTime); Put32(central, crc);
-    Put32(central, static_cast<std::uint32_t>(e.data.size())); Put32(central, static_cast<std::uint32_t>(e.data.size()));
+    Put32(central, static_cast<std::uint32_t>(e.data.size())); Put32(central, size);
     Put16(central, static_cast<unsigned>(e.name.size())); Put16(central, 0); Put16(central, 0); Put16(central, 0);
     Put16(central, 0); Put32(central, e.attributes); Put32(central, offset);
     central += e.name;

@@ -9,6 +9,7 @@
 
 #include "engine/engine_callbacks.h"
 #include "engine/extract_options.h"
+#include "engine/extraction_context.h"
 #include "engine/output_files.h"
 #include "engine_test_support.h"
 
@@ -173,6 +174,44 @@ TEST(OutputFiles, FolderTimesStopGrowingPastTheirLimit) {
 TEST(OutputFiles, DosTimeZeroIsNoTime) {
   EXPECT_EQ(DosTimeToTime(0), 0u);
   EXPECT_NE(DosTimeToTime((41u << 25) | (6u << 21) | (15u << 16)), 0u);
+}
+
+}  // namespace
+}  // namespace qrx
+
+namespace qrx {
+namespace {
+
+using namespace test;
+
+TEST(MemberOutput, PresizedFileIsCutWhereTheDataEnded) {
+  // 1.5 MB of stored data declared as 2 MB: the file is pre-sized to 2 MB,
+  // then cut where the data ended (the CRC of the data itself matches).
+  TempDir dir;
+  const std::string data(1500000, 'p');
+  WriteAll(dir.path() / "a.zip", MiniZip({{"big.bin", data, MiniEntry{}.dosTime, 0, 0, 0, 2000000}}));
+  ExtractOptions options;
+  ScriptedCallbacks callbacks;
+  EXPECT_EQ(RunIn(dir.path() / "out", dir.path() / "a.zip", options, callbacks), 0u);
+  EXPECT_EQ(fs::file_size(dir.path() / "out" / "big.bin"), data.size());
+}
+
+TEST(MemberOutput, EveryRunStartsFresh) {
+  TempDir dir;
+  WriteAll(dir.path() / "a.zip", MiniZip({{"a.txt", "A"}}));
+  ExtractOptions options;
+  ScriptedCallbacks callbacks;
+  EngineContext().storeWindow[123] = 7;
+  EngineContext().password.Set(u"left over");
+  ASSERT_EQ(RunIn(dir.path() / "out", dir.path() / "a.zip", options, callbacks), 0u);
+  const ExtractionContext& ctx = EngineContext();
+  EXPECT_EQ(ctx.storeWindow[123], 0);
+  EXPECT_FALSE(ctx.password.IsSet());
+  EXPECT_EQ(ctx.inputBlock, nullptr);
+  EXPECT_EQ(ctx.decoderState, nullptr);
+  EXPECT_EQ(ctx.cipherState, nullptr);
+  EXPECT_EQ(ctx.archiveFile, nullptr);
+  EXPECT_EQ(ctx.outputFile, nullptr);
 }
 
 }  // namespace
