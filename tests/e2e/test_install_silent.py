@@ -129,6 +129,34 @@ class SilentExitCodeTest(unittest.TestCase):
         with open(blocker, "rb") as f:
             self.assertEqual(f.read(), b"keep me")
 
+    def test_file_that_cannot_be_created_gives_the_create_summary_and_code_9(self):
+        work, exe = installer("silent-create", make_archive("zipfile", {"taken": b"file", "ok.txt": b"fine"},
+                                                           b"Overwrite=1\r\n", stored=True))
+        dest = os.path.join(work, "out")
+        os.makedirs(os.path.join(dest, "taken"))  # a folder where the file should go
+        with harness.Driver() as d:
+            d.start(exe, "-s1", "-d" + harness.windows_path(dest))
+            d.find("Error")
+            self.assertTrue(d.text(65535).startswith("Some files could not be created."))
+            d.click(1)
+            d.find("Quorix self-extracting archive")
+            self.assertIn("Cannot create", d.text(104))
+            d.click(2)  # Cancel ends the finished dialog as well as Close
+            self.assertEqual(d.wait(), 9)
+        self.assertEqual(tree_of(dest), {"ok.txt": b"fine"})
+
+    def test_level_1_shows_the_closing_message_of_the_script(self):
+        script = b"TextDone=Finished\r\n{\r\nAll files are in place.\r\n}\r\n"
+        work, exe = installer("silent-textdone", make_archive("zipfile", {"a.txt": b"A"}, script, stored=True))
+        dest = os.path.join(work, "out")
+        with harness.Driver() as d:
+            d.start(exe, "-s1", "-d" + harness.windows_path(dest))
+            d.find("Finished")
+            self.assertEqual(d.text(65535).strip(), "All files are in place.")
+            d.click(1)
+            self.assertEqual(d.wait(), 0)
+        self.assertEqual(tree_of(dest), {"a.txt": b"A"})
+
     def test_damaged_member_gives_the_checksum_summary_and_code_3(self):
         data = bytearray(make_archive("zipfile", {"good.txt": b"fine", "bad.txt": b"0123456789" * 50},
                                       stored=True))
