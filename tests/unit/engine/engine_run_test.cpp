@@ -1,0 +1,54 @@
+// The engine run's exception guard: a thrown exit code is the run's exit code
+// and leaves the partly written file; out of memory and unexpected exceptions
+// map to XC_MEMORY and XC_FATAL; the run always releases what it holds.
+#include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
+
+#include "engine/extraction_context.h"
+#include "engine_test_support.h"
+#include "foundation/exit_codes.h"
+
+namespace qrx {
+namespace {
+
+using namespace test;
+
+// Throws from the first progress report (after the first 64 KiB of a member).
+template <typename Throw>
+class ThrowingCallbacks : public ScriptedCallbacks {
+ public:
+  explicit ThrowingCallbacks(Throw t) : throw_(t) {}
+  void OnProgress(std::int64_t, std::int64_t) override { throw_(); }
+
+ private:
+  Throw throw_;
+};
+
+template <typename Throw>
+std::uint32_t RunThrowing(const TempDir& dir, Throw t) {
+  WriteAll(dir.path() / "a.zip", MiniZip({{"big.bin", std::string(300000, 'b')}}));
+  ExtractOptions options;
+  ThrowingCallbacks<Throw> callbacks(t);
+  return RunIn(dir.path() / "out", dir.path() / "a.zip", options, callbacks);
+}
+
+TEST(EngineRun, ThrownExitCodeEndsTheRunAndKeepsThePartlyWrittenFile) {
+  TempDir dir;
+  EXPECT_EQ(RunThrowing(dir, [] { throw XC_WRITE; }), 5u);
+  ASSERT_TRUE(fs::exists(dir.path() / "out" / "big.bin"));
+  EXPECT_LT(fs::file_size(dir.path() / "out" / "big.bin"), 300000u);
+  EXPECT_EQ(EngineContext().outputFile, nullptr);
+  EXPECT_EQ(EngineContext().archiveFile, nullptr);
+}
+
+TEST(EngineRun, OutOfMemoryAndUnexpectedExceptionsAreMapped) {
+  TempDir a, b;
+  EXPECT_EQ(RunThrowing(a, [] { throw std::bad_alloc(); }), 8u);
+  EXPECT_EQ(RunThrowing(b, [] { throw std::runtime_error("boom"); }), 2u);
+  EXPECT_EQ(EngineContext().inputBlock, nullptr);
+}
+
+}  // namespace
+}  // namespace qrx
