@@ -1,5 +1,5 @@
-// Linux has no per-process memory protection call like the Windows one, so the
-// native build always uses the process-bound scramble.
+// Linux has no memory protection call like the Windows one, so the native
+// build always uses the scramble.
 #include <unistd.h>
 
 #include "foundation/protect_scramble.h"
@@ -7,8 +7,8 @@
 
 namespace qrx {
 
-void ProtectBytes(void* buffer, std::size_t length, bool, bool) {
-  ScrambleBytes(buffer, length, static_cast<std::uint32_t>(getpid()));
+void ProtectBytes(void* buffer, std::size_t length, bool, bool cross_process) {
+  ScrambleBytes(buffer, length, ScrambleKey(cross_process, static_cast<std::uint32_t>(getpid())));
 }
 
 }  // namespace qrx

@@ -1,46 +1,72 @@
-// Memory protection through CryptProtectMemory, looked up in Crypt32.dll once;
-// the scramble serves when the functions are missing.
+// Memory protection through CryptProtectMemory and CryptUnprotectMemory,
+// looked up in the system's Crypt32.dll once per process; the scramble serves
+// when the module or a function is missing.
 #include <windows.h>
 
+#include <string>
+
+#include "foundation/error_tracker.h"
+#include "foundation/protect_calls_win32.h"
 #include "foundation/protect_scramble.h"
 #include "foundation/protected_password.h"
 
 namespace qrx {
 namespace {
 
-using ProtectFn = BOOL(WINAPI*)(LPVOID, DWORD, DWORD);
+constexpr DWORD kSameProcess = 0;   // CRYPTPROTECTMEMORY_SAME_PROCESS
+constexpr DWORD kCrossProcess = 1;  // CRYPTPROTECTMEMORY_CROSS_PROCESS
+constexpr std::size_t kBlockSize = 16;  // CRYPTPROTECTMEMORY_BLOCK_SIZE
 
-struct ProtectionFunctions {
-  ProtectFn protect = nullptr;
-  ProtectFn unprotect = nullptr;
-};
+const ProtectionCalls* g_replacement = nullptr;
 
-const ProtectionFunctions& Functions() {
-  static const ProtectionFunctions functions = [] {
-    ProtectionFunctions f;
-    wchar_t path[MAX_PATH];
-    UINT n = GetSystemDirectoryW(path, MAX_PATH);
-    if (n == 0 || n + 12 >= MAX_PATH) return f;
-    lstrcatW(path, L"\\Crypt32.dll");
-    if (HMODULE module = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)) {
-      f.protect = reinterpret_cast<ProtectFn>(reinterpret_cast<void*>(GetProcAddress(module, "CryptProtectMemory")));
-      f.unprotect = reinterpret_cast<ProtectFn>(reinterpret_cast<void*>(GetProcAddress(module, "CryptUnprotectMemory")));
-    }
-    return f;
-  }();
-  return functions;
+// Crypt32.dll by its full path in the system directory, never by search.
+HMODULE LoadCrypt32() {
+  UINT size = GetSystemDirectoryW(nullptr, 0);
+  if (size == 0) return nullptr;
+  std::wstring path(size, L'\0');
+  UINT length = GetSystemDirectoryW(path.data(), size);
+  if (length == 0 || length >= size) return nullptr;
+  path.resize(length);
+  path += L"\\Crypt32.dll";
+  return LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
+
+const ProtectionCalls& SystemCalls() {
+  // Looked up once; a missing module is not looked for again.
+  static const ProtectionCalls calls = [] {
+    ProtectionCalls found;
+    if (HMODULE module = LoadCrypt32()) {
+      found.protect = reinterpret_cast<ProtectMemoryFn>(
+          reinterpret_cast<void*>(GetProcAddress(module, "CryptProtectMemory")));
+      found.unprotect = reinterpret_cast<ProtectMemoryFn>(
+          reinterpret_cast<void*>(GetProcAddress(module, "CryptUnprotectMemory")));
+    }
+    return found;
+  }();
+  return calls;
+}
+
+const ProtectionCalls& Calls() { return g_replacement != nullptr ? *g_replacement : SystemCalls(); }
 
 }  // namespace
 
+ScopedProtectionCalls::ScopedProtectionCalls(const ProtectionCalls& calls) : previous_(g_replacement) {
+  g_replacement = &calls;
+}
+
+ScopedProtectionCalls::~ScopedProtectionCalls() { g_replacement = previous_; }
+
 void ProtectBytes(void* buffer, std::size_t length, bool protect, bool cross_process) {
-  ProtectFn call = protect ? Functions().protect : Functions().unprotect;
+  ProtectMemoryFn call = protect ? Calls().protect : Calls().unprotect;
   if (call == nullptr) {
-    ScrambleBytes(buffer, length, GetCurrentProcessId());
+    ScrambleBytes(buffer, length, ScrambleKey(cross_process, GetCurrentProcessId()));
     return;
   }
-  DWORD blockLength = static_cast<DWORD>(length & ~static_cast<std::size_t>(15));
-  call(buffer, blockLength, cross_process ? 1 : 0);
+  DWORD blockLength = static_cast<DWORD>(length - length % kBlockSize);
+  if (!call(buffer, blockLength, cross_process ? kCrossProcess : kSameProcess)) {
+    Errors().ReportText(protect ? u"CryptProtectMemory failed" : u"CryptUnprotectMemory failed");
+    Errors().AbortWith(XC_FATAL);
+  }
 }
 
 }  // namespace qrx

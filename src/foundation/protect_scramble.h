@@ -1,5 +1,5 @@
 // The fallback protection: each byte XORed with the low 8 bits of
-// (process id + index + a constant). Applying it twice restores the bytes.
+// (key + index + a constant). Applying it twice restores the bytes.
 #pragma once
 
 #include <cstddef>
@@ -9,10 +9,17 @@ namespace qrx {
 
 constexpr std::uint8_t kScrambleConstant = 0x4B;
 
-inline void ScrambleBytes(void* buffer, std::size_t length, std::uint32_t processId) {
+// The key is the process id, which ties the bytes to this process. A block
+// meant for another process (the cross-process scope) uses key 0, so that the
+// receiving process can undo the scramble too.
+inline std::uint32_t ScrambleKey(bool crossProcess, std::uint32_t processId) {
+  return crossProcess ? 0 : processId;
+}
+
+inline void ScrambleBytes(void* buffer, std::size_t length, std::uint32_t key) {
   auto* bytes = static_cast<std::uint8_t*>(buffer);
   for (std::size_t i = 0; i < length; ++i) {
-    bytes[i] ^= static_cast<std::uint8_t>(processId + i + kScrambleConstant);
+    bytes[i] ^= static_cast<std::uint8_t>(key + i + kScrambleConstant);
   }
 }
 
