@@ -379,6 +379,11 @@ INT_PTR CALLBACK StartDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) 
             return TRUE;
         }
         return FALSE;
+      case WM_DESTROY:
+        // Lines reported after the dialog has gone go to the default sink.
+        Errors().SetSink(nullptr);
+        Session().main_window = nullptr;
+        return FALSE;
     }
   } catch (...) {
   }
