@@ -73,8 +73,9 @@ std::int32_t DiskFile::Read(void* buffer, std::uint32_t size) {
   if (read_stopped_) return 0;
   size = std::min(size, kMaxReadSize);
   std::uint32_t count = 0;
-  if (handle_ == kNoFileHandle) Errors().AbortOnReadFailure(name_);
   if (!DirectRead(buffer, size, &count)) {
+    // Without a handle the failed call has set the system error that is reported.
+    if (handle_ == kNoFileHandle) Errors().AbortOnReadFailure(name_);
     // The error tracker always answers that reading this file stops.
     Errors().ResolveReadFailure(name_);
     read_stopped_ = true;

@@ -301,5 +301,30 @@ TEST_F(Win32FileTest, LockedRegionIsReadInSmallerPieces) {
   CloseHandle(holder);
 }
 
+TEST_F(Win32FileTest, FailedWriteAsksAndCancelThrowsWrite) {
+  std::u16string pipeName = u"\\\\.\\pipe\\qrx_write_test_" + std::u16string(1, u'a' + GetCurrentProcessId() % 26);
+  HANDLE server = CreateNamedPipeW(W(pipeName), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0,
+                                   nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  DiskFile file;
+  if (!file.Create(pipeName, 0x12)) {
+    CloseHandle(server);
+    GTEST_SKIP() << "this system cannot create a pipe client with CREATE_ALWAYS";
+  }
+  CloseHandle(server);  // the reader goes away: every write fails now
+  sink_.answer = kBoxAnswerCancel;
+  try {
+    file.Write("data", 4);
+    ADD_FAILURE() << "no throw";
+  } catch (QRX_EXIT code) {
+    EXPECT_EQ(code, XC_WRITE);
+  }
+  ASSERT_EQ(sink_.boxes.size(), 1u);
+  EXPECT_EQ(sink_.boxes[0].text.rfind(u"Write error in the file " + pipeName, 0), 0u);
+  EXPECT_EQ(sink_.boxes[0].style, kBoxRetryCancelWarning);
+  EXPECT_EQ(Errors().ExitCode(), XC_WRITE);
+  file.Close();
+}
+
 }  // namespace
 }  // namespace qrx

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstring>
 #include <string>
 
 #include "foundation/protect_scramble.h"
@@ -51,6 +54,21 @@ TEST(ScrambleBytes, IsItsOwnInverseAndHidesThePlainText) {
   EXPECT_NE(std::string(text, 10), "plain text");
   ScrambleBytes(text, sizeof text, 1234);
   EXPECT_STREQ(text, "plain text");
+}
+
+TEST(ProtectBytes, CrossProcessBlockIsNotTiedToThisProcess) {
+  // Another process scrambled this block for us (key 0, as every process does).
+  unsigned char block[1024];
+  for (int i = 0; i < 1024; ++i) block[i] = static_cast<unsigned char>(i * 31);
+  unsigned char plain[1024];
+  std::memcpy(plain, block, sizeof block);
+  ScrambleBytes(block, sizeof block, ScrambleKey(true, 4242));
+  ProtectBytes(block, sizeof block, false, true);
+  EXPECT_EQ(std::memcmp(block, plain, sizeof block), 0);
+  // The same-process scope stays bound to this process: another id cannot undo it.
+  ProtectBytes(block, sizeof block, true, false);
+  ScrambleBytes(block, sizeof block, ScrambleKey(false, static_cast<std::uint32_t>(getpid()) + 1));
+  EXPECT_NE(std::memcmp(block, plain, sizeof block), 0);
 }
 
 }  // namespace
