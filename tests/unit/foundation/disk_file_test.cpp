@@ -178,12 +178,12 @@ struct FakeSystem {
       current->partialWrites.erase(current->partialWrites.begin());
       return false;
     };
-    calls.setPosition = [](FileHandle, std::int64_t distance, int origin, std::int64_t* position) {
+    calls.setPosition = [](FileHandle, std::int64_t distance, int origin, std::int64_t* now) {
       if (origin == kSeekBegin) {
         current->seeks.push_back(distance);
         current->position = distance;
       }
-      *position = current->position;
+      *now = current->position;
       return true;
     };
     calls.flush = [](FileHandle) {
