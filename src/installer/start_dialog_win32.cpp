@@ -178,6 +178,9 @@ void PauseUntilContinued(HWND dialog) {
 void OnOk(HWND dialog) {
   SfxSession& session = Session();
   if (!session.finished && session.pause_allowed) return PauseUntilContinued(dialog);
+  // Outside the engine the installation steps may still pump messages (the
+  // shell, setup programs): OK must not start a second installation then.
+  if (session.extraction_running != 0) return;
   std::u16string destination = GetDlgItemString(dialog, IDC_DESTEDIT);
   if (session.finished) {
     if (session.archive_unusable) session.cancelled = true;
