@@ -19,6 +19,7 @@
 #include "foundation/error_tracker.h"
 #include "foundation/file_attributes.h"
 #include "foundation/look_up_entry.h"
+#include "foundation/path_name.h"
 #include "foundation/path_safe.h"
 #include "foundation/path_select.h"
 
@@ -65,6 +66,16 @@ struct LoopState {
 
 std::uint32_t Sig(const std::uint8_t* p) { return Get32(p); }
 
+// An entry is selected when its name part matches one of the masks ("*", the
+// only mask this system passes, selects everything).
+bool MatchesMasks(const ExtractOptions& options, const std::u16string& name) {
+  if (options.fileMasks.size() == 1 && options.fileMasks[0] == u"*") return IsEntrySelected(name);
+  for (const std::u16string& mask : options.fileMasks) {
+    if (MatchesWildcard(NamePart(name), mask)) return true;
+  }
+  return false;
+}
+
 // Reads central headers into `block` until it holds 64 entries (no limit for a
 // split archive), the directory ends or a header fails.
 void CentralPass(ExtractionContext& ctx, LoopState& st, std::vector<EntryRecord>& block) {
@@ -109,7 +120,7 @@ void CentralPass(ExtractionContext& ctx, LoopState& st, std::vector<EntryRecord>
       errors.ReportMessage(MK_UNKNOWN_ENCRYPTION, archive, entry.name, u"AES-0017");
       continue;
     }
-    if (!IsEntrySelected(entry.name)) continue;
+    if (!MatchesMasks(*ctx.options, entry.name)) continue;
     const bool methodKnown = entry.method == kMethodStored || entry.method == kMethodDeflate ||
                              entry.method == kMethodDeflate64;
     if ((h.hostNeeded == 2 && h.versionNeeded > 42) || !methodKnown) {

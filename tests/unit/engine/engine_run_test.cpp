@@ -52,3 +52,26 @@ TEST(EngineRun, OutOfMemoryAndUnexpectedExceptionsAreMapped) {
 
 }  // namespace
 }  // namespace qrx
+
+namespace qrx {
+namespace {
+
+using namespace test;
+
+TEST(EngineRun, FileMasksSelectByNamePart) {
+  TempDir dir;
+  WriteAll(dir.path() / "a.zip", MiniZip({{"docs/a.txt", "a"}, {"docs/b.bin", "b"}, {"c.txt", "c"}}));
+  ExtractOptions options;
+  options.fileMasks = {u"*.txt"};
+  ScriptedCallbacks callbacks;
+  EXPECT_EQ(RunIn(dir.path() / "out", dir.path() / "a.zip", options, callbacks), 0u);
+  EXPECT_TRUE(fs::exists(dir.path() / "out/docs/a.txt"));
+  EXPECT_TRUE(fs::exists(dir.path() / "out/c.txt"));
+  EXPECT_FALSE(fs::exists(dir.path() / "out/docs/b.bin"));
+  ExtractOptions none;
+  none.fileMasks = {u"*.none"};
+  EXPECT_EQ(RunIn(dir.path() / "out2", dir.path() / "a.zip", none, callbacks), 1u);  // nothing matched
+}
+
+}  // namespace
+}  // namespace qrx
