@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "foundation/path_item_list.h"
 #include "foundation/text_win32_cast.h"
 #include "localisation/message_text.h"
 
@@ -37,9 +38,7 @@ bool BrowseForFolder(HWND owner, const std::u16string& title, std::u16string& pa
   info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
   bool chosen = false;
   if (PIDLIST_ABSOLUTE list = SHBrowseForFolderW(&info)) {
-    wchar_t buffer[MAX_PATH] = {};
-    chosen = SHGetPathFromIDListW(list, buffer) != FALSE;
-    if (chosen) path = AsU16(buffer);
+    chosen = PathFromItemList(list, path);
     allocator->Free(list);
   }
   allocator->Release();
