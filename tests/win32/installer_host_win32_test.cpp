@@ -11,6 +11,7 @@
 #include "installer/destination_commands.h"
 #include "installer/main_dialog_host_win32.h"
 #include "installer/registry.h"
+#include "installer/shell_folder.h"
 
 namespace qrx {
 namespace {
@@ -87,6 +88,18 @@ TEST(InstallerHost, DeleteRemovesMatchesInTheCurrentFolderOnly) {
   DeleteFileW(AsWide((root + u"\\sub\\c.log").c_str()));
   RemoveDirectoryW(AsWide((root + u"\\sub").c_str()));
   RemoveDirectoryW(AsWide(root.c_str()));
+}
+
+}  // namespace
+}  // namespace qrx
+
+namespace qrx {
+namespace {
+
+TEST(InstallerShellFolder, KnownFoldersResolveAndUnknownOnesAreNamedSo) {
+  EXPECT_NE(GetShellFolder(0x10), u"unknown_folder");  // CSIDL_DESKTOPDIRECTORY
+  EXPECT_NE(GetShellFolder(0x02), u"unknown_folder");  // CSIDL_PROGRAMS
+  EXPECT_EQ(GetShellFolder(0x7F), u"unknown_folder");  // no such folder
 }
 
 }  // namespace
