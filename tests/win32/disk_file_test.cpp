@@ -192,8 +192,8 @@ TEST_F(Win32FileTest, MissingFileVersusUnreachableOne) {
   EXPECT_FALSE(LookUpEntry(Name(u"no folder\\missing.txt"), info));
   EXPECT_FALSE(info.find_error);
   // Wine answers every unreachable name tried here (bad characters, a missing
-  // server, an over-long component) with "not found"; the classification of a
-  // real error is checked natively with a link loop.
+  // server, an over-long component, a link loop) with "not found"; the
+  // classification of a real error is checked natively with a link loop.
 }
 
 TEST_F(Win32FileTest, TimesRoundTripToTheTick) {
