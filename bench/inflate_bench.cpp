@@ -4,6 +4,7 @@
 // a corpus of text, source, binaries and compressed files made at zlib levels
 // 1, 6 and 9; and Deflate64 streams made by 7z, for which only ours runs.
 #include <libdeflate.h>
+#include <sched.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -28,7 +29,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-constexpr int kRounds = 7;
+constexpr int kRounds = 9;
 
 // Best time of each subject over kRounds rounds, the subjects taking turns in
 // every round so that a busy spell of the machine hits them alike.
@@ -210,6 +211,13 @@ void CheckCrc(std::uint32_t crc, const Bytes& original, const char* who) {
 }  // namespace
 
 int main() {
+  // One processor for the whole run, so that moves between cores do not blur
+  // the figures.
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  CPU_SET(sched_getcpu(), &cpus);
+  sched_setaffinity(0, sizeof cpus, &cpus);
+
   const char* work = std::getenv("QRX_BENCH_WORK");
   const fs::path dir = fs::path(work ? work : "build/bench") / "inflate";
   fs::create_directories(dir);

@@ -2,6 +2,7 @@
 // tables indexed by input bits taken least-significant first.
 #include "engine/decoding_table.h"
 
+#include <array>
 #include <cstdlib>
 
 namespace qrx {
@@ -10,13 +11,20 @@ namespace {
 constexpr unsigned kMaxCodeLength = 16;
 constexpr unsigned kMaxSymbols = 320;
 
-unsigned ReverseBits(unsigned value, unsigned count) {
-  unsigned result = 0;
-  for (unsigned i = 0; i < count; ++i) {
-    result = (result << 1) | (value & 1);
-    value >>= 1;
+constexpr std::array<std::uint8_t, 256> kReversedBytes = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (unsigned i = 0; i < 256; ++i) {
+    unsigned r = 0;
+    for (unsigned bit = 0; bit < 8; ++bit) r |= ((i >> bit) & 1) << (7 - bit);
+    table[i] = static_cast<std::uint8_t>(r);
   }
-  return result;
+  return table;
+}();
+
+// The low `count` (1..16) bits of value in reverse order.
+unsigned ReverseBits(unsigned value, unsigned count) {
+  const unsigned reversed16 = kReversedBytes[value & 0xFF] << 8 | kReversedBytes[(value >> 8) & 0xFF];
+  return reversed16 >> (16 - count);
 }
 
 // Everything the recursive fill needs, sorted by (length, symbol) with each
@@ -30,6 +38,7 @@ struct CodeSet {
   const std::uint16_t* bases = nullptr;
   const std::uint8_t* extraBits = nullptr;
   unsigned cutLength = 0;      // end-of-block length a level may not extend past; 0: none
+  bool incomplete = false;     // some entries stay invalid
   DecodingEntry* entries = nullptr;  // null on the sizing pass
   std::uint32_t nextFree = 0;
 };
@@ -60,7 +69,7 @@ unsigned SubTableWidth(const CodeSet& set, unsigned last, unsigned depth) {
 void FillLevel(CodeSet& set, std::uint32_t base, unsigned width, unsigned depth, unsigned first,
                unsigned last) {
   const unsigned size = 1u << width;
-  if (set.entries) {
+  if (set.entries && set.incomplete) {  // a complete code covers every entry
     for (unsigned i = 0; i < size; ++i) set.entries[base + i] = MakeEntry(kOpInvalid, 0, 0);
   }
   const unsigned levelEnd = depth + width;
@@ -130,6 +139,7 @@ int Build(const std::uint8_t* lengths, unsigned count, unsigned simpleCount,
   set.simpleCount = simpleCount;
   set.bases = bases;
   set.extraBits = extraBits;
+  set.incomplete = incomplete;
   // Sort by (length, symbol) and give each its canonical code.
   unsigned offsets[kMaxCodeLength + 2] = {};
   std::uint32_t nextCode[kMaxCodeLength + 2] = {};

@@ -45,26 +45,26 @@ inline void CopyWords(std::uint8_t* dst, const std::uint8_t* src, std::size_t le
   }
 }
 
+// Bytes behind a match that CopyMatchFast may overwrite (and puts back).
+constexpr std::size_t kCopySlack = 32;
+
 // Copies length (3..258) bytes from distance (>= 1) bytes back in whole 8- and
-// 16-byte moves. The moves may run up to 15 bytes past the end of the match; those
-// bytes are saved first and put back after, so the buffer must have 16 bytes there.
+// 16-byte moves, the first 32 (16) bytes without a length test. The moves may run
+// up to 31 bytes past the end of the match; those bytes are saved first and put
+// back after, so the buffer must have kCopySlack bytes there.
 inline void CopyMatchFast(std::uint8_t* dst, std::size_t distance, std::size_t length) {
   const std::uint8_t* src = dst - distance;
-  std::uint8_t saved[16];
-  std::memcpy(saved, dst + length, 16);
+  std::uint8_t saved[kCopySlack];
+  std::memcpy(saved, dst + length, kCopySlack);
   if (distance >= 16) {
     // Each 16-byte read ends at or before the first byte not yet written.
-    std::size_t i = 0;
-    do {
-      std::memcpy(dst + i, src + i, 16);
-      i += 16;
-    } while (i < length);
+    std::memcpy(dst, src, 16);
+    std::memcpy(dst + 16, src + 16, 16);
+    for (std::size_t i = 32; i < length; i += 16) std::memcpy(dst + i, src + i, 16);
   } else if (distance >= 8) {
-    std::size_t i = 0;
-    do {
-      Store64(dst + i, Load64(src + i));
-      i += 8;
-    } while (i < length);
+    Store64(dst, Load64(src));
+    Store64(dst + 8, Load64(src + 8));
+    for (std::size_t i = 16; i < length; i += 8) Store64(dst + i, Load64(src + i));
   } else if (distance == 1) {
     const std::uint64_t fill = 0x0101010101010101ull * src[0];
     std::size_t i = 0;
@@ -79,7 +79,7 @@ inline void CopyMatchFast(std::uint8_t* dst, std::size_t distance, std::size_t l
     for (std::size_t i = 0; i < 8; ++i) dst[i] = src[i];
     for (std::size_t i = 8; i < length; i += 8) Store64(dst + i, Load64(dst + i - stride));
   }
-  std::memcpy(dst + length, saved, 16);
+  std::memcpy(dst + length, saved, kCopySlack);
 }
 
 }  // namespace qrx::inflate_copy

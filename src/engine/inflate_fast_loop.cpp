@@ -4,6 +4,9 @@
 
 #include "engine/inflate_copy.h"
 
+static_assert(qrx::kFastPositionLimit + 2 + qrx::kMaxFastLength + qrx::inflate_copy::kCopySlack <=
+              qrx::kFastWindowSize);
+
 namespace qrx {
 namespace {
 
@@ -36,15 +39,23 @@ QRX_ALWAYS_INLINE int FastLoopBody(FastLoopState& state, std::uint8_t* const win
   const std::uint64_t literalMask = tables.literalMask;
   const std::uint64_t distanceMask = tables.distanceMask;
   int outcome = kFastLeft;
-  while (in <= inLimit && pos <= kFastPositionLimit && codesLeft >= kMaxCodesPerPass) {
-    // Refill: take whole bytes up to 56..63 bits; the bits above count repeat
-    // the next input bytes, so the next refill may OR them in again.
+  // Whether another pass may start with the window position at p.
+  const auto canPass = [&](std::size_t p) {
+    return in <= inLimit && p <= kFastPositionLimit && codesLeft >= kMaxCodesPerPass;
+  };
+  // Refill: take whole bytes up to 56..63 bits; the bits above count repeat the
+  // next input bytes, so the next refill may OR them in again.
+  const auto refill = [&] {
     bits |= Load64(in) << count;
     in += (63 - count) >> 3;
     count |= 56;
-
-    // Up to three literals on one refill (each code is at most 15 bits).
-    DecodingEntry entry = literals[bits & literalMask];
+  };
+  // Each pass starts refilled, with the entry of its first code looked up.
+  if (!canPass(pos)) goto done;
+  refill();
+  DecodingEntry entry;
+  entry = literals[bits & literalMask];
+  for (;;) {
     if (EntryOp(entry) == kOpLiteral) {
       bits >>= EntryBits(entry);
       count -= EntryBits(entry);
@@ -60,60 +71,76 @@ QRX_ALWAYS_INLINE int FastLoopBody(FastLoopState& state, std::uint8_t* const win
           count -= EntryBits(entry);
           window[pos++] = static_cast<std::uint8_t>(EntryValue(entry));
           codesLeft -= 3;
+          if (!canPass(pos)) break;
+          refill();
+          entry = literals[bits & literalMask];
           continue;
         }
         --codesLeft;
       }
       --codesLeft;
-      bits |= Load64(in) << count;  // the entry looked up stays valid
-      in += (63 - count) >> 3;
-      count |= 56;
+      refill();  // the entry looked up stays valid
     }
     while (IsLink(EntryOp(entry))) {
       bits >>= EntryBits(entry);
       count -= EntryBits(entry);
       entry = literals[EntryValue(entry) + LowBits(bits, EntryOp(entry) - kOpLiteral)];
     }
-    bits >>= EntryBits(entry);
-    count -= EntryBits(entry);
     --codesLeft;
     unsigned op = EntryOp(entry);
     if (op == kOpLiteral) {
+      bits >>= EntryBits(entry);
+      count -= EntryBits(entry);
       window[pos++] = static_cast<std::uint8_t>(EntryValue(entry));
+      if (!canPass(pos)) break;
+      refill();
+      entry = literals[bits & literalMask];
       continue;
     }
     if (op > kOpMaxExtraBits) {
+      bits >>= EntryBits(entry);
+      count -= EntryBits(entry);
       outcome = op == kOpEndOfBlock ? kFastEndOfBlock : kFastBadData;
       break;
     }
-    const std::size_t length = EntryValue(entry) + LowBits(bits, op);
-    bits >>= op;
-    count -= op;
+    // The code and its extra bits leave the buffer in one shift.
+    std::uint64_t codeBits = bits;
+    unsigned taken = EntryBits(entry) + op;
+    bits >>= taken;
+    count -= taken;
+    const std::size_t length = EntryValue(entry) + LowBits(codeBits >> EntryBits(entry), op);
 
-    bits |= Load64(in) << count;
-    in += (63 - count) >> 3;
-    count |= 56;
+    refill();
     entry = distances[bits & distanceMask];
     while (IsLink(EntryOp(entry))) {
       bits >>= EntryBits(entry);
       count -= EntryBits(entry);
       entry = distances[EntryValue(entry) + LowBits(bits, EntryOp(entry) - kOpLiteral)];
     }
-    bits >>= EntryBits(entry);
-    count -= EntryBits(entry);
     op = EntryOp(entry);
     if (op > kOpMaxExtraBits) {
       outcome = kFastBadData;
       break;
     }
-    const std::size_t distance = EntryValue(entry) + LowBits(bits, op);
-    bits >>= op;
-    count -= op;
+    codeBits = bits;
+    taken = EntryBits(entry) + op;
+    bits >>= taken;
+    count -= taken;
+    const std::size_t distance = EntryValue(entry) + LowBits(codeBits >> EntryBits(entry), op);
 
     if (length <= kMaxFastLength) {
       if (distance <= pos) {
+        // The next code's entry is looked up while the copy runs.
+        const std::size_t next = pos + length;
+        if (!canPass(next)) {
+          CopyMatchFast(window + pos, distance, length);
+          pos = next;
+          break;
+        }
+        refill();
+        entry = literals[bits & literalMask];
         CopyMatchFast(window + pos, distance, length);
-        pos += length;
+        pos = next;
         continue;
       }
       // The source starts behind the window's start, at its end: fine when it
@@ -122,6 +149,9 @@ QRX_ALWAYS_INLINE int FastLoopBody(FastLoopState& state, std::uint8_t* const win
       if (src >= pos + length && src + length <= kFastWindowSize) {
         CopyWords(window + pos, window + src, length);
         pos += length;
+        if (!canPass(pos)) break;
+        refill();
+        entry = literals[bits & literalMask];
         continue;
       }
     }
@@ -130,12 +160,14 @@ QRX_ALWAYS_INLINE int FastLoopBody(FastLoopState& state, std::uint8_t* const win
     outcome = kFastNeedsCarefulCopy;
     break;
   }
+done:
   state.in = in;
   state.bits = bits;
   state.count = count;
   state.pos = pos;
   state.codesLeft = codesLeft;
   return outcome;
+
 }
 
 int FastLoopBaseline(FastLoopState& state, std::uint8_t* window, const FastLoopTables& tables) {

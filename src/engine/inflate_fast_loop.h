@@ -1,6 +1,7 @@
 // The decoder's fast loop: decodes codes while at least kFastInputMargin input
-// bytes and kFastPositionLimit window bytes are left, and hands back to the
-// careful path at the first code it cannot finish there. Internal to inflate.cpp.
+// bytes are left and the window position is at most kFastPositionLimit, and hands
+// back to the careful path at the first code it cannot finish there. Internal to
+// inflate.cpp.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -18,9 +19,9 @@ constexpr std::uint32_t kMaxCodesPerPass = 4;
 // matches go through the careful copy.
 constexpr std::size_t kMaxFastLength = 258;
 constexpr std::size_t kFastWindowSize = 65536;
-// Room a pass may need in the window: two literals, a match and the 16 bytes its
-// word moves may use behind it.
-constexpr std::size_t kFastPositionLimit = kFastWindowSize - 2 - kMaxFastLength - 16;
+// Room a pass may need in the window: two literals, a match and the 32 bytes its
+// word moves may use behind it (inflate_copy.h kCopySlack).
+constexpr std::size_t kFastPositionLimit = kFastWindowSize - 2 - kMaxFastLength - 32;
 
 // The decoder's state while the loop runs. Bits above `count` in `bits` repeat
 // the next input bytes on return (the caller clears them).
