@@ -31,6 +31,22 @@ def wait_until(predicate, seconds=20):
     return False
 
 
+class StartTest(unittest.TestCase):
+    def test_without_a_script_the_dialog_offers_plain_extraction(self):
+        work, exe = installer("dialog-no-script", make_archive("zipfile", {"a.txt": b"A"}, stored=True))
+        with harness.Driver() as d:
+            d.start(exe)
+            d.find(MAIN)
+            self.assertEqual(d.text(1), "Extract")
+            self.assertEqual(d.text(107), "Extraction progress")
+            intro = d.text(104)  # the built-in introduction, as plain text
+            self.assertIn("Press Extract button to start extraction.", intro)
+            self.assertIn("created automatically before extraction.", intro)
+            self.assertEqual(d.text(102), harness.windows_path(os.getcwd()))  # the current directory
+            d.click(2)
+            self.assertEqual(d.wait(), 255)
+
+
 class LicenseTest(unittest.TestCase):
     def test_accepted_license_leads_to_the_installation(self):
         work, exe = installer("dialog-license-yes", make_archive("zipfile", {"a.txt": b"A"}, LICENSE_SCRIPT, True))
@@ -87,6 +103,19 @@ class ExtractionControlTest(unittest.TestCase):
             self.assertTrue(wait_until(lambda: d.text(1) == "Pause" or d.text(101) != held))
             self.assertEqual(d.wait(), 0)
         self.assertEqual(tree_of(dest), MANY_FILES)
+
+    def test_cancel_while_paused_ends_the_pause_and_the_extraction(self):
+        work, exe = installer("dialog-pause-cancel", make_archive("zipfile", MANY_FILES, stored=True))
+        dest = os.path.join(work, "out")
+        with harness.Driver() as d:
+            start_interactive(d, exe, dest)
+            d.click(1)
+            self.assertTrue(wait_until(lambda: d.text(101).startswith("Extracting many")))
+            d.click(1)
+            self.assertTrue(wait_until(lambda: d.text(1) == "Continue"))
+            d.click(2)
+            self.assertEqual(d.wait(), 255)
+        self.assertLess(len(tree_of(dest)), len(MANY_FILES))
 
     def test_cancel_during_extraction_stops_it_and_exits_255(self):
         work, exe = installer("dialog-cancel", make_archive("zipfile", MANY_FILES, stored=True))
