@@ -4,6 +4,8 @@
 // strace, the system calls each tool makes per extracted file.
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -95,12 +97,19 @@ void Measure(const std::string& benchmark, const fs::path& archive, int files) {
     if (tool.subject != "ours" && !Run("command -v " + tool.subject + " >/dev/null 2>&1")) continue;
     const fs::path dest = Work() / ("out-" + tool.subject);
     const std::string command = tool.command(unpack, archive, dest);
+    // Best of five; clearing the destination and flushing earlier writes stay
+    // outside the timed part.
     bool ok = true;
-    const double seconds = qrx::bench::BestSeconds(3, [&] {
+    double seconds = 1e300;
+    for (int round = 0; round < 5 && ok; ++round) {
       fs::remove_all(dest);
       fs::create_directories(dest);
-      ok = ok && Run("sync; " + command + " >/dev/null 2>&1") ;
-    });
+      Run("sync");
+      const auto start = std::chrono::steady_clock::now();
+      ok = Run(command + " >/dev/null 2>&1");
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+      seconds = std::min(seconds, took.count());
+    }
     if (!ok) {
       std::fprintf(stderr, "%s failed: %s\n", tool.subject.c_str(), command.c_str());
       continue;

@@ -51,7 +51,7 @@ struct EndRecordInfo {
 
 // The fixed part of a central directory file header (after its signature).
 struct CentralHeader {
-  std::uint8_t versionMadeBy = 0;   // specification version
+  std::uint8_t versionMadeBy = 0;   // APPNOTE version the maker followed (20 = 2.0)
   std::uint8_t hostMadeBy = 0;      // host system
   std::uint8_t versionNeeded = 0;
   std::uint8_t hostNeeded = 0;
