@@ -143,15 +143,17 @@ def write(path, data):
         f.write(data)
 
 
-def fake_module(size=70000):
-    """Something shaped like an executable image: "MZ", a PE header without a
-    certificate table, then filler."""
+def fake_module(size=70000, certificates=0):
+    """Something shaped like an executable image: "MZ", a PE32+ header whose
+    certificate table starts at `certificates` (0: none), then filler."""
     image = bytearray(size)
     image[0:2] = b"MZ"
     struct.pack_into("<I", image, 60, 128)
     image[128:132] = b"PE\0\0"
     image[128 + 24] = 0x0B
     image[128 + 25] = 2
+    struct.pack_into("<I", image, 128 + 132, 16)  # number of data directories
+    struct.pack_into("<I", image, 128 + 168, certificates)
     for i in range(512, size):
         image[i] = (i * 7) & 0xFF
     return bytes(image)
@@ -387,6 +389,32 @@ def module_offsets_from_archive_start():
     c.done()
 
 
+def module_with_signature():
+    """A signed module: the certificate table follows the archive."""
+    c = Case("module_signed")
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w", zipfile.ZIP_STORED) as z:
+        for rel, data in SAMPLE.items():
+            z.writestr(zipfile.ZipInfo(rel, DATE), data)
+        z.comment = b"Title=Signed\r\n"
+    archive = buf.getvalue()
+    image = fake_module(70000, 70000 + len(archive))
+    write(c.archive, image + archive + b"\x30\x82" + bytes(3000))
+    expect_tree(c, SAMPLE)
+    c.meta["comment"] = "Title=Signed\r\n"
+    c.done()
+
+
+def module_archive_inside_signature():
+    """A certificate table that claims to start before the central directory."""
+    c = Case("module_inside_signature", exit_code=3)
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w", zipfile.ZIP_STORED) as z:
+        z.writestr(zipfile.ZipInfo("a.txt", DATE), b"A")
+    write(c.archive, fake_module(70000, 70010) + buf.getvalue())
+    c.done()
+
+
 def module_offsets_from_module_start():
     """zip -A adjusts the offsets to count from the start of the file."""
     if not have("zip"):
@@ -489,6 +517,7 @@ for make in [python_stored, python_empty, python_200, python_comment, python_utf
              python_data_descriptor, python_zip64, python_deflate, infozip_folders,
              infozip_unix_names, infozip_zip64, infozip_split, infozip_data_descriptor,
              sevenzip_stored, bsdtar_stored, infozip_deflate, sevenzip_deflate64, bsdtar_deflate, module_offsets_from_archive_start,
-             module_offsets_from_module_start, raw_name_encodings, raw_hostile_names,
+             module_offsets_from_module_start, module_with_signature, module_archive_inside_signature,
+             raw_name_encodings, raw_hostile_names,
              raw_folders_and_sizes, raw_overlap, raw_bad_crc, raw_unknown_method]:
     make()
