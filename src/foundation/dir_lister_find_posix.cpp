@@ -2,8 +2,8 @@
 // walks its folder with readdir and matches names against the mask with
 // Windows rules ("*", "?", ASCII case ignored, "*.*" for every name).
 // Attributes are derived from the mode (folder, read-only, link as reparse
-// point); hidden, system and archive bits have no POSIX counterpart, and no
-// creation time is known (0).
+// point); hidden, system and archive bits have no POSIX counterpart, no
+// creation time is known (0), and a plain name is matched with its case.
 #include <dirent.h>
 
 #include <cerrno>
@@ -41,32 +41,6 @@ bool MatchMask(const char16_t* mask, const char16_t* name) {
 
 bool HasMaskChars(const std::u16string& mask) { return mask.find_first_of(u"*?") != std::u16string::npos; }
 
-std::u16string Utf8ToUnits(const char* text) {
-  // Names that are not UTF-8 keep their bytes one unit each; such names
-  // cannot come back through PosixName, which is fine for enumeration.
-  std::u16string out;
-  const auto* next = reinterpret_cast<const unsigned char*>(text);
-  while (*next != 0) {
-    std::uint32_t c = *next;
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    bool valid = true;
-    for (int i = 1; i <= extra; ++i) valid = valid && (next[i] & 0xC0) == 0x80;
-    if (!valid || c >= 0xF8 || (c >= 0x80 && c < 0xC0)) extra = 0;
-    if (extra > 0) {
-      c &= 0x3F >> extra;
-      for (int i = 1; i <= extra; ++i) c = (c << 6) | (next[i] & 0x3F);
-    }
-    next += 1 + extra;
-    if (c >= 0x10000) {
-      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(c);
-    }
-  }
-  return out;
-}
-
 void SetFindError(DirEntryInfo& info) { info.find_error = errno != ENOENT && errno != ENOTDIR; }
 
 // Reads entries until one matches the mask; false at the end of the folder.
@@ -78,7 +52,7 @@ bool NextMatch(PosixFind& find, DirEntryInfo& info) {
       info.find_error = errno != 0;
       return false;
     }
-    std::u16string name = Utf8ToUnits(entry->d_name);
+    std::u16string name = WideFromPosixName(entry->d_name);
     if (!MatchMask(find.mask.c_str(), name.c_str())) continue;
     if (!PosixEntryInfo(find.folder + entry->d_name, info)) continue;  // vanished meanwhile
     info.name = name;

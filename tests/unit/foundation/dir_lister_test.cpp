@@ -167,6 +167,24 @@ TEST_F(DirListerTest, OpenFileTimesRoundTrip) {
   EXPECT_EQ(info.accessed, accessed);
 }
 
+TEST_F(DirListerTest, NamesThatAreNotUtf8CanBeReachedAgain) {
+  fs::remove_all(folder_);
+  fs::create_directories(folder_);
+  // Latin-1 bytes, a lone continuation byte, an overlong slash, and proper UTF-8.
+  const std::string raw[] = {"caf\xe9", "x\x80y", "\xc0\xafz", "\xc3\xa9t\xc3\xa9"};
+  for (const std::string& name : raw) std::ofstream(folder_ / name) << "r";
+  DirLister lister;
+  lister.SetPattern(Name("*"));
+  DirEntryInfo info;
+  std::set<std::u16string> names;
+  while (lister.Next(info)) {
+    names.insert(info.name.substr(Name("").size()));
+    EXPECT_TRUE(DeleteOutputFile(info.name)) << "the listed name reaches the file";
+  }
+  EXPECT_EQ(names, (std::set<std::u16string>{u"caf\xdce9", u"x\xdc80y", u"\xdcc0\xdcafz", u"\u00e9t\u00e9"}));
+  EXPECT_TRUE(fs::is_empty(folder_));
+}
+
 TEST(LocalTimeToFileTime, RejectsInvalidFieldsAndRoundsOnSeconds) {
   EXPECT_EQ(LocalTimeToFileTime(1980, 0, 0, 0, 0, 0), 0u) << "the DOS value 0";
   EXPECT_EQ(LocalTimeToFileTime(2023, 2, 29, 0, 0, 0), 0u);
