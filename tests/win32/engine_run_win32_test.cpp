@@ -67,7 +67,6 @@ class QuietCallbacks : public EngineCallbacks {
   bool OnPasswordNeeded(int, const std::u16string&, ProtectedPassword&) override { return false; }
 };
 
-std::wstring W(const std::u16string& s) { return std::wstring(s.begin(), s.end()); }
 std::u16string U(const std::wstring& s) { return std::u16string(s.begin(), s.end()); }
 
 class EngineWin32 : public ::testing::Test {
