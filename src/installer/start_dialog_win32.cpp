@@ -49,7 +49,7 @@ MainDialogSink& DialogSink() {
   return sink;
 }
 
-void SetButtonText(HWND dialog, int id, UINT messageId) { SetDlgItemTextW(dialog, id, MessageTextW(messageId)); }
+void SetItemMessageText(HWND dialog, int id, UINT messageId) { SetDlgItemTextW(dialog, id, MessageTextW(messageId)); }
 
 void ShowIntro(HWND dialog, const std::u16string& text) {
   ShowTextInViewer(Session().intro_viewer, GetModuleHandleW(nullptr), GetDlgItem(dialog, IDC_INFOTEXT), text,
@@ -128,7 +128,7 @@ void CloseInstallation(HWND dialog) {
     return;
   }
   session.finished = true;
-  SetButtonText(dialog, IDOK, IDS_DONE);
+  SetItemMessageText(dialog, IDOK, IDS_DONE);
   std::u16string summary = ErrorSummaryText(Errors().ExitCode(), session.sharing_violation_seen);
   MessageBoxW(dialog, AsWide(summary.c_str()), MessageTextW(IDS_ERROR), MB_ICONWARNING | MessageBoxReadingFlags());
 }
@@ -140,7 +140,7 @@ void RunInstallation(HWND dialog) {
   session.extraction_running = 1;
   ShowDlgItem(dialog, IDC_BROWSE, false);
   ShowDlgItem(dialog, IDC_DESTEDIT, false);
-  SetButtonText(dialog, IDOK, IDS_PAUSE);
+  SetItemMessageText(dialog, IDOK, IDS_PAUSE);
   ShowDlgItem(dialog, IDC_SEPARATOR, true);
   HWND status = GetDlgItem(dialog, IDC_DESTEDITTITLE);
   SetWindowTextW(status, L"");
@@ -163,7 +163,7 @@ void RunInstallation(HWND dialog) {
 void PauseUntilContinued(HWND dialog) {
   SfxSession& session = Session();
   session.paused = !session.paused;
-  SetButtonText(dialog, IDOK, session.paused ? IDS_CONTINUE : IDS_PAUSE);
+  SetItemMessageText(dialog, IDOK, session.paused ? IDS_CONTINUE : IDS_PAUSE);
   // Holds the engine, which waits in a callback further down the stack,
   // until Continue or Cancel.
   MSG message;
@@ -283,8 +283,8 @@ void OnInitDialog(HWND dialog) {
   const bool hasScript = !session.script_text.empty();
   if (hasScript) RunScriptPass(dialog, ScriptPass::PassSettings);
   if (!session.has_setup_command) {
-    SetButtonText(dialog, IDC_PROGRESSTITLE, IDS_EXTRACTPROGRESS);
-    SetButtonText(dialog, IDOK, IDS_EXTRACTBUTTON);
+    SetItemMessageText(dialog, IDC_PROGRESSTITLE, IDS_EXTRACTPROGRESS);
+    SetItemMessageText(dialog, IDOK, IDS_EXTRACTBUTTON);
   }
   if (hasScript && !RunDialogStartPasses(dialog)) return;
 
@@ -300,7 +300,7 @@ void OnInitDialog(HWND dialog) {
     if (session.silent_level == 1) SendMessageW(dialog, WM_COMMAND, IDOK, 0);
     else PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   }
-  if (session.archive_unusable) SetButtonText(dialog, IDOK, IDS_DONE);
+  if (session.archive_unusable) SetItemMessageText(dialog, IDOK, IDS_DONE);
 }
 
 }  // namespace
