@@ -40,7 +40,8 @@ std::int64_t ProgressPosition(ExtractionContext& ctx) {
 }
 
 // Copies the member's packed bytes through the window, reporting progress and
-// noticing a cancel once per full window.
+// noticing a cancel once per full window, and reporting progress once more at
+// the end so that the bar also moves over archives of small stored files.
 void CopyStored(ExtractionContext& ctx) {
   std::uint8_t* window = ctx.storeWindow;
   std::size_t gathered = 0;
@@ -66,6 +67,7 @@ void CopyStored(ExtractionContext& ctx) {
     }
   }
   FlushOutput(ctx, window, gathered);
+  ctx.callbacks->OnProgress(ProgressPosition(ctx), ctx.progressTotal);
 }
 
 void Presize(ExtractionContext& ctx, bool& presized) {

@@ -75,3 +75,27 @@ TEST(EngineRun, FileMasksSelectByNamePart) {
 
 }  // namespace
 }  // namespace qrx
+
+namespace qrx {
+namespace {
+
+using namespace test;
+
+TEST(EngineRun, ProgressMovesOverSmallStoredFiles) {
+  TempDir dir;
+  std::vector<MiniEntry> entries;
+  for (int i = 0; i < 20; ++i) entries.push_back({"f" + std::to_string(i), std::string(1000, 'x')});
+  WriteAll(dir.path() / "a.zip", MiniZip(entries));
+  ExtractOptions options;
+  ScriptedCallbacks callbacks;
+  ASSERT_EQ(RunIn(dir.path() / "out", dir.path() / "a.zip", options, callbacks), 0u);
+  ASSERT_EQ(callbacks.progress.size(), 20u);
+  for (std::size_t i = 1; i < callbacks.progress.size(); ++i) {
+    EXPECT_GE(callbacks.progress[i].first, callbacks.progress[i - 1].first);
+  }
+  EXPECT_EQ(callbacks.progress.back().second,
+            static_cast<std::int64_t>(fs::file_size(dir.path() / "a.zip")));
+}
+
+}  // namespace
+}  // namespace qrx
