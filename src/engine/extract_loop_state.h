@@ -1,0 +1,40 @@
+// State of one extraction loop, shared by its central pass
+// (extract_loop.cpp) and its local pass (local_entry.cpp).
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/engine_result.h"
+#include "engine/entry_checks.h"
+#include "engine/entry_record.h"
+#include "engine/extraction_context.h"
+#include "engine/output_files.h"
+
+namespace qrx {
+
+// Lives for one RunExtractionLoop; released also when a QRX_EXIT passes through.
+struct LoopState {
+  std::uint32_t headersRead = 0;         // central headers read, kept or dropped
+  std::uint32_t unsupportedCount = 0;    // entries dropped for their method or version
+  std::uint32_t wrongPasswordCount = 0;
+  std::int64_t lastEntryIndex = -1;      // last entry that reached its local header
+  std::int64_t entriesSeen = 0;  // entries that reached the local pass, over all blocks
+  bool badDirectoryEnd = false;
+  bool stop = false;
+  bool passwordCancelled = false;
+  bool endLoop = false;          // ends the whole loop at once (password prompt cancelled)
+  std::int64_t rememberedExtraBytes = 0;  // set aside by the local-header retry rule
+  OverlapTracker overlaps;
+  FolderTimes folderTimes;
+  int result = ResultOk;                 // the highest engine result so far
+
+  void Raise(int r) { result = std::max(result, r); }
+};
+
+// Handles one entry of a block: volume, local header, member settings, output
+// name, overlap check, folder or existing-file decision, password, member.
+// False ends the block.
+bool LocalEntry(ExtractionContext& ctx, LoopState& st, EntryRecord& entry);
+
+}  // namespace qrx
