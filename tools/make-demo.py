@@ -1,14 +1,19 @@
 #!/usr/bin/env python3
 """Builds the demo installer from examples/demo and runs it under Wine.
 
-The archive is made with Python's zipfile from examples/demo/files, with
-examples/demo/script.txt as its comment, and appended to a copy of the module.
-The run is driven by qrx-driver: the license is accepted, the main dialog is
-shown and Install pressed, and the closing box is answered. Screenshots of
-each step go to build/demo/; the exit code and the installed files are
-reported at the end.
+The archive is made with Python's zipfile from examples/demo/files (plus a
+generated samples folder large enough that the extraction can be watched),
+with examples/demo/script.txt as its comment, and appended to a copy of the
+module. qrx-driver then works the installer step by step: the license is shown
+and accepted, the destination is shown, Install is pressed, the extraction is
+paused to photograph it and continued, and the closing box is answered.
+Screenshots of each step go to build/demo/; the exit code and the installed
+files are reported at the end.
+
+Run through tools/with-wine.sh (make demo does).
 """
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -20,9 +25,11 @@ import harness  # noqa: E402
 EXAMPLE = os.path.join(harness.SOURCE, "examples", "demo")
 OUT = os.path.join(harness.SOURCE, "build", "demo")
 PROGRAM_FILES = os.path.join(os.environ.get("WINEPREFIX", ""), "drive_c", "Program Files")
+SAMPLE_COUNT = 300
 
 
-def archive():
+def payload():
+    """examples/demo/files, plus generated sample files under samples/."""
     files = {}
     root = os.path.join(EXAMPLE, "files")
     for folder, _, names in os.walk(root):
@@ -30,9 +37,12 @@ def archive():
             path = os.path.join(folder, name)
             with open(path, "rb") as f:
                 files[os.path.relpath(path, root).replace(os.sep, "/")] = f.read()
-    with open(os.path.join(EXAMPLE, "script.txt"), "rb") as f:
-        comment = f.read().replace(b"\n", b"\r\n")
-    return harness.zip_bytes(files, comment)
+    # Text of random words compresses like real documents, so the progress bar moves.
+    words = [w.encode() for w in "quorix demo sample archive folder install setup program file data".split()]
+    rng = random.Random(1)
+    for i in range(SAMPLE_COUNT):
+        files[f"samples/sample{i:04}.txt"] = b" ".join(rng.choice(words) for _ in range(12000))
+    return files
 
 
 def script_value(name):
@@ -81,14 +91,17 @@ def main():
         print("make-demo: run through tools/with-wine.sh (make demo)", file=sys.stderr)
         return 2
     os.makedirs(OUT, exist_ok=True)
-    exe = harness.make_installer(os.path.join(OUT, "demo-setup.exe"), archive())
-    print(f"demo installer: {exe} ({os.path.getsize(exe)} bytes)")
+    files = payload()
+    with open(os.path.join(EXAMPLE, "script.txt"), "rb") as f:
+        comment = f.read().replace(b"\n", b"\r\n")
+    exe = harness.make_installer(os.path.join(OUT, "demo-setup.exe"), harness.zip_bytes(files, comment))
+    print(f"demo installer: {exe} ({os.path.getsize(exe)} bytes, {len(files)} files)")
     title = script_value("Title") or "Quorix"
     license_title = script_value("License")
-    destination = script_value("Path")
-    if destination:
-        # A fresh install every time: remove what an earlier demo run put into the build's Wine prefix.
-        shutil.rmtree(os.path.join(PROGRAM_FILES, destination), ignore_errors=True)
+    destination = script_value("Path") or "QuorixDemo"
+    folder = os.path.join(PROGRAM_FILES, destination)
+    shutil.rmtree(folder, ignore_errors=True)  # a fresh install every time
+
     with harness.Driver(timeout=120) as d:
         d.start(exe)
         if license_title:
@@ -96,9 +109,18 @@ def main():
             settled_screenshot(os.path.join(OUT, "licensedlg.png"))
             d.click(1)  # Accept
         d.find(title)
+        print(f"destination box: {d.text(102)!r}")
         settled_screenshot(os.path.join(OUT, "startdlg.png"))
         d.click(1)  # Install / Extract
-        # The closing step ends in a box (the script's closing text or the error summary).
+        deadline = time.monotonic() + 30
+        while not d.text(101).startswith("Extracting samples") and time.monotonic() < deadline:
+            time.sleep(0.02)
+        d.click(1)  # Pause, so that the extraction holds still for the picture
+        while d.text(1) != "Continue" and time.monotonic() < deadline:
+            time.sleep(0.02)
+        print(f"paused at {d.text(101)!r}, progress {d.ask('progress', 106)} %")
+        settled_screenshot(os.path.join(OUT, "extracting.png"))
+        d.click(1)  # Continue
         box = None
         deadline = time.monotonic() + 60
         while box is None and time.monotonic() < deadline:
@@ -106,33 +128,24 @@ def main():
                 cls, _, caption = entry.partition(":")
                 if cls == "#32770" and caption != title:
                     box = caption
-            time.sleep(0.2)
+            time.sleep(0.1)
         if box is not None:
             d.find(box)
             settled_screenshot(os.path.join(OUT, "closing.png"))
-            print(f"closing box {box!r}: {d.ask('children')!r}")
+            print(f"closing box {box!r}: {d.text(65535).strip()!r}")
             d.click(1)  # OK
-        try:
-            code = d.wait(30000)
-        except harness.DriverError:
-            d.find(title, ms=1000)
-            d.click(2)
-            code = d.wait(30000)
+        code = d.wait(30000)
     print(f"exit code: {code}")
-    if destination:
-        folder = os.path.join(PROGRAM_FILES, destination)
-        files = installed_files(folder)
-        print(f"installed into {folder}: {files}")
-        source = os.path.join(EXAMPLE, "files")
-        differ = [name for name in installed_files(source)
-                  if name not in files or not same_bytes(os.path.join(source, name), os.path.join(folder, name))]
-        print("installed files match examples/demo/files" if not differ else f"missing or different: {differ}")
-    return 0
-
-
-def same_bytes(a, b):
-    with open(a, "rb") as fa, open(b, "rb") as fb:
-        return fa.read() == fb.read()
+    installed = installed_files(folder)
+    shown = [n for n in installed if not n.startswith("samples")]
+    print(f"installed into {folder}: {shown} and {len(installed) - len(shown)} sample files")
+    differ = []
+    for name, data in files.items():
+        path = os.path.join(folder, *name.split("/"))
+        if not os.path.isfile(path) or open(path, "rb").read() != data:
+            differ.append(name)
+    print("every installed file matches the archive" if not differ else f"missing or different: {differ[:10]}")
+    return 0 if code == 0 and not differ else 1
 
 
 if __name__ == "__main__":
