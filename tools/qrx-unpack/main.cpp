@@ -25,15 +25,22 @@ class CommandLineCallbacks : public qrx::EngineCallbacks {
   bool OnEntryStatus(const std::u16string&, bool) override { return true; }
   void OnProgress(std::int64_t, std::int64_t) override {}
   void OnPumpMessages() override {}
-  bool IsCancelRequested() override { return false; }
+  bool IsCancelRequested() override { return cancelled_; }
   int OnOverwritePrompt(std::u16string&, std::int64_t, std::uint64_t, int) override {
     return replace_ ? qrx::kReplaceAll : qrx::kSkip;
   }
-  // No prompt: only a password given with -p is used.
-  bool OnPasswordNeeded(int, const std::u16string&, qrx::ProtectedPassword&) override { return false; }
+  // No prompt: only a password given with -p is used. Without one the run
+  // ends as a cancelled prompt does.
+  bool OnPasswordNeeded(int, const std::u16string&, qrx::ProtectedPassword& store) override {
+    store.Clear();
+    std::fprintf(stderr, "qrx-unpack: the archive is encrypted; give its password with -p\n");
+    cancelled_ = true;
+    return false;
+  }
 
  private:
   bool replace_;
+  bool cancelled_ = false;
 };
 
 std::u16string Wide(const char* text) {
