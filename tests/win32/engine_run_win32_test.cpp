@@ -74,7 +74,11 @@ class EngineWin32 : public ::testing::Test {
   void SetUp() override {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    root_ = std::wstring(temp) + L"qrx-engine-" + std::to_wstring(GetCurrentProcessId());
+    // Wine reuses process ids from run to run: the counter makes the folder new.
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    root_ = std::wstring(temp) + L"qrx-engine-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+            std::to_wstring(now.QuadPart);
     CreateDirectoryW(root_.c_str(), nullptr);
     dest_ = root_ + L"\\dest";
     CreateDirectoryW(dest_.c_str(), nullptr);
