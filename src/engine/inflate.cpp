@@ -1,8 +1,9 @@
-// Deflate / Deflate64 decoder. Two loops share the tables: a fast loop that runs
-// while at least kFastInputMargin input bytes and kMaxFastLength window bytes are
-// left (a 64-bit bit buffer refilled a word at a time, word copies), and a careful
-// loop that takes input a byte at a time, pads past the end of the input with zero
-// bits it refuses to consume, and copies with the window wrapping.
+// Deflate / Deflate64 decoder: block headers, stored blocks and code tables here,
+// codes in two loops over the same tables. The fast loop (inflate_fast_loop.cpp)
+// runs while enough input and window room are left: a 64-bit bit buffer refilled
+// a word at a time and whole-word match copies. The careful path takes input a
+// byte at a time, pads past the end of the input with zero bits it refuses to
+// consume, and copies with the window wrapping and flushing.
 #include "engine/inflate.h"
 
 #include <algorithm>
