@@ -81,28 +81,33 @@ QRX_ALWAYS_INLINE int FastLoopBody(FastLoopState& state, std::uint8_t* const win
       --codesLeft;
       refill();  // the entry looked up stays valid
     }
-    while (IsLink(EntryOp(entry))) {
-      bits >>= EntryBits(entry);
-      count -= EntryBits(entry);
-      entry = literals[EntryValue(entry) + LowBits(bits, EntryOp(entry) - kOpLiteral)];
+    unsigned op = EntryOp(entry);
+    if (op > kOpMaxExtraBits) {  // not a length: a link, a literal, the end or invalid
+      while (IsLink(op)) {
+        bits >>= EntryBits(entry);
+        count -= EntryBits(entry);
+        entry = literals[EntryValue(entry) + LowBits(bits, op - kOpLiteral)];
+        op = EntryOp(entry);
+      }
+      if (op == kOpLiteral) {
+        --codesLeft;
+        bits >>= EntryBits(entry);
+        count -= EntryBits(entry);
+        window[pos++] = static_cast<std::uint8_t>(EntryValue(entry));
+        if (!canPass(pos)) break;
+        refill();
+        entry = literals[bits & literalMask];
+        continue;
+      }
+      if (op > kOpMaxExtraBits) {
+        --codesLeft;
+        bits >>= EntryBits(entry);
+        count -= EntryBits(entry);
+        outcome = op == kOpEndOfBlock ? kFastEndOfBlock : kFastBadData;
+        break;
+      }
     }
     --codesLeft;
-    unsigned op = EntryOp(entry);
-    if (op == kOpLiteral) {
-      bits >>= EntryBits(entry);
-      count -= EntryBits(entry);
-      window[pos++] = static_cast<std::uint8_t>(EntryValue(entry));
-      if (!canPass(pos)) break;
-      refill();
-      entry = literals[bits & literalMask];
-      continue;
-    }
-    if (op > kOpMaxExtraBits) {
-      bits >>= EntryBits(entry);
-      count -= EntryBits(entry);
-      outcome = op == kOpEndOfBlock ? kFastEndOfBlock : kFastBadData;
-      break;
-    }
     // The code and its extra bits leave the buffer in one shift.
     std::uint64_t codeBits = bits;
     unsigned taken = EntryBits(entry) + op;
@@ -112,15 +117,18 @@ QRX_ALWAYS_INLINE int FastLoopBody(FastLoopState& state, std::uint8_t* const win
 
     refill();
     entry = distances[bits & distanceMask];
-    while (IsLink(EntryOp(entry))) {
-      bits >>= EntryBits(entry);
-      count -= EntryBits(entry);
-      entry = distances[EntryValue(entry) + LowBits(bits, EntryOp(entry) - kOpLiteral)];
-    }
     op = EntryOp(entry);
-    if (op > kOpMaxExtraBits) {
-      outcome = kFastBadData;
-      break;
+    if (op > kOpMaxExtraBits) {  // a link or invalid
+      while (IsLink(op)) {
+        bits >>= EntryBits(entry);
+        count -= EntryBits(entry);
+        entry = distances[EntryValue(entry) + LowBits(bits, op - kOpLiteral)];
+        op = EntryOp(entry);
+      }
+      if (op > kOpMaxExtraBits) {
+        outcome = kFastBadData;
+        break;
+      }
     }
     codeBits = bits;
     taken = EntryBits(entry) + op;
