@@ -65,19 +65,23 @@ inline void CopyMatchFast(std::uint8_t* dst, std::size_t distance, std::size_t l
     Store64(dst, Load64(src));
     Store64(dst + 8, Load64(src + 8));
     for (std::size_t i = 16; i < length; i += 8) Store64(dst + i, Load64(src + i));
-  } else if (distance == 1) {
-    const std::uint64_t fill = 0x0101010101010101ull * src[0];
+  } else {
+    // A period shorter than a word: build the first word from the period's bytes
+    // (the load may see bytes not yet written; they are masked off), then each next
+    // word by rotating it by 8 mod distance bytes.
+    static constexpr std::uint8_t kShift[8] = {0, 0, 0, 2, 0, 3, 2, 1};  // 8 mod distance
+    std::uint64_t pattern = Load64(src) & ((std::uint64_t{1} << (8 * distance)) - 1);
+    for (unsigned width = 8 * static_cast<unsigned>(distance); width < 64; width *= 2) {
+      pattern |= pattern << width;
+    }
+    const unsigned down = 8 * kShift[distance];
+    const unsigned up = 8 * (static_cast<unsigned>(distance) - kShift[distance]);
     std::size_t i = 0;
     do {
-      Store64(dst + i, fill);
+      Store64(dst + i, pattern);
+      pattern = (pattern >> down) | (pattern << up);
       i += 8;
     } while (i < length);
-  } else {
-    // Eight bytes one by one, then words from a multiple of the period that is >= 8.
-    static constexpr std::uint8_t kStride[8] = {0, 8, 8, 9, 8, 10, 12, 14};
-    const std::size_t stride = kStride[distance];
-    for (std::size_t i = 0; i < 8; ++i) dst[i] = src[i];
-    for (std::size_t i = 8; i < length; i += 8) Store64(dst + i, Load64(dst + i - stride));
   }
   std::memcpy(dst + length, saved, kCopySlack);
 }

@@ -59,6 +59,27 @@ TEST(InflateZlib, SmallWindowsAndMemoryLevels) {
   }
 }
 
+// Runs with a period of 1..17 bytes: overlapping matches at every short distance,
+// as long ones (258) and short ones (level 1 and Z_RLE find them differently).
+TEST(InflateZlib, ShortPeriodsCopyTheirPattern) {
+  for (std::size_t period = 1; period <= 17; ++period) {
+    Bytes data = Random(100, static_cast<unsigned>(period));
+    const Bytes unit = Random(period, static_cast<unsigned>(100 + period));
+    for (int i = 0; i < 3000; ++i) data.push_back(unit[static_cast<std::size_t>(i) % period]);
+    for (int run = 1; run < 40; ++run) {  // runs of every length, each after a break
+      data.push_back(static_cast<std::uint8_t>(run * 37));
+      for (int i = 0; i < run; ++i) data.push_back(unit[static_cast<std::size_t>(i) % period]);
+    }
+    for (int level : {1, 6, 9}) {
+      for (int strategy : {Z_DEFAULT_STRATEGY, Z_RLE}) {
+        const Decoded decoded = Decode(ZlibRawDeflate(data, level, strategy));
+        ASSERT_EQ(decoded.result, kInflateOk) << period << " " << level;
+        ASSERT_EQ(decoded.output, data) << period << " " << level << " " << strategy;
+      }
+    }
+  }
+}
+
 // Pieces of 1, 7 and 8192 bytes keep the careful path busy at every boundary.
 TEST(InflateZlib, InputInPiecesOfAnySize) {
   for (const Sample& sample : Samples()) {
