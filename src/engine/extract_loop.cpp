@@ -41,6 +41,42 @@ bool IsParentLike(std::u16string_view component) {
   return dots >= 2;
 }
 
+// Windows opens a device for these names in any folder, with or without an
+// extension ("nul.txt", "COM1 "), so an entry called that would write to the
+// device instead of a file.
+bool IsDeviceName(std::u16string_view component) {
+  std::size_t end = component.find(u'.');
+  if (end == std::u16string_view::npos) end = component.size();
+  while (end > 0 && component[end - 1] == u' ') --end;
+  std::u16string base;
+  for (char16_t c : component.substr(0, end)) base += (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+  static constexpr std::u16string_view kFixed[] = {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"};
+  for (std::u16string_view name : kFixed) {
+    if (base == name) return true;
+  }
+  if (base.size() != 4 || (base.compare(0, 3, u"COM") != 0 && base.compare(0, 3, u"LPT") != 0)) return false;
+  const char16_t last = base[3];
+  return (last >= u'0' && last <= u'9') || last == u'\u00b9' || last == u'\u00b2' || last == u'\u00b3';
+}
+
+// Leaves no colon (a stream name once the drive has been stripped) and no
+// device name among the components: each such component gets a "_" in front.
+void GuardComponents(std::u16string& name) {
+  for (char16_t& c : name) {
+    if (c == u':') c = u'_';
+  }
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= name.size(); ++i) {
+    if (i == name.size() || IsSeparator(name[i])) {
+      if (IsDeviceName(std::u16string_view(name).substr(start, i - start))) {
+        name.insert(start, 1, u'_');
+        ++i;
+      }
+      start = i + 1;
+    }
+  }
+}
+
 std::uint32_t Sig(const std::uint8_t* p) { return Get32(p); }
 
 // An entry is selected when its name part matches one of the masks ("*", the
@@ -138,7 +174,10 @@ std::u16string SafeOutputName(const std::u16string& name) {
         start = i + 1;
       }
     }
-    if (cut == std::u16string::npos) return safe;
+    if (cut == std::u16string::npos) {
+      GuardComponents(safe);
+      return safe;
+    }
     safe.erase(0, std::min(cut + 1, safe.size()));
   }
 }

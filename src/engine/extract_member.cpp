@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/archive_input.h"
+#include "engine/crypto/constant_time.h"
 #include "engine/crypto/member_decryption.h"
 #include "engine/engine_callbacks.h"
 #include "engine/engine_result.h"
@@ -95,7 +96,7 @@ bool AuthenticationCodeMatches(ExtractionContext& ctx) {
     stored[have++] = static_cast<std::uint8_t>(byte);
   }
   return have == static_cast<std::int64_t>(kAuthCodeSize) &&
-         std::memcmp(stored, computed, kAuthCodeSize) == 0;
+         ConstantTimeEqual(stored, computed, kAuthCodeSize);
 }
 
 }  // namespace

@@ -22,6 +22,31 @@ def plain_bytes():
     return bytes(out)
 
 
+def traditional_check_passes(path, password):
+    """Whether `password` passes the one-byte check of the archive's first member
+    (the traditional cipher's 12-byte header, keys per the APPNOTE)."""
+    data = open(path, "rb").read()
+    flags, time, crc = struct.unpack_from("<H", data, 6)[0], struct.unpack_from("<H", data, 10)[0], \
+        struct.unpack_from("<I", data, 14)[0]
+    name_len, extra_len = struct.unpack_from("<HH", data, 26)
+    header = data[30 + name_len + extra_len:][:12]
+    keys = [0x12345678, 0x23456789, 0x34567890]
+
+    def update(byte):
+        keys[0] = zlib.crc32(bytes([byte]), keys[0] ^ 0xFFFFFFFF) ^ 0xFFFFFFFF
+        keys[1] = ((keys[1] + (keys[0] & 0xFF)) * 134775813 + 1) & 0xFFFFFFFF
+        keys[2] = zlib.crc32(bytes([keys[1] >> 24]), keys[2] ^ 0xFFFFFFFF) ^ 0xFFFFFFFF
+
+    for byte in password:
+        update(byte)
+    plain = 0
+    for byte in header:
+        temp = (keys[2] | 2) & 0xFFFF
+        plain = byte ^ ((temp * (temp ^ 1)) >> 8 & 0xFF)
+        update(plain)
+    return plain == ((time >> 8) if flags & 8 else (crc >> 24))
+
+
 def run(args, folder):
     subprocess.run(args, cwd=folder, check=True, stdout=subprocess.DEVNULL)
 
@@ -84,8 +109,17 @@ def main():
     # Info-ZIP always writes encrypted members with a data descriptor (bit 3).
     run(["zip", "-q", "-0", "-P", PASSWORD, "zipcrypto_zip.zip", "plain.bin"], folder)
     for encoding in ("cp1252", "utf-8"):
-        run([b"zip", b"-q", b"-0", b"-P", NON_ASCII_PASSWORD.encode(encoding),
-             ("nonascii_%s.zip" % encoding.replace("-", "")).encode(), b"plain.bin"], folder)
+        name = "nonascii_%s.zip" % encoding.replace("-", "")
+        # The header bytes are random: once in 256 archives the ANSI bytes would pass the
+        # UTF-8 archive's check byte and fail only at the CRC, so such an archive is made again.
+        while True:
+            path = os.path.join(folder, name)
+            if os.path.exists(path):
+                os.remove(path)
+            run([b"zip", b"-q", b"-0", b"-P", NON_ASCII_PASSWORD.encode(encoding), name.encode(), b"plain.bin"],
+                folder)
+            if encoding == "cp1252" or not traditional_check_passes(path, NON_ASCII_PASSWORD.encode("cp1252")):
+                break
 
     def variant(source, target, change):
         with open(os.path.join(folder, source), "rb") as f:
