@@ -53,7 +53,7 @@ QRX_ALWAYS_INLINE int FastLoopBody(FastLoopState& state, std::uint8_t* const win
   // Each pass starts refilled, with the entry of its first code looked up.
   if (!canPass(pos)) goto done;
   refill();
-  DecodingEntry entry;
+  DecodingEntry entry;  // declared without a value: the goto above passes it
   entry = literals[bits & literalMask];
   for (;;) {
     if (EntryOp(entry) == kOpLiteral) {
@@ -175,7 +175,6 @@ done:
   state.pos = pos;
   state.codesLeft = codesLeft;
   return outcome;
-
 }
 
 int FastLoopBaseline(FastLoopState& state, std::uint8_t* window, const FastLoopTables& tables) {
