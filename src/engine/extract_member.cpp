@@ -99,6 +99,14 @@ bool AuthenticationCodeMatches(ExtractionContext& ctx) {
          ConstantTimeEqual(stored, computed, kAuthCodeSize);
 }
 
+// Deletes an output file that is not to be kept. CloseOutputFile has already
+// given it the entry's attributes, and Windows refuses to delete a read-only
+// file, so they are reset first.
+void DeleteUnwantedOutput(const std::u16string& name) {
+  SetAttributes(name, 0);
+  DeleteOutputFile(name);
+}
+
 }  // namespace
 
 void FlushOutput(ExtractionContext& ctx, const std::uint8_t* bytes, std::size_t count) {
@@ -140,7 +148,7 @@ int ExtractMember(ExtractionContext& ctx, const std::u16string& name, bool known
       Errors().ReportUnknownMethod(name);
       RestoreInputAfterMember(ctx);
       CloseOutputFile(ctx);
-      DeleteOutputFile(name);
+      DeleteUnwantedOutput(name);
       return 1;
   }
 
@@ -168,7 +176,7 @@ int ExtractMember(ExtractionContext& ctx, const std::u16string& name, bool known
   }
   if (presized && (result != 0 || ctx.bytesToWrite != 0) && ctx.outputFile) ctx.outputFile->Truncate();
   CloseOutputFile(ctx);
-  if (deleteFile) DeleteOutputFile(name);
+  if (deleteFile) DeleteUnwantedOutput(name);
   RestoreInputAfterMember(ctx);
   return result;
 }

@@ -501,7 +501,9 @@ def raw_overlap():
 
 def raw_bad_crc():
     c = Case("raw_bad_crc", exit_code=3)
-    entries = [{"name": b"good.txt", "data": b"good"}, {"name": b"bad.txt", "data": b"bad", "crc": 1}]
+    entries = [{"name": b"good.txt", "data": b"good"}, {"name": b"bad.txt", "data": b"bad", "crc": 1},
+               # A broken read-only member is deleted too (its attribute must not protect it).
+               {"name": b"bad_ro.txt", "data": b"bad", "crc": 1, "host": 0, "attrs": 0x21}]
     write(c.archive, raw_zip(entries))
     c.expect("good.txt", b"good")
     c.done()
