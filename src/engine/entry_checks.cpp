@@ -2,6 +2,7 @@
 #include "engine/entry_checks.h"
 
 #include <cstdint>
+#include <iterator>
 
 namespace qrx {
 
@@ -53,10 +54,14 @@ bool OverlapTracker::Check(std::int64_t start, std::int64_t length, std::uint32_
                           (__builtin_sub_overflow(previousEnd_, start, &behind) || behind > 512);
   if (outOfOrder) {
     if (Overlaps(previous_, start, end)) return false;
-    for (const Range& r : outOfOrder_) {
-      if (Overlaps(r, start, end)) return false;
+    // The member with the highest start below `end` reaches furthest of all
+    // that could share bytes with this one.
+    auto after = outOfOrder_.lower_bound(end);
+    if (after != outOfOrder_.begin()) {
+      const auto& [otherStart, otherLength] = *std::prev(after);
+      if (Overlaps({otherStart, otherLength}, start, end)) return false;
     }
-    outOfOrder_.push_back({start, length});
+    outOfOrder_.emplace(start, length);
   }
   previous_ = {start, length};
   previousEnd_ = end;

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
-#include <vector>
 
 namespace qrx {
 
@@ -37,7 +37,11 @@ class OverlapTracker {
   std::int64_t previousEnd_ = 0;
   bool hasPrevious_ = false;
   std::uint32_t previousDisk_ = 0;
-  std::vector<Range> outOfOrder_;
+  // Start -> length of the out-of-order members. They never overlap each
+  // other, so sorted by start their ends are sorted too and one neighbour
+  // answers for all of them: a hostile directory of many out-of-order members
+  // costs a logarithmic search per member, not a pass over all earlier ones.
+  std::map<std::int64_t, std::int64_t> outOfOrder_;
 };
 
 }  // namespace qrx

@@ -48,6 +48,24 @@ TEST(OverlapTracker, OutOfOrderMembersAreCheckedAgainstEarlierOnes) {
   EXPECT_TRUE(v.Check(0, 2000, 1));      // another disk: never checked
 }
 
+// A directory that lists its members backwards makes every member out of
+// order: each one is still checked against all the earlier ones, wherever
+// they lie among them.
+TEST(OverlapTracker, ManyOutOfOrderMembersAreAllChecked) {
+  OverlapTracker t;
+  ASSERT_TRUE(t.Check(1000000, 100, 0));
+  for (std::int64_t start = 900000; start >= 100000; start -= 1000) {
+    ASSERT_TRUE(t.Check(start, 600, 0)) << start;  // [start, start + 600), gaps of 400
+  }
+  ASSERT_TRUE(t.Check(2000000, 100, 0));           // in order again, far behind the rest
+  EXPECT_FALSE(t.Check(500300, 100, 0));           // inside a middle member
+  EXPECT_FALSE(t.Check(500700, 400, 0));           // reaches into the next member
+  EXPECT_FALSE(t.Check(99000, 2000, 0));           // encloses the lowest member
+  EXPECT_FALSE(t.Check(900500, 200000, 0));        // starts inside the highest member
+  EXPECT_TRUE(t.Check(500600, 400, 0));            // exactly fills a gap
+  EXPECT_TRUE(t.Check(0, 100000, 0));              // ends where the lowest member starts
+}
+
 TEST(OverlapTracker, MemberEnclosingThePreviousOneOverlaps) {
   OverlapTracker t;
   ASSERT_TRUE(t.Check(5000, 100, 0));
