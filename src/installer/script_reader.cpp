@@ -38,8 +38,16 @@ bool NextScriptLine(const std::u16string& text, std::size_t& position, std::u16s
   std::size_t end = position;
   while (end < text.size() && text[end] != kCr && text[end] != kLf) ++end;
   line.assign(text, position, end - position);
-  while (end < text.size() && text[end] == kCr) ++end;
-  if (end < text.size() && text[end] == kLf) ++end;
+  // One line end is any run of CRs holding at most one LF, wherever it
+  // stands in the run: a second LF starts an empty line.
+  bool lineFeedSeen = false;
+  while (end < text.size() && (text[end] == kCr || text[end] == kLf)) {
+    if (text[end] == kLf) {
+      if (lineFeedSeen) break;
+      lineFeedSeen = true;
+    }
+    ++end;
+  }
   position = end;
   return true;
 }

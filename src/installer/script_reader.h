@@ -9,7 +9,8 @@
 namespace qrx {
 
 // Fills `line` with the characters from `position` up to the next CR or LF (or
-// the end) and moves `position` past any number of CRs and at most one LF.
+// the end) and moves `position` past the CRs and LFs that follow, stopping
+// before a second LF.
 // Returns false, leaving both unchanged, when `position` is at or past the end.
 bool NextScriptLine(const std::u16string& text, std::size_t& position, std::u16string& line);
 

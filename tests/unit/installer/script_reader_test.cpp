@@ -24,7 +24,9 @@ TEST(NextScriptLine, LineEndsAreCrRunsWithAtMostOneLf) {
       {u"a\r\r\nb\r\n", {u"a", u"b"}},      // CR CR LF ends one line; no empty line at the end
       {u"a\rb", {u"a", u"b"}},              // a lone CR ends a line
       {u"a\n\nb", {u"a", u"", u"b"}},       // LF LF leaves an empty line
-      {u"a\n\r\nb", {u"a", u"", u"b"}},     // the skip stops before the second line's CR LF
+      {u"a\n\r\nb", {u"a", u"", u"b"}},     // the skip takes LF CR and stops at the second LF
+      {u"a\n\rb", {u"a", u"b"}},            // CRs after the one LF belong to the same line end
+      {u"a\r\n\rb\n\r", {u"a", u"b"}},
       {u"", {}},
       {u"\n", {u""}},
   };
@@ -38,6 +40,17 @@ TEST(ReadScriptBlock, TrimsTrailingSpacesOnlyAndEndsEachLineWithCrLf) {
   std::u16string line;
   ASSERT_TRUE(NextScriptLine(text, position, line));
   EXPECT_EQ(line, u"after");
+}
+
+TEST(ReadScriptBlock, LfCrLineEndsStillOpenTheBlock) {
+  // The "{" must be the character right after the command line's end.
+  std::u16string text = u"Text\n\r{\n\rone\n\rtwo\n\r}\n\rTitle=x";
+  std::size_t position = 0;
+  std::u16string line;
+  ASSERT_TRUE(NextScriptLine(text, position, line));
+  EXPECT_EQ(ReadScriptBlock(text, position), u"one\r\ntwo\r\n");
+  ASSERT_TRUE(NextScriptLine(text, position, line));
+  EXPECT_EQ(line, u"Title=x");
 }
 
 TEST(ReadScriptBlock, LeadingBraceLinesVanishAndLaterOnesAreText) {
