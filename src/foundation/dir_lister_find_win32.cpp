@@ -21,6 +21,15 @@ void Fill(const WIN32_FIND_DATAW& data, DirEntryInfo& info) {
   info.modified_raw = Ticks(data.ftLastWriteTime);
 }
 
+// The find call matches a mask that ends in a dot also against the name
+// without it («x.» finds «x»); for such a name only an entry that keeps the
+// last character is the one asked for.
+bool KeepsLastUnit(const char16_t* pattern, const WIN32_FIND_DATAW& data) {
+  std::size_t length = std::char_traits<wchar_t>::length(data.cFileName);
+  return length > 0 && static_cast<char16_t>(data.cFileName[length - 1]) ==
+                           pattern[std::char_traits<char16_t>::length(pattern) - 1];
+}
+
 }  // namespace
 
 FindHandle FindFirstEntry(const char16_t* pattern, DirEntryInfo& info) {
@@ -30,6 +39,16 @@ FindHandle FindFirstEntry(const char16_t* pattern, DirEntryInfo& info) {
     handle = FindFirstFileW(path, &data);
     return handle != INVALID_HANDLE_VALUE;
   });
+  if (handle != INVALID_HANDLE_VALUE && PlainFormNamesAnotherEntry(pattern)) {
+    while (!KeepsLastUnit(pattern, data)) {
+      if (!FindNextFileW(handle, &data)) {
+        FindClose(handle);
+        handle = INVALID_HANDLE_VALUE;
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        break;
+      }
+    }
+  }
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     info.find_error = error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND && error != ERROR_NO_MORE_FILES;

@@ -13,7 +13,8 @@ FileHandle FromHandle(HANDLE handle) { return reinterpret_cast<FileHandle>(handl
 FileHandle Open(const char16_t* name, bool shareWrite) {
   DWORD share = FILE_SHARE_READ | (shareWrite ? FILE_SHARE_WRITE : 0);
   HANDLE handle = INVALID_HANDLE_VALUE;
-  WithLongPathRetry(name, [&](const wchar_t* path) {
+  // Reading tries the name as given first, also one ending in a dot.
+  PlainThenLongPath(name, [&](const wchar_t* path) {
     handle = CreateFileW(path, GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     return handle != INVALID_HANDLE_VALUE;
   });

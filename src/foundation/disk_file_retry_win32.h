@@ -1,11 +1,14 @@
 // The long-path retry shared by the Win32 file, lookup and attribute calls:
 // every call on a name is tried as given and, when it fails, once more with the
 // name's long-path form (which also reaches names ending in a dot or a space).
+// A name ending in a dot or a space skips the plain try, which would act on
+// the name without that character; only reading tries it first.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 #include "foundation/path_long.h"
 
@@ -26,17 +29,37 @@ bool CallWithLongPath(const char16_t* name, Call&& call) {
   return call(WideName(longForm.c_str()));
 }
 
-// Calls `call` on `name` and, if that fails, on its long-path form.
-template <typename Call>
-bool WithLongPathRetry(const char16_t* name, Call&& call) {
-  return call(WideName(name)) || CallWithLongPath(name, call);
-}
-
 // Whether the system would drop the last character of `name` (a dot or a space)
 // in the plain form.
 inline bool EndsInDotOrSpace(const char16_t* name) {
   std::size_t length = std::char_traits<char16_t>::length(name);
   return length > 0 && (name[length - 1] == u'.' || name[length - 1] == u' ');
+}
+
+// Whether the plain form of `name` reaches a different entry: «x.» and «x »
+// mean «x» there. A last component of "." or ".." is a folder reference and
+// one with wildcards a pattern («*.» keeps its plain meaning), not such a name.
+inline bool PlainFormNamesAnotherEntry(const char16_t* name) {
+  if (!EndsInDotOrSpace(name)) return false;
+  std::u16string_view last(name);
+  std::size_t separator = last.find_last_of(u"\\/:");
+  if (separator != std::u16string_view::npos) last.remove_prefix(separator + 1);
+  return last != u"." && last != u".." && last.find_first_of(u"*?") == std::u16string_view::npos;
+}
+
+// Calls `call` on `name` and, if that fails, on its long-path form.
+template <typename Call>
+bool PlainThenLongPath(const char16_t* name, Call&& call) {
+  return call(WideName(name)) || CallWithLongPath(name, call);
+}
+
+// The same, except that a name whose plain form reaches another entry goes to
+// the long-path form only, so that a delete, an attribute change or a lookup
+// of «x.» never acts on «x».
+template <typename Call>
+bool WithLongPathRetry(const char16_t* name, Call&& call) {
+  if (PlainFormNamesAnotherEntry(name)) return CallWithLongPath(name, call);
+  return PlainThenLongPath(name, call);
 }
 
 }  // namespace qrx

@@ -143,6 +143,34 @@ TEST_F(Win32FileTest, TrailingDotAndSpaceAreKept) {
   EXPECT_EQ(FileAttributesOf(Name(u"dropped.")), kInvalidFileAttributes) << "delete-on-destroy uses the long form";
 }
 
+// The plain form of "name." is "name": a call on it would reach a different
+// file. Only Open may look at the plain form first; nothing that changes or
+// judges a name may touch the file without the dot.
+TEST_F(Win32FileTest, NameEndingInADotNeverReachesTheNameWithoutIt) {
+  WriteFileText(Name(u"victim"), "keep");
+  for (const std::u16string leaf : {u"victim.", u"victim "}) {
+    {
+      DiskFile dropped;
+      ASSERT_TRUE(dropped.Create(Name(leaf), 0x12));
+    }
+    EXPECT_EQ(ReadFileText(Name(u"victim")), "keep") << "delete-on-destroy of \"" << std::string(leaf.begin(), leaf.end()) << "\"";
+    EXPECT_EQ(FileAttributesOf(Name(leaf)), kInvalidFileAttributes);
+    DirEntryInfo info;
+    EXPECT_FALSE(LookUpEntry(Name(leaf), info));
+    EXPECT_FALSE(DeleteOutputFile(Name(leaf)));
+    EXPECT_FALSE(SetAttributes(Name(leaf), kAttributeReadOnly));
+    EXPECT_EQ(FileAttributesOf(Name(u"victim")) & kAttributeReadOnly, 0u);
+    EXPECT_EQ(ReadFileText(Name(u"victim")), "keep");
+  }
+  ASSERT_EQ(CreateFolder(Name(u"folder"), false, 0), kFolderCreated);
+  EXPECT_FALSE(RemoveFolder(Name(u"folder.")));
+  EXPECT_NE(FileAttributesOf(Name(u"folder")), kInvalidFileAttributes);
+  EXPECT_NE(FileAttributesOf(Name(u"folder\\.")), kInvalidFileAttributes) << "a trailing \\. still names the folder";
+  // Open may still find the plain name first.
+  DiskFile reader;
+  EXPECT_TRUE(reader.Open(Name(u"victim.")));
+}
+
 TEST_F(Win32FileTest, DeleteOnDestroyOnlyForUnclosedCreatedFiles) {
   {
     DiskFile probe;
