@@ -240,6 +240,8 @@ void ErrorTracker::ReportSystemError() {
   if (code == 0) return;
   std::u16string text = SystemErrorText(code);
   for (std::u16string_view line : SplitSystemErrorLines(text)) ReportMessage(MK_SYSTEM_TEXT, line);
+  // Looking up a code without text sets an error of its own; the caller's stays.
+  SetLastSystemError(code);
 }
 
 void ErrorTracker::ReportPlainText(const std::u16string& text) {

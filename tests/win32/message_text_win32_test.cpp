@@ -73,6 +73,14 @@ TEST(ErrorTextWin32, SystemErrorBecomesLinesWithoutBreaks) {
   tracker.ReportCreateFailure(u"arc", u"C:\\busy.txt");
   EXPECT_TRUE(session.sharing_violation_seen);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+
+  // A code the system has no text for shows nothing and is still the last
+  // error afterwards, so the write-retry box that follows reads the same code.
+  sink.lines.clear();
+  SetLastError(0x2FFFFFFF);
+  tracker.ReportSystemError();
+  EXPECT_TRUE(sink.lines.empty());
+  EXPECT_EQ(GetLastError(), 0x2FFFFFFFu);
 }
 
 }  // namespace
