@@ -146,6 +146,19 @@ int FindEndRecord(ExtractionContext& ctx, std::int64_t window) {
   return 0;
 }
 
+// Whether the bytes up to the first zero byte are sequences of 1 to 4 bytes
+// by their lead bits. Such a name is UTF-8 even when a sequence decodes to a
+// value above U+10FFFF: that character is dropped, the rest of the name kept.
+bool IsUtf8UpToFourBytes(const std::string& bytes) {
+  const std::size_t zero = bytes.find('\0');
+  const std::size_t upto = zero == std::string::npos ? bytes.size() : zero;
+  if (!IsValidUtf8(bytes.data(), upto)) return false;
+  for (std::size_t i = 0; i < upto; ++i) {
+    if (static_cast<unsigned char>(bytes[i]) >= 0xF8) return false;
+  }
+  return true;
+}
+
 bool ReadCentralSignature(ExtractionContext& ctx) {
   std::uint8_t sig[4];
   return ReadArchiveBytes(ctx, sig, 4) == 4 && Get32(sig) == kCentralHeaderSignature;
@@ -230,7 +243,7 @@ std::u16string DecodeEntryName(const std::string& bytes, std::uint16_t& flags,
     if (IsValidUtf8(bytes.data(), upto)) flags |= kFlagUtf8Name;
   }
   if (flags & kFlagUtf8Name) {
-    if (!Utf8ToWide(bytes, name)) {
+    if (!Utf8ToWide(bytes, name) && !IsUtf8UpToFourBytes(bytes)) {
       AnsiToWide(bytes, name);
       ReplaceInvalidNameChars(name, true);
     }

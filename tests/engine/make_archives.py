@@ -441,12 +441,15 @@ def raw_name_encodings():
         # characters, which the ANSI code page lacks: the native tables give "?").
         {"name": "dos_\u00e9.txt".encode("utf-8"), "data": b"dos", "host": 0},
         {"name": b"caf\x82.txt", "data": b"cafe", "host": 0},
+        # UTF-8 flag with a sequence above U+10FFFF: only that character is dropped.
+        {"name": b"big_\xf4\x90\x80\x80cp.txt", "data": b"big", "flags": 0x800},
     ]
     write(c.archive, raw_zip(entries))
     c.expect("\u00dcbung.txt", b"oem")
     c.expect("unix_\u00e9t\u00e9.txt", b"unix")
     c.expect("dos_??.txt", b"dos")
     c.expect("caf\u00e9.txt", b"cafe")
+    c.expect("big_cp.txt", b"big")
     c.done()
 
 
