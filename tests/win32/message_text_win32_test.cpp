@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -36,12 +38,28 @@ TEST(MessageTextWin32, StringTableTextsAreCachedByIdentifier) {
 }
 
 TEST(MessageTextWin32, EveryMessageRowHasItsStringTableText) {
+  // The resource compiler reads the same row list; each text must come out
+  // unit for unit as the C++ compiler reads it (quotes, line feeds, percents).
+  struct Row {
+    std::uint32_t id;
+    std::u16string_view text;
+  };
+  constexpr Row kRows[] = {
+#define QRX_MESSAGE(name, id, text) {id, u"" text},
+#include "localisation/message_rows.inc"
+#undef QRX_MESSAGE
+  };
+  int rows = 0;
   for (const IdentifierRow& row : IdentifierTable()) {
     if (RowPrefix(row) != "s") continue;
+    ++rows;
     char16_t text[2048];
     LoadBuiltInText(row.number, text, 2048);
-    EXPECT_NE(std::u16string(text), u"") << row.name;
+    auto expected = std::find_if(std::begin(kRows), std::end(kRows), [&](const Row& r) { return r.id == row.number; });
+    ASSERT_NE(expected, std::end(kRows)) << row.name;
+    EXPECT_EQ(std::u16string(text), expected->text) << row.name;
   }
+  EXPECT_EQ(rows, 66);
 }
 
 TEST(MessageTextWin32, StringTableTextIsCutToCapacity) {
