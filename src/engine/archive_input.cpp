@@ -158,8 +158,13 @@ int SeekArchive(ExtractionContext& ctx, std::int64_t offset) {
 }
 
 std::int64_t InputFilePosition(const ExtractionContext& ctx) {
-  const std::int64_t consumed = ctx.inputPointer - ctx.inputBlock.get();
-  return ctx.blockPosition + consumed - ctx.extraBytes;
+  // Progress counts file bytes (the image in front of the archive included),
+  // as progressTotal does; a block that ran on into the next volume says
+  // nothing about the open volume, whose own position is asked instead.
+  if (ctx.blockPosition >= 0 && ctx.blockVolumeChanges == ctx.volumeChanges) {
+    return ctx.blockPosition + (ctx.inputPointer - ctx.inputBlock.get());
+  }
+  return ArchiveIsOpen(ctx) ? ctx.archiveFile->Tell() : 0;
 }
 
 int ReadMemberByte(ExtractionContext& ctx) {

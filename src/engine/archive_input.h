@@ -35,7 +35,8 @@ std::int64_t ReadArchiveBytes(ExtractionContext& ctx, void* destination, std::in
 // nothing can be read there.
 int SeekArchive(ExtractionContext& ctx, std::int64_t offset);
 
-// Archive offset (without extraBytes) of the next unread input byte.
+// Offset in the open archive file of the next unread input byte (extraBytes
+// included): with progressDone, the progress position.
 std::int64_t InputFilePosition(const ExtractionContext& ctx);
 
 // Next byte of the current member's packed data (0..255), or -1 at the

@@ -389,6 +389,18 @@ def module_offsets_from_archive_start():
     c.done()
 
 
+def module_deflate():
+    """Deflate members appended to a module: offsets count from the archive."""
+    c = Case("module_deflate")
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as z:
+        for rel, data in COMPRESSIBLE.items():
+            z.writestr(zipfile.ZipInfo(rel, DATE), data, zipfile.ZIP_DEFLATED)
+    write(c.archive, fake_module(300000) + buf.getvalue())
+    expect_tree(c, COMPRESSIBLE)
+    c.done()
+
+
 def module_with_signature():
     """A signed module: the certificate table follows the archive."""
     c = Case("module_signed")
@@ -522,7 +534,7 @@ for make in [python_stored, python_empty, python_200, python_comment, python_utf
              python_data_descriptor, python_zip64, python_deflate, infozip_folders,
              infozip_unix_names, infozip_zip64, infozip_split, infozip_data_descriptor,
              sevenzip_stored, bsdtar_stored, infozip_deflate, sevenzip_deflate64, bsdtar_deflate, module_offsets_from_archive_start,
-             module_offsets_from_module_start, module_with_signature, module_archive_inside_signature,
+             module_deflate, module_offsets_from_module_start, module_with_signature, module_archive_inside_signature,
              raw_name_encodings, raw_hostile_names,
              raw_folders_and_sizes, raw_overlap, raw_bad_crc, raw_unknown_method]:
     make()

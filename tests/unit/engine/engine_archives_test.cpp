@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -123,6 +124,25 @@ TEST_F(EngineArchives, SplitArchiveReadsEveryVolumeAndCountsThemInProgress) {
   EXPECT_NE(std::find_if(callbacks.archiveStatus.begin(), callbacks.archiveStatus.end(),
                          [](const std::string& s) { return s.find("set.z02") != std::string::npos; }),
             callbacks.archiveStatus.end());
+}
+
+// Progress positions are file positions over the whole module, as the total
+// is: decoding the last member brings the bar to the end of the file, image
+// in front of the archive included.
+TEST_F(EngineArchives, DeflateProgressCountsTheModuleImage) {
+  const fs::path dir = fixtures_->path() / "module_deflate";
+  ExtractOptions options;
+  ScriptedCallbacks callbacks;
+  ASSERT_EQ(RunIn(dir / "out2", dir / "archive", options, callbacks), 0u);
+  const auto length = static_cast<std::int64_t>(fs::file_size(dir / "archive"));
+  ASSERT_FALSE(callbacks.progress.empty());
+  std::int64_t highest = 0;
+  for (const auto& [position, total] : callbacks.progress) {
+    EXPECT_EQ(total, length);
+    EXPECT_LE(position, length);
+    highest = std::max(highest, position);
+  }
+  EXPECT_GT(highest, length - 8192);
 }
 
 TEST_F(EngineArchives, MissingArchiveAndFolderNames) {
