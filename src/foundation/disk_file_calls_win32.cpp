@@ -30,7 +30,7 @@ FileHandle Create(const char16_t* name, bool writeOnly, bool shareRead) {
     return handle != INVALID_HANDLE_VALUE;
   };
   // The plain form would drop a trailing dot or space and create another name.
-  if (EndsInDotOrSpace(name)) {
+  if (PlainFormNamesAnotherEntry(name)) {
     CallWithLongPath(name, call);
   } else {
     WithLongPathRetry(name, call);

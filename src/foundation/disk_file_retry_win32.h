@@ -39,9 +39,11 @@ inline bool EndsInDotOrSpace(const char16_t* name) {
 // Whether the plain form of `name` reaches a different entry: «x.» and «x »
 // mean «x» there. A last component of "." or ".." is a folder reference and
 // one with wildcards a pattern («*.» keeps its plain meaning), not such a name.
+// A name already in long-path form is taken as it stands.
 inline bool PlainFormNamesAnotherEntry(const char16_t* name) {
   if (!EndsInDotOrSpace(name)) return false;
   std::u16string_view last(name);
+  if (last.substr(0, 4) == u"\\\\?\\") return false;
   std::size_t separator = last.find_last_of(u"\\/:");
   if (separator != std::u16string_view::npos) last.remove_prefix(separator + 1);
   return last != u"." && last != u".." && last.find_first_of(u"*?") == std::u16string_view::npos;

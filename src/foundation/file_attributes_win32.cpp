@@ -39,7 +39,7 @@ int FolderFailure(DWORD error) {
 int CreateFolder(const std::u16string& name, bool setAttributes, std::uint32_t attributes) {
   auto make = [](const wchar_t* path) { return CreateDirectoryW(path, nullptr) != FALSE; };
   // The plain form would drop a trailing dot or space and make another folder.
-  bool plainTried = !EndsInDotOrSpace(name.c_str());
+  bool plainTried = !PlainFormNamesAnotherEntry(name.c_str());
   bool created = plainTried && make(WideName(name.c_str()));
   if (!created) {
     DWORD error = plainTried ? GetLastError() : ERROR_ALREADY_EXISTS;

@@ -169,6 +169,18 @@ TEST_F(Win32FileTest, NameEndingInADotNeverReachesTheNameWithoutIt) {
   // Open may still find the plain name first.
   DiskFile reader;
   EXPECT_TRUE(reader.Open(Name(u"victim.")));
+  // A name given in long-path form already is used as it stands.
+  const std::u16string given = u"\\\\?\\" + Name(u"given.");
+  {
+    DiskFile file;
+    ASSERT_TRUE(file.Create(given, 0x12));
+    EXPECT_NE(FileAttributesOf(given), kInvalidFileAttributes);
+    DirEntryInfo found;
+    EXPECT_TRUE(LookUpEntry(given, found));
+  }
+  EXPECT_EQ(FileAttributesOf(given), kInvalidFileAttributes);
+  ASSERT_EQ(CreateFolder(given, false, 0), kFolderCreated);
+  EXPECT_TRUE(RemoveFolder(given));
 }
 
 TEST_F(Win32FileTest, DeleteOnDestroyOnlyForUnclosedCreatedFiles) {
