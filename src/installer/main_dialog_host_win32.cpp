@@ -4,7 +4,9 @@
 #include <shellapi.h>
 
 #include "foundation/dir_lister.h"
+#include "foundation/disk_file_retry_win32.h"
 #include "foundation/file_attributes.h"
+#include "foundation/path_long.h"
 #include "foundation/path_system.h"
 #include "foundation/text_environment.h"
 #include "foundation/text_win32_cast.h"
@@ -94,12 +96,19 @@ void MainDialogHost::DeleteFolderTree(const std::u16string& path) {
 
 bool MainDialogHost::RemoveFile(const std::u16string& path) { return DeleteOutputFile(path); }
 
+// Both names go through the long-path rules, so «x.» is never taken for «x».
 bool MainDialogHost::RenameFile(const std::u16string& from, const std::u16string& to) {
-  return MoveFileW(AsWide(from.c_str()), AsWide(to.c_str())) != FALSE;
+  const bool plainIsSafe = !PlainFormNamesAnotherEntry(from.c_str()) && !PlainFormNamesAnotherEntry(to.c_str());
+  if (plainIsSafe && MoveFileW(AsWide(from.c_str()), AsWide(to.c_str()))) return true;
+  std::u16string longFrom, longTo;
+  return LongPathForm(from.c_str(), longFrom) && LongPathForm(to.c_str(), longTo) &&
+         MoveFileW(AsWide(longFrom.c_str()), AsWide(longTo.c_str())) != FALSE;
 }
 
 void MainDialogHost::DeleteAtRestart(const std::u16string& path) {
-  MoveFileExW(AsWide(path.c_str()), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  WithLongPathRetry(path.c_str(), [](const wchar_t* name) {
+    return MoveFileExW(name, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != FALSE;
+  });
 }
 
 void MainDialogHost::RunSetupProgram(const std::u16string&, ShowMode, bool) {

@@ -6,6 +6,25 @@
 
 namespace qrx {
 
+std::u16string SetupCommandLineText(const std::u16string& line) {
+  std::u16string kept;
+  std::size_t position = 0;
+  std::size_t copiedUpTo = 0;
+  std::u16string token;
+  for (int index = 0;; ++index) {
+    const std::size_t blanksStart = position;
+    if (!NextCommandLineToken(line, position, token)) break;
+    const bool isPassword = index > 0 && token.size() >= 2 && (token[0] == u'-' || token[0] == u'/') &&
+                            (token[1] == u'p' || token[1] == u'P');
+    if (isPassword) {
+      kept.append(line, copiedUpTo, blanksStart - copiedUpTo);
+      copiedUpTo = position;
+    }
+  }
+  kept.append(line, copiedUpTo, std::u16string::npos);
+  return kept;
+}
+
 std::optional<std::u16string> SetupParametersText(const std::u16string& line) {
   std::size_t position = 0;
   std::u16string program;

@@ -6,8 +6,9 @@
 namespace qrx {
 
 void SetSetupEnvironment(const std::u16string& line) {
-  SetEnvironmentVariableW(L"sfxcmd", reinterpret_cast<const wchar_t*>(line.c_str()));
-  if (std::optional<std::u16string> parameters = SetupParametersText(line)) {
+  const std::u16string command = SetupCommandLineText(line);
+  SetEnvironmentVariableW(L"sfxcmd", reinterpret_cast<const wchar_t*>(command.c_str()));
+  if (std::optional<std::u16string> parameters = SetupParametersText(command)) {
     SetEnvironmentVariableW(L"sfxpar", reinterpret_cast<const wchar_t*>(parameters->c_str()));
   }
 }

@@ -65,5 +65,19 @@ TEST(SetupParametersText, RestAfterTheProgramAndItsBlanks) {
   EXPECT_EQ(SetupParametersText(u"  \t "), std::nullopt);
 }
 
+// The archive password is for the module only: the setup program's copy of the
+// command line has every -p token removed, and nothing else changes.
+TEST(SetupCommandLineText, DropsPasswordSwitchesOnly) {
+  const struct { std::u16string in, out; } cases[] = {
+      {u"prog.exe -s2 -psecret -dC:\\x", u"prog.exe -s2 -dC:\\x"},
+      {u"prog.exe \"-pa b\"  /P -sp\"q r\"", u"prog.exe -sp\"q r\""},
+      {u"-p.exe -s", u"-p.exe -s"},
+      {u"prog.exe -s  x", u"prog.exe -s  x"},
+      {u"prog.exe -psecret", u"prog.exe"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SetupCommandLineText(c.in), c.out);
+  EXPECT_EQ(SetupParametersText(SetupCommandLineText(u"prog.exe -pS3cret -s2")), u"-s2");
+}
+
 }  // namespace
 }  // namespace qrx
