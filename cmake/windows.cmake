@@ -2,8 +2,11 @@
 set(QRX_SYSTEM_LIBS comctl32 comdlg32 ole32 oleaut32 uuid shell32 shlwapi gdiplus
     windowscodecs gdi32 advapi32 user32 kernel32)
 
-# Built for size: the core and the module share these flags.
-set(QRX_SIZE_FLAGS -Os -ffunction-sections -fdata-sections)
+# Built for size: the core and the module share these flags. No -fdata-sections:
+# for PE targets GCC then puts zero-initialised variables into .data$ sections,
+# so every large static buffer would be stored as zeros in the file instead of
+# taking room only in .bss.
+set(QRX_SIZE_FLAGS -Os -ffunction-sections)
 
 add_library(qrx_core STATIC ${QRX_CORE_SOURCES} ${QRX_WIN32_SOURCES})
 target_include_directories(qrx_core PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
