@@ -19,8 +19,10 @@ target_compile_options(qrxsfx PRIVATE ${QRX_SIZE_FLAGS})
 target_link_options(qrxsfx PRIVATE -municode -mwindows -Wl,--gc-sections -s)
 target_link_libraries(qrxsfx PRIVATE qrx_core qrx_warnings)
 set_target_properties(qrxsfx PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-set_source_files_properties(${CMAKE_SOURCE_DIR}/src/resources/qrxsfx.rc PROPERTIES
-  OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/src/localisation/message_rows.inc")
+# The resource script embeds these files: a changed picture or icon rebuilds it.
+set(QRX_RC_DIR ${CMAKE_SOURCE_DIR}/src/resources)
+set_source_files_properties(${QRX_RC_DIR}/qrxsfx.rc PROPERTIES
+  OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/src/localisation/message_rows.inc;${QRX_RC_DIR}/side96.png;${QRX_RC_DIR}/side192.png;${QRX_RC_DIR}/qrxsfx.ico;${QRX_RC_DIR}/manifest.xml")
 target_include_directories(qrxsfx PRIVATE ${CMAKE_SOURCE_DIR}/src/resources ${CMAKE_SOURCE_DIR}/src)
 
 add_custom_command(TARGET qrxsfx POST_BUILD

@@ -5,7 +5,6 @@ Writes src/resources/side96.png (93x302), side192.png (186x604) and
 qrxsfx.ico (16/32/48 at 8 bits, 16/32/48/256 at 32 bits). Deterministic:
 running it again produces the same bytes.
 """
-import math
 import os
 import struct
 import zlib
@@ -13,10 +12,37 @@ import zlib
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "resources")
 
 
+def paeth(left, up, up_left):
+    p = left + up - up_left
+    pa, pb, pc = abs(p - left), abs(p - up), abs(p - up_left)
+    return left if pa <= pb and pa <= pc else (up if pb <= pc else up_left)
+
+
+def filtered_rows(rows, bpp):
+    """Each row with the PNG filter whose output has the smallest sum of magnitudes."""
+    out, prev = [], bytes(len(rows[0]))
+    for row in rows:
+        row = bytes(row)
+        best = None
+        for kind in range(5):
+            f = bytearray(len(row))
+            for i, value in enumerate(row):
+                left = row[i - bpp] if i >= bpp else 0
+                up_left = prev[i - bpp] if i >= bpp else 0
+                guess = (0, left, prev[i], (left + prev[i]) // 2, paeth(left, prev[i], up_left))[kind]
+                f[i] = (value - guess) & 0xFF
+            cost = sum(min(v, 256 - v) for v in f)
+            if best is None or cost < best[0]:
+                best = (cost, kind, bytes(f))
+        out.append(bytes([best[1]]) + best[2])
+        prev = row
+    return b"".join(out)
+
+
 def png(width, height, rows, channels):
-    """Encodes rows of bytes (RGB or RGBA) as a PNG file."""
+    """Encodes rows of bytes (RGB or RGBA) as a PNG file, filtered row by row."""
     colour_type = 2 if channels == 3 else 6
-    raw = b"".join(b"\x00" + bytes(r) for r in rows)
+    raw = filtered_rows(rows, channels)
 
     def chunk(kind, data):
         body = kind + data
@@ -27,11 +53,13 @@ def png(width, height, rows, channels):
 
 
 def side_pixel(x, y, w, h):
-    """A deep blue to teal gradient with a soft diagonal band and small squares near the top."""
+    """A deep blue to teal gradient with a lighter hard-edged diagonal band and small squares
+    near the top. Every row is a few runs of one colour, so the picture compresses well."""
     t = y / (h - 1)
     r, g, b = 18 + 20 * t, 52 + 110 * t, 120 + 60 * t
-    band = math.exp(-(((x / w) - 1.2 * t + 0.2) ** 2) / 0.02)
-    r, g, b = r + 60 * band, g + 60 * band, b + 50 * band
+    edge = (1.2 * t - 0.25) * w
+    if edge <= x < edge + 0.18 * w:
+        r, g, b = r + 40, g + 40, b + 35
     s = w / 93.0
     for i in range(3):
         x0, y0 = (14 + i * 22) * s, 20 * s
@@ -80,10 +108,11 @@ def and_mask(n, pixels):
 
 
 def icon_bmp8(n):
-    palette = [(0, 0, 0), (30, 90, 170), (250, 200, 60), (245, 248, 255)] + [(0, 0, 0)] * 252
+    # Eight bits a pixel with only the four colours used in the colour table (biClrUsed = 4).
+    palette = [(0, 0, 0), (30, 90, 170), (250, 200, 60), (245, 248, 255)]
     index = {(0, 0, 0, 0): 0, (30, 90, 170, 255): 1, (250, 200, 60, 255): 2, (245, 248, 255, 255): 3}
     pixels = [icon_pixel(x, y, n) for y in range(n) for x in range(n)]
-    header = struct.pack("<IiiHHIIiiII", 40, n, 2 * n, 1, 8, 0, 0, 0, 0, 256, 0)
+    header = struct.pack("<IiiHHIIiiII", 40, n, 2 * n, 1, 8, 0, 0, 0, 0, len(palette), 0)
     pal = b"".join(bytes((b, g, r, 0)) for (r, g, b) in palette)
     stride = ((n + 3) // 4) * 4
     xor = b"".join(bytes(index[p] for p in pixels[y * n:(y + 1) * n]) + bytes(stride - n) for y in reversed(range(n)))
