@@ -85,7 +85,8 @@ bool AuthenticationCodeMatches(ExtractionContext& ctx) {
   std::uint8_t computed[kAuthCodeSize];
   AesAuthenticationCode(ctx, computed);
   RestoreInputAfterMember(ctx);
-  ctx.memberBytesLeft += kAuthCodeSize;
+  // A decoder that asked past the member's end leaves the count at -1.
+  ctx.memberBytesLeft = std::max<std::int64_t>(ctx.memberBytesLeft, 0) + kAuthCodeSize;
   ctx.memberEncrypted = false;
   LimitInputToMember(ctx);
   // Whatever the decoder left unread comes first; the code is the last 10 bytes.

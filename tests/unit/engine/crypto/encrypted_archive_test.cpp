@@ -224,6 +224,14 @@ TEST_F(EncryptedArchive, DamagedMembersFailTheirCheck) {
   }
 }
 
+// The member's data ends with the first input block; its code is read from the next.
+TEST_F(EncryptedArchive, AuthenticationCodeInTheNextInputBlock) {
+  PromptingCallbacks callbacks({});
+  EXPECT_EQ(Extract("aes_block_end.zip", callbacks, u"secret"), 0u);
+  EXPECT_TRUE(Extracted("block.bin") == ReadFile(*fixtures_ / "block.bin"));
+  EXPECT_TRUE(sink_.lines.empty());
+}
+
 TEST_F(EncryptedArchive, MemberTooShortForItsAuthenticationCode) {
   PromptingCallbacks callbacks({});
   EXPECT_EQ(Extract("aes_too_short.zip", callbacks, u"secret"), 3u);

@@ -152,6 +152,17 @@ def main():
 
     variant("aes_tiny.zip", "aes_too_short.zip", cut_code)
 
+    # An AES member whose encrypted data ends where the archive's first 8 KiB
+    # input block ends: its authentication code is all in the next block.
+    local_record = 30 + len("block.bin") + 11  # name, AES extra field
+    with open(os.path.join(folder, "block.bin"), "wb") as f:
+        f.write(plain[:8192 - local_record - 18])
+    run(["7z", "a", "-tzip", "-p" + PASSWORD, "-mem=AES256", "-mx0", "aes_block_end.zip",
+         "block.bin"], folder)
+    with open(os.path.join(folder, "aes_block_end.zip"), "rb") as f:
+        member = OneMember(f.read())
+    assert len(member.local) + member.packed_size - 10 == 8192, "7z wrote another local header"
+
 
 if __name__ == "__main__":
     main()
