@@ -14,7 +14,7 @@ target_compile_definitions(qrx_core PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN 
 target_compile_options(qrx_core PRIVATE ${QRX_SIZE_FLAGS})
 target_link_libraries(qrx_core PUBLIC ${QRX_SYSTEM_LIBS} PRIVATE qrx_warnings)
 
-add_executable(qrxsfx WIN32 ${QRX_MODULE_MAIN} ${CMAKE_SOURCE_DIR}/src/resources/qrxsfx.rc)
+add_executable(qrxsfx WIN32 ${QRX_MODULE_ONLY} ${CMAKE_SOURCE_DIR}/src/resources/qrxsfx.rc)
 target_compile_options(qrxsfx PRIVATE ${QRX_SIZE_FLAGS})
 target_link_options(qrxsfx PRIVATE -municode -mwindows -Wl,--gc-sections -s)
 target_link_libraries(qrxsfx PRIVATE qrx_core qrx_warnings)
