@@ -4,6 +4,10 @@
 
 #include "engine/inflate_copy.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
+#endif
+
 static_assert(qrx::kFastPositionLimit + 2 + qrx::kMaxFastLength + qrx::inflate_copy::kCopySlack <=
               qrx::kFastWindowSize);
 
@@ -189,9 +193,13 @@ __attribute__((target("bmi2"))) int FastLoopBmi2(FastLoopState& state, std::uint
 
 using FastLoopFunction = int (*)(FastLoopState&, std::uint8_t*, const FastLoopTables&);
 
+// BMI2 is CPUID 7, EBX bit 8. Asked directly rather than through
+// __builtin_cpu_supports, whose run-time support adds about 5 KB to the module.
 FastLoopFunction ChooseFastLoop() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("bmi2") ? FastLoopBmi2 : FastLoopBaseline;
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (__get_cpuid_max(0, nullptr) < 7) return FastLoopBaseline;
+  __cpuid_count(7, 0, eax, ebx, ecx, edx);
+  return ((ebx >> 8) & 1) != 0 ? FastLoopBmi2 : FastLoopBaseline;
 }
 #endif
 
