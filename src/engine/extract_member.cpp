@@ -163,7 +163,11 @@ int ExtractMember(ExtractionContext& ctx, const std::u16string& name, bool known
     bool crcChecked = true;
     if (ctx.memberEncrypted && ctx.memberAes.present) {
       failed = !AuthenticationCodeMatches(ctx);
-      if (!failed && !ctx.memberAes.isAe1) crcChecked = false;  // AE-2 stores no CRC
+      // AE-2 stores no CRC: the code vouches for the data, not for a decoder that failed on it.
+      if (!failed && !ctx.memberAes.isAe1) {
+        crcChecked = false;
+        failed = result != 0;
+      }
     }
     if (!failed && crcChecked) failed = (ctx.memberCrc ^ 0xFFFFFFFFu) != ctx.expectedCrc;
     if (failed) {

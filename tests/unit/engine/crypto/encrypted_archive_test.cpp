@@ -224,6 +224,14 @@ TEST_F(EncryptedArchive, DamagedMembersFailTheirCheck) {
   }
 }
 
+// An AE-2 member has no CRC to catch a decoder failure; the failure itself must.
+TEST_F(EncryptedArchive, BadDeflateDataBehindAMatchingCodeFails) {
+  PromptingCallbacks callbacks({});
+  EXPECT_EQ(Extract("ae2_cut_deflate.zip", callbacks, u"secret"), 3u);
+  EXPECT_EQ(sink_.CountLines(u"Checksum error in the encrypted file text.txt"), 1);
+  EXPECT_FALSE(Exists("text.txt"));
+}
+
 // The member's data ends with the first input block; its code is read from the next.
 TEST_F(EncryptedArchive, AuthenticationCodeInTheNextInputBlock) {
   PromptingCallbacks callbacks({});

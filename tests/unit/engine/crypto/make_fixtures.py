@@ -3,6 +3,8 @@
 as the only argument. p7zip and Info-ZIP zip make the archives; the variants
 change single header fields or bytes of p7zip's output (one-member archives
 without data descriptors, so every size is in the headers)."""
+import hashlib
+import hmac
 import os
 import struct
 import subprocess
@@ -151,6 +153,21 @@ def main():
         member.set_packed_size(len(member.packed))
 
     variant("aes_tiny.zip", "aes_too_short.zip", cut_code)
+
+    # An AE-2 member (no CRC) whose Deflate data ends early behind a matching
+    # authentication code: counter mode lets the ciphertext be cut, and the
+    # code is made anew over what is left.
+    def cut_deflate(member):
+        salt, body = bytes(member.packed[:16]), bytes(member.packed[18:-10])
+        keys = hashlib.pbkdf2_hmac("sha1", PASSWORD.encode(), salt, 1000, 66)
+        body = body[:len(body) // 2]
+        code = hmac.new(keys[32:64], body, hashlib.sha1).digest()[:10]
+        member.packed = member.packed[:18] + body + code
+        member.set_packed_size(len(member.packed))
+        member.set_aes_vendor_version(2)
+        member.set_crc(0)
+
+    variant("aes256_deflated.zip", "ae2_cut_deflate.zip", cut_deflate)
 
     # An AES member whose encrypted data ends where the archive's first 8 KiB
     # input block ends: its authentication code is all in the next block.
