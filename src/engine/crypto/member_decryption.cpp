@@ -150,9 +150,12 @@ int CheckPassword(ExtractionContext& ctx) {
   }
   const std::u16string& entryName = ctx.currentEntry ? ctx.currentEntry->name : ctx.currentName;
   for (;;) {
-    if (!ctx.password.IsSet() &&
-        !ctx.callbacks->OnPasswordNeeded(kFilePasswordKind, entryName, ctx.password)) {
-      return kPasswordPromptCancelled;
+    if (!ctx.password.IsSet()) {
+      // A password given in advance and refused is not asked for, here or later.
+      if (ctx.passwordInAdvance) return kPasswordInAdvanceWrong;
+      if (!ctx.callbacks->OnPasswordNeeded(kFilePasswordKind, entryName, ctx.password)) {
+        return kPasswordPromptCancelled;
+      }
     }
     if (TryStoredPassword(ctx, cipher, header)) break;
     ctx.password.Clear();

@@ -211,6 +211,14 @@ TEST_F(EncryptedArchive, WrongPasswordInAdvanceSkipsTheMember) {
     EXPECT_EQ(sink_.CountLines(u"Incorrect password for plain.bin"), 1) << archive;
     EXPECT_FALSE(Exists("plain.bin")) << archive;
   }
+  // Nor for the members after the first.
+  sink_.lines.clear();
+  PromptingCallbacks callbacks({});
+  EXPECT_EQ(Extract("aes256_two.zip", callbacks, u"Secret"), 1u);
+  EXPECT_TRUE(callbacks.askedFor.empty());
+  EXPECT_EQ(sink_.CountLines(u"Incorrect password for plain.bin"), 1);
+  EXPECT_EQ(sink_.CountLines(u"Incorrect password for second.txt"), 1);
+  EXPECT_FALSE(Exists("second.txt"));
 }
 
 // Damage the authentication code or the CRC catches: the file is removed.
