@@ -16,6 +16,7 @@
 #include "foundation/disk_file.h"
 #include "foundation/error_tracker.h"
 #include "foundation/path_name.h"
+#include "foundation/text_char_class.h"
 #include "foundation/path_safe.h"
 #include "foundation/path_select.h"
 
@@ -26,8 +27,6 @@ using namespace zip;
 namespace {
 
 constexpr std::size_t kBlockEntries = 64;
-
-bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 
 // A component of dots and spaces with at least two dots ("..", ".. ", "...")
 // may be taken as the parent folder once the system drops trailing dots and
@@ -49,7 +48,7 @@ bool IsDeviceName(std::u16string_view component) {
   if (end == std::u16string_view::npos) end = component.size();
   while (end > 0 && component[end - 1] == u' ') --end;
   std::u16string base;
-  for (char16_t c : component.substr(0, end)) base += (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+  for (char16_t c : component.substr(0, end)) base += AsciiUpper(c);
   static constexpr std::u16string_view kFixed[] = {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"};
   for (std::u16string_view name : kFixed) {
     if (base == name) return true;
@@ -67,7 +66,7 @@ void GuardComponents(std::u16string& name) {
   }
   std::size_t start = 0;
   for (std::size_t i = 0; i <= name.size(); ++i) {
-    if (i == name.size() || IsSeparator(name[i])) {
+    if (i == name.size() || IsPathSeparator(name[i])) {
       if (IsDeviceName(std::u16string_view(name).substr(start, i - start))) {
         name.insert(start, 1, u'_');
         ++i;
@@ -169,7 +168,7 @@ std::u16string SafeOutputName(const std::u16string& name) {
     std::size_t cut = std::u16string::npos;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= safe.size(); ++i) {
-      if (i == safe.size() || IsSeparator(safe[i])) {
+      if (i == safe.size() || IsPathSeparator(safe[i])) {
         if (IsParentLike(std::u16string_view(safe).substr(start, i - start))) cut = i;
         start = i + 1;
       }

@@ -8,19 +8,10 @@
 #include "foundation/file_attributes.h"
 #include "foundation/file_time.h"
 #include "foundation/look_up_entry.h"
+#include "foundation/path_name.h"
+#include "foundation/text_char_class.h"
 
 namespace qrx {
-
-namespace {
-
-bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
-
-bool HasDrivePrefix(const std::u16string& name) {
-  return name.size() >= 2 && name[1] == u':' &&
-         ((name[0] >= u'A' && name[0] <= u'Z') || (name[0] >= u'a' && name[0] <= u'z'));
-}
-
-}  // namespace
 
 bool CreateOutputFile(ExtractionContext& ctx, const std::u16string& name, bool knownAbsent) {
   DirEntryInfo info;
@@ -52,11 +43,11 @@ void CloseOutputFile(ExtractionContext& ctx) {
 bool CreateFolderChain(const std::u16string& path, bool parentsOnly) {
   int last = kFolderFailed;
   for (std::size_t i = 1; i < path.size(); ++i) {
-    if (!IsSeparator(path[i])) continue;
+    if (!IsPathSeparator(path[i])) continue;
     if (i == 2 && path[1] == u':') continue;  // a drive root
     last = CreateFolder(path.substr(0, i), true, 0);
   }
-  if (!parentsOnly && !path.empty() && !IsSeparator(path.back())) {
+  if (!parentsOnly && !path.empty() && !IsPathSeparator(path.back())) {
     last = CreateFolder(path, true, 0);
   }
   return last == kFolderCreated;
@@ -105,7 +96,7 @@ int ConfirmOverwrite(ExtractionContext& ctx, std::u16string& name, std::int64_t 
         options.overwriteMode = 2;
         return kSkip;
       case kRename: {
-        if (asked.find_first_of(u"\\/") != std::u16string::npos || HasDrivePrefix(asked)) {
+        if (asked.find_first_of(u"\\/") != std::u16string::npos || HasDriveLetter(asked)) {
           name = asked;
         } else {
           const std::size_t cut = name.find_last_of(u"\\/");

@@ -23,14 +23,6 @@ std::vector<std::u16string> ListItems(const std::u16string& value) {
   return items;
 }
 
-bool EqualsAsciiNoCase(const std::u16string& text, std::u16string_view name) {
-  if (text.size() != name.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (AsciiUpper(text[i]) != AsciiUpper(name[i])) return false;
-  }
-  return true;
-}
-
 void ApplySilent(SfxSession& session, const std::u16string& value) {
   if (session.silent_level == 1) return;
   session.silent_level = (!value.empty() && IsAsciiDigit(value[0])) ? value[0] - u'0' : 2;

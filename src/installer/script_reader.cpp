@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "foundation/text_char_class.h"
+
 namespace qrx {
 namespace {
 
@@ -18,18 +20,10 @@ constexpr std::array<std::u16string_view, 15> kCommandNames = {
 };
 static_assert(kCommandNames.size() == static_cast<std::size_t>(ScriptCommand::None));
 
-constexpr char16_t FoldAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
-
 // The names are ASCII letters only, so the case-insensitive compare of the
 // whole command part reduces to folding ASCII letters: any other unit in the
 // command part differs from every letter of a name.
-bool EqualsName(const std::u16string& part, std::u16string_view name) {
-  if (part.size() != name.size()) return false;
-  for (std::size_t i = 0; i < part.size(); ++i) {
-    if (FoldAscii(part[i]) != FoldAscii(name[i])) return false;
-  }
-  return true;
-}
+bool EqualsName(const std::u16string& part, std::u16string_view name) { return EqualsAsciiNoCase(part, name); }
 
 }  // namespace
 

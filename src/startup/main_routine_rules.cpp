@@ -1,6 +1,7 @@
 #include "startup/main_routine_rules.h"
 
 #include "foundation/error_tracker.h"
+#include "foundation/text_char_class.h"
 #include "foundation/text_format.h"
 #include "startup/sfx_session.h"
 
@@ -16,15 +17,7 @@ bool IsRemovableTempFolder(std::u16string_view folder) {
   std::size_t slash = folder.find_last_of(u"\\/");
   std::u16string_view last = slash == std::u16string_view::npos ? folder : folder.substr(slash + 1);
   constexpr std::u16string_view kPrefix = u"QrxSFX";
-  if (last.size() < kPrefix.size()) return false;
-  for (std::size_t i = 0; i < kPrefix.size(); ++i) {
-    char16_t c = last[i];
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-    char16_t p = kPrefix[i];
-    if (p >= u'a' && p <= u'z') p = static_cast<char16_t>(p - u'a' + u'A');
-    if (c != p) return false;
-  }
-  return true;
+  return last.size() >= kPrefix.size() && EqualsAsciiNoCase(last.substr(0, kPrefix.size()), kPrefix);
 }
 
 void ApplyCancelRule(ErrorTracker& tracker, const SfxSession& session) {
