@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "session/sfx_session.h"
 #include "startup/command_line_switches.h"
 #include "startup/setup_environment.h"
-#include "startup/sfx_session.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::u16string line;

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "installer/script_interpreter.h"
-#include "startup/sfx_session.h"
 #include "../../tests/unit/installer/fake_script_host.h"
+#include "installer/script_interpreter.h"
+#include "session/sfx_session.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

@@ -5,7 +5,7 @@
 #include "foundation/error_tracker_system.h"
 #include "foundation/message_sink.h"
 #include "localisation/message_text.h"
-#include "startup/sfx_session.h"
+#include "session/sfx_session.h"
 
 namespace qrx {
 namespace {

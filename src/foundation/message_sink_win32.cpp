@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "startup/sfx_session.h"
+#include "session/sfx_session.h"
 
 namespace qrx {
 namespace {

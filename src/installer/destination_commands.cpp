@@ -6,7 +6,7 @@
 #include "foundation/text_compare.h"
 #include "foundation/text_number.h"
 #include "installer/script_host.h"
-#include "startup/sfx_session.h"
+#include "session/sfx_session.h"
 
 namespace qrx {
 namespace {

@@ -10,7 +10,7 @@
 #include "installer/password_prompt.h"
 #include "installer/start_dialog_win32.h"
 #include "resources/resource_ids.h"
-#include "startup/sfx_session.h"
+#include "session/sfx_session.h"
 
 namespace qrx {
 namespace {

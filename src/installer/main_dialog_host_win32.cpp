@@ -13,7 +13,7 @@
 #include "installer/registry.h"
 #include "installer/script_interpreter.h"
 #include "resources/resource_ids.h"
-#include "startup/sfx_session.h"
+#include "session/sfx_session.h"
 
 namespace qrx {
 namespace {

@@ -10,7 +10,7 @@
 #include "installer/destination_commands.h"
 #include "installer/script_host.h"
 #include "installer/script_reader.h"
-#include "startup/sfx_session.h"
+#include "session/sfx_session.h"
 
 namespace qrx {
 namespace {

@@ -32,7 +32,7 @@
 #include "installer/password_prompt.h"
 #include "localisation/message_text.h"
 #include "resources/resource_ids.h"
-#include "startup/sfx_session.h"
+#include "session/sfx_session.h"
 
 namespace qrx {
 namespace {

@@ -4,7 +4,7 @@
 #include "foundation/text_char_class.h"
 #include "foundation/text_tokenize.h"
 #include "foundation/wipe.h"
-#include "startup/sfx_session.h"
+#include "session/sfx_session.h"
 
 namespace qrx {
 namespace {

@@ -3,7 +3,7 @@
 #include "foundation/error_tracker.h"
 #include "foundation/text_char_class.h"
 #include "foundation/text_format.h"
-#include "startup/sfx_session.h"
+#include "session/sfx_session.h"
 
 namespace qrx {
 

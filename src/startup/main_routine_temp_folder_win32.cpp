@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "session/sfx_session.h"
 #include "startup/main_routine.h"
 #include "startup/main_routine_rules.h"
-#include "startup/sfx_session.h"
 
 namespace qrx {
 

@@ -11,10 +11,10 @@
 #include "foundation/path_system.h"
 #include "installer/html_viewer.h"
 #include "installer/start_dialog_win32.h"
+#include "session/sfx_session.h"
 #include "startup/command_line_switches.h"
 #include "startup/main_routine_rules.h"
 #include "startup/setup_environment.h"
-#include "startup/sfx_session.h"
 #include "startup/ui_components.h"
 
 namespace qrx {

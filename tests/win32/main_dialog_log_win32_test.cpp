@@ -11,7 +11,7 @@
 #include "foundation/text_win32_cast.h"
 #include "installer/start_dialog_win32.h"
 #include "resources/resource_ids.h"
-#include "startup/sfx_session.h"
+#include "session/sfx_session.h"
 
 namespace qrx {
 namespace {

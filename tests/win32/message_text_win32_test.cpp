@@ -14,7 +14,7 @@
 #include "foundation/message_sink.h"
 #include "localisation/identifier_table.h"
 #include "localisation/message_text.h"
-#include "startup/sfx_session.h"
+#include "session/sfx_session.h"
 
 namespace qrx {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "session/sfx_session.h"
 #include "startup/main_routine.h"
-#include "startup/sfx_session.h"
 
 namespace qrx {
 namespace {

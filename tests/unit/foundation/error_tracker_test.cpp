@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "foundation/error_tracker_system.h"
+#include "session/sfx_session.h"
 #include "unit/foundation/recording_sink.h"
-#include "startup/sfx_session.h"
 
 namespace qrx {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "installer/script_interpreter.h"
-#include "startup/sfx_session.h"
+#include "session/sfx_session.h"
 #include "unit/installer/fake_script_host.h"
 
 namespace qrx {

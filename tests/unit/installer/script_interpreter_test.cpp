@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "startup/sfx_session.h"
+#include "session/sfx_session.h"
 #include "unit/installer/fake_script_host.h"
 
 namespace qrx {

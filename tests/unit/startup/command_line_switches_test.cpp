@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "session/sfx_session.h"
 #include "startup/setup_environment.h"
-#include "startup/sfx_session.h"
 
 namespace qrx {
 namespace {

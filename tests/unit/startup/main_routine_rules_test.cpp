@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "foundation/error_tracker.h"
-#include "startup/sfx_session.h"
+#include "session/sfx_session.h"
 #include "unit/foundation/recording_sink.h"
 
 namespace qrx {

@@ -1,4 +1,4 @@
-#include "startup/sfx_session.h"
+#include "session/sfx_session.h"
 
 #include "foundation/wipe.h"
 
