@@ -54,7 +54,8 @@ INT_PTR CALLBACK PasswordDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
   return FALSE;
 }
 
-INT_PTR CALLBACK LicenseDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+// The WM_INITDIALOG parameter is the HtmlViewer the text is shown in.
+INT_PTR CALLBACK LicenseDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   try {
     DialogPrologue(dialog, message, L"LICENSEDLG");
     SfxSession& session = Session();
@@ -69,7 +70,7 @@ INT_PTR CALLBACK LicenseDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         SendDlgItemMessageW(dialog, IDC_LICENSE_TEXT, EM_EXLIMITTEXT, 0, kLicenseTextLimit);
         SendDlgItemMessageW(dialog, IDC_LICENSE_TEXT, EM_SETBKGNDCOLOR, 0, GetSysColor(COLOR_BTNFACE));
         SetForegroundWindow(dialog);
-        ShowTextInViewer(session.license_viewer, GetModuleHandleW(nullptr), GetDlgItem(dialog, IDC_LICENSE_TEXT),
+        ShowTextInViewer(reinterpret_cast<HtmlViewer*>(lParam), GetModuleHandleW(nullptr), GetDlgItem(dialog, IDC_LICENSE_TEXT),
                          session.license_text, nullptr, false);
         // Focus on Accept, so that the text is not shown selected.
         SetFocus(GetDlgItem(dialog, IDOK));
@@ -112,8 +113,9 @@ bool OnPasswordNeeded(int kind, const std::u16string& fileName, ProtectedPasswor
 
 void ForgetPassword() { Session().archive_password.Clear(); }
 
-int ShowLicense() {
-  INT_PTR answer = DialogBoxParamW(GetModuleHandleW(nullptr), L"LICENSEDLG", nullptr, LicenseDlgProc, 0);
+int ShowLicense(HtmlViewer* viewer) {
+  INT_PTR answer = DialogBoxParamW(GetModuleHandleW(nullptr), L"LICENSEDLG", nullptr, LicenseDlgProc,
+                                   reinterpret_cast<LPARAM>(viewer));
   return answer == 0 ? 0 : 1;
 }
 

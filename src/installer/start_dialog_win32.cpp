@@ -22,11 +22,11 @@
 #include "foundation/path_system.h"
 #include "foundation/text_win32_cast.h"
 #include "installer/destination_commands.h"
-#include "installer/destination_probe.h"
 #include "installer/dialog_callbacks_win32.h"
 #include "installer/dialog_controls_win32.h"
 #include "installer/dialog_text.h"
 #include "installer/html_viewer.h"
+#include "installer/installer_main.h"
 #include "installer/main_dialog_host_win32.h"
 #include "installer/message_ids.h"
 #include "installer/password_prompt.h"
@@ -44,6 +44,11 @@ constexpr LONG_PTR kNoPrefixStyle = 0x80;  // SS_NOPREFIX
 
 HWND Dialog() { return static_cast<HWND>(Session().main_window); }
 
+// The context RunInstaller handed to the running dialog, or none.
+const StartDialogContext* g_context = nullptr;
+
+HtmlViewer* IntroViewer() { return g_context ? g_context->intro_viewer : nullptr; }
+
 MainDialogSink& DialogSink() {
   static MainDialogSink sink;
   return sink;
@@ -52,7 +57,7 @@ MainDialogSink& DialogSink() {
 void SetItemMessageText(HWND dialog, int id, UINT messageId) { SetDlgItemTextW(dialog, id, MessageTextW(messageId)); }
 
 void ShowIntro(HWND dialog, const std::u16string& text) {
-  ShowTextInViewer(Session().intro_viewer, GetModuleHandleW(nullptr), GetDlgItem(dialog, IDC_INFOTEXT), text,
+  ShowTextInViewer(IntroViewer(), GetModuleHandleW(nullptr), GetDlgItem(dialog, IDC_INFOTEXT), text,
                    nullptr, false);
 }
 
@@ -206,7 +211,7 @@ void OnOk(HWND dialog) {
   // A user-only temporary folder is not made here: the probe below creates
   // the destination with default security.
 
-  const DestinationProbe probe = ProbeDestination(destination, session.elevated_child);
+  const DestinationProbe probe = g_context->services.ProbeDestination(destination, session.elevated_child);
   if (probe.usable) return RunInstallation(dialog);
 
   // Elevation is not available in this build: an unusable destination ends here.
@@ -252,7 +257,7 @@ bool RunDialogStartPasses(HWND dialog) {
     SetForegroundWindow(dialog);
     if (!session.elevated_child) {
       RunScriptPass(dialog, ScriptPass::PassLicense);
-      if (!session.license_text.empty() && ShowLicense() == 0) {
+      if (!session.license_text.empty() && ShowLicense(g_context->license_viewer) == 0) {
         session.cancelled = true;
         EndDialog(dialog, 1);
         return false;
@@ -330,7 +335,7 @@ void AppendLogText(bool bold, const std::u16string& text) {
   if (!dialog) return;
   HWND log = GetDlgItem(dialog, IDC_INFOTEXT);
   if (!session.log_started) {
-    DestroyViewerWindow(session.intro_viewer);
+    DestroyViewerWindow(IntroViewer());
     ShowWindow(log, SW_SHOW);
     SetWindowTextW(log, L"");
     session.log_started = true;
@@ -356,13 +361,14 @@ void AppendLogText(bool bold, const std::u16string& text) {
   SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L"\r\n"));
 }
 
-INT_PTR CALLBACK StartDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK StartDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   // No exception may cross into the dialog manager: the procedure is
   // re-entered from inside the engine while it pumps messages.
   try {
     DialogPrologue(dialog, message, L"STARTDLG");
     switch (message) {
       case WM_INITDIALOG:
+        g_context = reinterpret_cast<const StartDialogContext*>(lParam);
         try {
           OnInitDialog(dialog);
         } catch (const std::bad_alloc&) {
@@ -386,6 +392,7 @@ INT_PTR CALLBACK StartDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) 
         // Lines reported after the dialog has gone go to the default sink.
         Errors().SetSink(nullptr);
         Session().main_window = nullptr;
+        g_context = nullptr;
         return FALSE;
     }
   } catch (...) {

@@ -9,7 +9,20 @@
 
 namespace qrx {
 
-// The dialog procedure the main routine opens STARTDLG with.
+class HtmlViewer;
+class InstallerServices;
+
+// What STARTDLG works with, owned by RunInstaller for as long as the dialog
+// runs: the start-up services and the viewers of the introduction and the
+// license (either viewer may be null: the placeholder then shows the text).
+struct StartDialogContext {
+  InstallerServices& services;
+  HtmlViewer* intro_viewer;
+  HtmlViewer* license_viewer;
+};
+
+// The dialog procedure of STARTDLG; the WM_INITDIALOG parameter points to the
+// StartDialogContext.
 INT_PTR CALLBACK StartDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Handles at most one waiting window message, through the main dialog's

@@ -24,8 +24,6 @@ struct ElevationHandover {
   void Reset();
 };
 
-class HtmlViewer;
-
 struct SfxSession {
   // Paths and texts.
   std::u16string module_path;
@@ -81,8 +79,6 @@ struct SfxSession {
   ProtectedPassword entered_password;
   void* app_icon = nullptr;     // icon handle
   void* side_bitmap = nullptr;  // bitmap handle, or none
-  HtmlViewer* intro_viewer = nullptr;
-  HtmlViewer* license_viewer = nullptr;
 };
 
 // The process's one session, created with the defaults above before the main

@@ -1,6 +1,6 @@
 // The main routine, step by step. Preparation (start directory, UI libraries,
-// command line, environment, icon), the modal main dialog, then wind-down
-// (viewers, temporary folder, password, side picture) and the exit code.
+// command line, environment, icon), the installer (the modal main dialog),
+// then wind-down (temporary folder, password, side picture) and the exit code.
 #include "startup/main_routine.h"
 
 #include <windows.h>
@@ -9,10 +9,10 @@
 
 #include "foundation/error_tracker.h"
 #include "foundation/path_system.h"
-#include "installer/html_viewer.h"
-#include "installer/start_dialog_win32.h"
+#include "installer/installer_main.h"
 #include "session/sfx_session.h"
 #include "startup/command_line_switches.h"
+#include "startup/installer_services.h"
 #include "startup/main_routine_rules.h"
 #include "startup/setup_environment.h"
 #include "startup/ui_components.h"
@@ -79,17 +79,9 @@ std::uint32_t RunMainRoutine() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   session.app_icon = LoadIconW(instance, MAKEINTRESOURCEW(kAppIconId));
   // The side picture and the language block are loaded here.
-  session.intro_viewer = NewHtmlViewer();
-  session.license_viewer = NewHtmlViewer();
+  StartupServices services;
+  RunInstaller(services);
 
-  DialogBoxParamW(instance, L"STARTDLG", nullptr, StartDlgProc, 0);
-
-  HtmlViewer* introViewer = session.intro_viewer;
-  HtmlViewer* licenseViewer = session.license_viewer;
-  session.intro_viewer = nullptr;
-  session.license_viewer = nullptr;
-  ReleaseViewer(introViewer);
-  ReleaseViewer(licenseViewer);
   if (session.cleanup_delay_ms != 0) Sleep(static_cast<DWORD>(session.cleanup_delay_ms));
   if (session.temp_mode) RemoveTempFolder();
   session.entered_password.Clear();
