@@ -12,7 +12,7 @@
 
 #include "bench_util.h"
 #include "engine/crypto/aes.h"
-#include "engine/crypto/cpu_features.h"
+#include "foundation/cpu_features.h"
 #include "engine/crypto/hmac_sha1.h"
 #include "engine/crypto/pbkdf2.h"
 #include "engine/crypto/sha1.h"

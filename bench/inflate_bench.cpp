@@ -147,7 +147,7 @@ struct OursSubject {
     host.Reset(stream.data(), stream.size());
     host.flushSizes.clear();
     crc = 0xFFFFFFFF;
-    if (qrx::Inflate(host, isDeflate64) != qrx::kInflateOk) std::abort();
+    if (qrx::Inflate(host, isDeflate64) != qrx::InflateResult::kOk) std::abort();
     crc ^= 0xFFFFFFFF;
   }
   const Bytes& stream;

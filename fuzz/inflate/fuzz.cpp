@@ -67,10 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (ours.output.size() < kMaxOutput) ours.output.insert(ours.output.end(), bytes, bytes + count);
     else tooLong = true;
   };
-  const int result = qrx::Inflate(ours, false);
+  const qrx::InflateResult result = qrx::Inflate(ours, false);
   const ZlibVerdict zlib = ZlibInflate(stream, streamSize);
   if (!tooLong && zlib.output.size() < kMaxOutput) {
-    const bool oursOk = result == qrx::kInflateOk;
+    const bool oursOk = result == qrx::InflateResult::kOk;
     if (oursOk && zlib.ok) {
       if (ours.output != zlib.output) __builtin_trap();
     } else if (oursOk != zlib.ok) {

@@ -107,19 +107,19 @@ void FillLevel(CodeSet& set, std::uint32_t base, unsigned width, unsigned depth,
   }
 }
 
-int Build(const std::uint8_t* lengths, unsigned count, unsigned simpleCount,
-          const std::uint16_t* bases, const std::uint8_t* extraBits, bool cutAtEndOfBlock,
-          DecodingTable** tableOut, int* bitWidth) {
+TableResult Build(const std::uint8_t* lengths, unsigned count, unsigned simpleCount,
+                  const std::uint16_t* bases, const std::uint8_t* extraBits, bool cutAtEndOfBlock,
+                  DecodingTable** tableOut, int* bitWidth) {
   *tableOut = nullptr;
-  if (count > kMaxSymbols) return kTableBad;
+  if (count > kMaxSymbols) return TableResult::kBad;
   unsigned lengthCounts[kMaxCodeLength + 1] = {};
   for (unsigned s = 0; s < count; ++s) {
-    if (lengths[s] > kMaxCodeLength) return kTableBad;
+    if (lengths[s] > kMaxCodeLength) return TableResult::kBad;
     ++lengthCounts[lengths[s]];
   }
   if (lengthCounts[0] == count) {  // no codes at all: an empty table
     *bitWidth = 0;
-    return kTableComplete;
+    return TableResult::kComplete;
   }
   // Over-subscription: the codes of each length must fit in what is left.
   int left = 1;
@@ -127,7 +127,7 @@ int Build(const std::uint8_t* lengths, unsigned count, unsigned simpleCount,
   unsigned longest = 0;
   for (unsigned length = 1; length <= kMaxCodeLength; ++length) {
     left = left * 2 - static_cast<int>(lengthCounts[length]);
-    if (left < 0) return kTableBad;
+    if (left < 0) return TableResult::kBad;
     if (lengthCounts[length] != 0) {
       if (shortest == 0) shortest = length;
       longest = length;
@@ -171,9 +171,9 @@ int Build(const std::uint8_t* lengths, unsigned count, unsigned simpleCount,
   set.nextFree = 1u << width;
   FillLevel(set, 0, width, 0, 0, set.used);
   const std::uint32_t entryCount = set.nextFree;
-  if (entryCount > 65536) return kTableBad;  // links are 16-bit indexes
+  if (entryCount > 65536) return TableResult::kBad;  // links are 16-bit indexes
   void* block = std::malloc(sizeof(DecodingTable) + sizeof(DecodingEntry) * entryCount);
-  if (block == nullptr) return kTableNoMemory;
+  if (block == nullptr) return TableResult::kNoMemory;
   auto* table = static_cast<DecodingTable*>(block);
   table->entries = reinterpret_cast<DecodingEntry*>(static_cast<unsigned char*>(block) +
                                                     sizeof(DecodingTable));
@@ -184,20 +184,21 @@ int Build(const std::uint8_t* lengths, unsigned count, unsigned simpleCount,
 
   *tableOut = table;
   *bitWidth = static_cast<int>(width);
-  return incomplete && longest > 1 ? kTableIncomplete : kTableComplete;
+  return incomplete && longest > 1 ? TableResult::kIncomplete : TableResult::kComplete;
 }
 
 }  // namespace
 
-int BuildDecodingTable(const std::uint8_t* lengths, unsigned count, unsigned simpleCount,
-                       const std::uint16_t* bases, const std::uint8_t* extraBits,
-                       DecodingTable** tableOut, int* bitWidth) {
+TableResult BuildDecodingTable(const std::uint8_t* lengths, unsigned count, unsigned simpleCount,
+                               const std::uint16_t* bases, const std::uint8_t* extraBits,
+                               DecodingTable** tableOut, int* bitWidth) {
   return Build(lengths, count, simpleCount, bases, extraBits, true, tableOut, bitWidth);
 }
 
-int BuildDecodingTableUncut(const std::uint8_t* lengths, unsigned count, unsigned simpleCount,
-                            const std::uint16_t* bases, const std::uint8_t* extraBits,
-                            DecodingTable** tableOut, int* bitWidth) {
+TableResult BuildDecodingTableUncut(const std::uint8_t* lengths, unsigned count,
+                                    unsigned simpleCount, const std::uint16_t* bases,
+                                    const std::uint8_t* extraBits, DecodingTable** tableOut,
+                                    int* bitWidth) {
   return Build(lengths, count, simpleCount, bases, extraBits, false, tableOut, bitWidth);
 }
 

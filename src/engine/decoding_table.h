@@ -37,11 +37,13 @@ struct DecodingTable {
   std::uint32_t entryCount;
 };
 
-// Results of BuildDecodingTable.
-constexpr int kTableComplete = 0;
-constexpr int kTableIncomplete = 1;   // code incomplete and longer than one bit (table still built)
-constexpr int kTableBad = 2;          // over-subscribed lengths or a length above 16
-constexpr int kTableNoMemory = 3;
+// Results of BuildDecodingTable, in the order of their numbers 0 to 3.
+enum class TableResult {
+  kComplete,    // a complete code, or no code at all
+  kIncomplete,  // code incomplete and longer than one bit (table still built)
+  kBad,         // over-subscribed lengths or a length above 16
+  kNoMemory,
+};
 
 // Builds the lookup tables for `count` code lengths (0 = symbol unused, at most 16).
 // Symbols below `simpleCount` are literals (below 256) or the end of block (256);
@@ -50,17 +52,19 @@ constexpr int kTableNoMemory = 3;
 // `bitWidth` holds the wanted primary width and comes back as the width used: lowered
 // to the longest length present, raised to the shortest, and, for more than 256
 // symbols, cut so that no level extends past the end-of-block code's length.
-// When every length is 0 the result is 0 with *tableOut null and *bitWidth 0.
-// On results 0 and 1 *tableOut owns the table; on 2 and 3 it is null.
-int BuildDecodingTable(const std::uint8_t* lengths, unsigned count, unsigned simpleCount,
-                       const std::uint16_t* bases, const std::uint8_t* extraBits,
-                       DecodingTable** tableOut, int* bitWidth);
+// When every length is 0 the result is kComplete with *tableOut null and
+// *bitWidth 0. On kComplete and kIncomplete *tableOut owns the table; on kBad
+// and kNoMemory it is null.
+TableResult BuildDecodingTable(const std::uint8_t* lengths, unsigned count, unsigned simpleCount,
+                               const std::uint16_t* bases, const std::uint8_t* extraBits,
+                               DecodingTable** tableOut, int* bitWidth);
 
 // The same without the end-of-block cut: the decoder's own tables, whose bit reader
 // never needs bits beyond a code, are one primary level and single sub-tables.
-int BuildDecodingTableUncut(const std::uint8_t* lengths, unsigned count, unsigned simpleCount,
-                            const std::uint16_t* bases, const std::uint8_t* extraBits,
-                            DecodingTable** tableOut, int* bitWidth);
+TableResult BuildDecodingTableUncut(const std::uint8_t* lengths, unsigned count,
+                                    unsigned simpleCount, const std::uint16_t* bases,
+                                    const std::uint8_t* extraBits, DecodingTable** tableOut,
+                                    int* bitWidth);
 
 // Releases a table set built by BuildDecodingTable; null is allowed.
 void FreeDecodingTable(DecodingTable* table);

@@ -100,6 +100,18 @@ bool AuthenticationCodeMatches(ExtractionContext& ctx) {
          ConstantTimeEqual(stored, computed, kAuthCodeSize);
 }
 
+// The member's result for the decoder's: a decoded member is fine, a decoder
+// out of memory is ResultNoMemory, and anything else is a damaged member.
+int ResultOfInflate(InflateResult decoded) {
+  switch (decoded) {
+    case InflateResult::kOk: return ResultOk;
+    case InflateResult::kNoMemory: return ResultNoMemory;
+    case InflateResult::kBadData:
+    case InflateResult::kBadCode: return ResultError;
+  }
+  return ResultError;
+}
+
 // Deletes an output file that is not to be kept. CloseOutputFile has already
 // given it the entry's attributes, and Windows refuses to delete a read-only
 // file, so they are reset first.
@@ -141,8 +153,7 @@ int ExtractMember(ExtractionContext& ctx, const std::u16string& name, bool known
       break;
     case zip::kMethodDeflate:
     case zip::kMethodDeflate64: {
-      const int r = Inflate(ctx, ctx.memberMethod == zip::kMethodDeflate64);
-      result = r == 0 ? 0 : r == 3 ? ResultNoMemory : ResultError;
+      result = ResultOfInflate(Inflate(ctx, ctx.memberMethod == zip::kMethodDeflate64));
       break;
     }
     default:

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/entry_record.h"
+#include "engine/window_size.h"
 #include "foundation/protected_password.h"
 
 namespace qrx {
@@ -23,7 +24,6 @@ struct ExtractOptions;
 
 constexpr std::size_t kInputBlockSize = 8192;
 constexpr std::size_t kInputHoldSize = 4;  // behind the block; the end-record search uses 3
-constexpr std::size_t kWindowSize = 65536;
 
 // State a decoding or decryption stage keeps for the rest of a run. Its
 // destructor must release, and for key material wipe, everything it holds.

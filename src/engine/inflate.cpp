@@ -16,7 +16,6 @@
 namespace qrx {
 namespace {
 
-constexpr std::size_t kWindowBytes = kInflateWindowSize;
 // Primary widths of the decoder's dynamic tables: wide enough that nearly every
 // code is one lookup, small enough to build quickly per block.
 constexpr int kLiteralTableBits = 11;
@@ -31,6 +30,20 @@ inline std::uint64_t LowBits(std::uint64_t bits, unsigned count) {
 
 inline bool IsLink(unsigned op) { return op - kOpLinkFirst <= kOpLinkLast - kOpLinkFirst; }
 
+// The block's result for the build of one of its tables. RFC 1951 leaves no
+// code-length or literal/length code incomplete (the distance code is the
+// caller's exception), and over-subscribed lengths make a code that cannot be
+// built.
+InflateResult ResultOfTable(TableResult table) {
+  switch (table) {
+    case TableResult::kComplete: return InflateResult::kOk;
+    case TableResult::kIncomplete: return InflateResult::kBadData;
+    case TableResult::kBad: return InflateResult::kBadCode;
+    case TableResult::kNoMemory: return InflateResult::kNoMemory;
+  }
+  return InflateResult::kBadCode;
+}
+
 struct TableGuard {
   DecodingTable* table = nullptr;
   ~TableGuard() { FreeDecodingTable(table); }
@@ -44,7 +57,7 @@ class MemberDecoder {
         isDeflate64_(isDeflate64),
         window_(host.Window()) {}
 
-  int Run();
+  InflateResult Run();
 
  private:
   // Careful bit input. Bits above bitCount_ are zero outside the fast loop; past
@@ -65,20 +78,20 @@ class MemberDecoder {
     return Drop(count);
   }
   bool DecodeCareful(const DecodingEntry* table, unsigned width, DecodingEntry* entryOut);
-  int Finish(int result);
+  InflateResult Finish(InflateResult result);
 
-  int StoredBlock();
-  int FixedBlock();
-  int DynamicBlock();
-  int DecodeCodes(const DecodingEntry* literals, unsigned literalBits,
-                  const DecodingEntry* distances, unsigned distanceBits);
+  InflateResult StoredBlock();
+  InflateResult FixedBlock();
+  InflateResult DynamicBlock();
+  InflateResult DecodeCodes(const DecodingEntry* literals, unsigned literalBits,
+                            const DecodingEntry* distances, unsigned distanceBits);
 
   void PutByte(std::uint8_t byte) {
     window_[pos_++] = byte;
-    if (pos_ == kWindowBytes) FlushWindow();
+    if (pos_ == kWindowSize) FlushWindow();
   }
   void FlushWindow() {
-    host_.FlushOutput(window_, kWindowBytes);
+    host_.FlushOutput(window_, kWindowSize);
     pos_ = 0;
   }
   void CopyCareful(std::size_t length, std::size_t distance);
@@ -139,7 +152,7 @@ bool MemberDecoder::DecodeCareful(const DecodingEntry* table, unsigned width,
 
 // Whole input bytes still in the bit buffer go back to the input when they came
 // from the current piece, so the caller sees exactly what the stream used.
-int MemberDecoder::Finish(int result) {
+InflateResult MemberDecoder::Finish(InflateResult result) {
   if (havePiece_) {
     const std::size_t unused = padBits_ == 0 ? bitCount_ / 8 : 0;
     const std::size_t back = std::min<std::size_t>(unused, in_ - pieceStart_);
@@ -148,36 +161,36 @@ int MemberDecoder::Finish(int result) {
   return result;
 }
 
-int MemberDecoder::Run() {
+InflateResult MemberDecoder::Run() {
   for (;;) {
     unsigned header;
-    if (!ReadBits(3, &header)) return Finish(kInflateBadData);  // BFINAL: 1 bit, BTYPE: 2 bits
-    int result;
+    if (!ReadBits(3, &header)) return Finish(InflateResult::kBadData);  // BFINAL: 1 bit, BTYPE: 2 bits
+    InflateResult result;
     switch (header >> 1) {
       case 0: result = StoredBlock(); break;
       case 1: result = FixedBlock(); break;
       case 2: result = DynamicBlock(); break;
-      default: result = kInflateBadCode; break;
+      default: result = InflateResult::kBadCode; break;  // block type 3
     }
-    if (result != kInflateOk) return Finish(result);
+    if (result != InflateResult::kOk) return Finish(result);
     // A cancel seen inside the block ended it in the middle: never decode on from there.
-    if (cancelled_ || host_.IsCancelRequested()) return Finish(kInflateBadData);
+    if (cancelled_ || host_.IsCancelRequested()) return Finish(InflateResult::kBadData);
     host_.OnProgress();
     if (header & 1) break;
   }
   host_.FlushOutput(window_, pos_);
-  return Finish(kInflateOk);
+  return Finish(InflateResult::kOk);
 }
 
-int MemberDecoder::StoredBlock() {
+InflateResult MemberDecoder::StoredBlock() {
   Drop(bitCount_ & 7);  // to the byte boundary: these bits are always real
   unsigned length, complement;
-  if (!ReadBits(16, &length) || !ReadBits(16, &complement)) return kInflateBadData;  // LEN, NLEN
-  if (((length + complement) & 0xFFFF) != 0xFFFF) return kInflateBadData;
+  if (!ReadBits(16, &length) || !ReadBits(16, &complement)) return InflateResult::kBadData;  // LEN, NLEN
+  if (((length + complement) & 0xFFFF) != 0xFFFF) return InflateResult::kBadData;
   // Bytes already in the bit buffer come first, then whole runs from the input.
   while (length > 0 && bitCount_ >= 8) {
     const auto byte = static_cast<std::uint8_t>(bits_);
-    if (!Drop(8)) return kInflateBadData;
+    if (!Drop(8)) return InflateResult::kBadData;
     PutByte(byte);
     --length;
   }
@@ -187,36 +200,36 @@ int MemberDecoder::StoredBlock() {
         in_ = inEnd_ = nullptr;
         havePiece_ = false;
         inputDone_ = true;
-        return kInflateBadData;
+        return InflateResult::kBadData;
       }
       pieceStart_ = in_;
       havePiece_ = true;
     }
     const std::size_t count =
         std::min({static_cast<std::size_t>(length), static_cast<std::size_t>(inEnd_ - in_),
-                  kWindowBytes - pos_});
+                  kWindowSize - pos_});
     std::memcpy(window_ + pos_, in_, count);
     in_ += count;
     pos_ += count;
     length -= static_cast<unsigned>(count);
-    if (pos_ == kWindowBytes) FlushWindow();
+    if (pos_ == kWindowSize) FlushWindow();
   }
-  return kInflateOk;
+  return InflateResult::kOk;
 }
 
-int MemberDecoder::FixedBlock() {
+InflateResult MemberDecoder::FixedBlock() {
   const FixedCodeTables* fixed;
-  const int result = GetFixedCodeTables(isDeflate64_, &fixed);
-  if (result != 0) return result;
+  const TableResult built = GetFixedCodeTables(isDeflate64_, &fixed);
+  if (built != TableResult::kComplete) return ResultOfTable(built);
   return DecodeCodes(fixed->literals->entries, fixed->literalBits, fixed->distances->entries,
                      fixed->distanceBits);
 }
 
-int MemberDecoder::DynamicBlock() {
+InflateResult MemberDecoder::DynamicBlock() {
   unsigned literalCount, distanceCount, lengthCodeCount;
   if (!ReadBits(5, &literalCount) || !ReadBits(5, &distanceCount) ||
       !ReadBits(4, &lengthCodeCount)) {
-    return kInflateBadData;
+    return InflateResult::kBadData;
   }
   literalCount += 257;   // HLIT
   distanceCount += 1;    // HDIST
@@ -225,14 +238,15 @@ int MemberDecoder::DynamicBlock() {
   std::uint8_t lengths[288 + 32] = {};
   for (unsigned i = 0; i < lengthCodeCount; ++i) {
     unsigned length;
-    if (!ReadBits(3, &length)) return kInflateBadData;
+    if (!ReadBits(3, &length)) return InflateResult::kBadData;
     lengths[kCodeLengthOrder[i]] = static_cast<std::uint8_t>(length);
   }
   TableGuard lengthTable;
   int width = kCodeLengthTableBits;
-  int result = BuildDecodingTable(lengths, 19, 19, nullptr, nullptr, &lengthTable.table, &width);
-  if (result != 0) return result == kTableIncomplete ? kInflateBadData : result;
-  if (lengthTable.table == nullptr) return kInflateBadData;  // no code-length codes at all
+  TableResult built =
+      BuildDecodingTable(lengths, 19, 19, nullptr, nullptr, &lengthTable.table, &width);
+  if (built != TableResult::kComplete) return ResultOfTable(built);
+  if (lengthTable.table == nullptr) return InflateResult::kBadData;  // no code-length codes at all
 
   // The literal/length and distance code lengths, as one sequence.
   const unsigned total = literalCount + distanceCount;
@@ -240,7 +254,7 @@ int MemberDecoder::DynamicBlock() {
   unsigned previous = 0;
   for (unsigned i = 0; i < total;) {
     DecodingEntry entry;
-    if (!DecodeCareful(lengthTable.table->entries, width, &entry)) return kInflateBadData;
+    if (!DecodeCareful(lengthTable.table->entries, width, &entry)) return InflateResult::kBadData;
     const unsigned symbol = EntryValue(entry);
     if (symbol < 16) {
       lengths[i++] = static_cast<std::uint8_t>(symbol);
@@ -249,18 +263,18 @@ int MemberDecoder::DynamicBlock() {
     }
     unsigned repeat, value = 0;
     if (symbol == 16) {
-      if (i == 0) return kInflateBadData;  // nothing to repeat
-      if (!ReadBits(2, &repeat)) return kInflateBadData;
+      if (i == 0) return InflateResult::kBadData;  // nothing to repeat
+      if (!ReadBits(2, &repeat)) return InflateResult::kBadData;
       repeat += 3;
       value = previous;
     } else if (symbol == 17) {
-      if (!ReadBits(3, &repeat)) return kInflateBadData;
+      if (!ReadBits(3, &repeat)) return InflateResult::kBadData;
       repeat += 3;
     } else {
-      if (!ReadBits(7, &repeat)) return kInflateBadData;
+      if (!ReadBits(7, &repeat)) return InflateResult::kBadData;
       repeat += 11;
     }
-    if (i + repeat > total) return kInflateBadData;
+    if (i + repeat > total) return InflateResult::kBadData;
     std::memset(lengths + i, static_cast<int>(value), repeat);
     i += repeat;
     previous = value;
@@ -268,18 +282,20 @@ int MemberDecoder::DynamicBlock() {
 
   TableGuard literalTable;
   int literalBits = kLiteralTableBits;
-  result = BuildDecodingTableUncut(lengths, literalCount, 257, method_.lengthBases,
-                                   method_.lengthExtraBits, &literalTable.table, &literalBits);
-  if (result != 0) return result == kTableIncomplete ? kInflateBadData : result;
-  if (literalTable.table == nullptr) return kInflateBadData;  // no literal/length codes
+  built = BuildDecodingTableUncut(lengths, literalCount, 257, method_.lengthBases,
+                                  method_.lengthExtraBits, &literalTable.table, &literalBits);
+  if (built != TableResult::kComplete) return ResultOfTable(built);
+  if (literalTable.table == nullptr) return InflateResult::kBadData;  // no literal/length codes
 
   // An incomplete distance code is accepted; so is none at all, as RFC 1951 allows
   // for blocks of literals only: a distance decoded from it is then invalid.
   TableGuard distanceTable;
   int distanceBits = kDistanceTableBits;
-  result = BuildDecodingTableUncut(lengths + literalCount, distanceCount, 0, kDistanceBases,
-                                   method_.distanceExtraBits, &distanceTable.table, &distanceBits);
-  if (result > kTableIncomplete) return result;
+  built = BuildDecodingTableUncut(lengths + literalCount, distanceCount, 0, kDistanceBases,
+                                  method_.distanceExtraBits, &distanceTable.table, &distanceBits);
+  if (built != TableResult::kComplete && built != TableResult::kIncomplete) {
+    return ResultOfTable(built);
+  }
   const DecodingEntry* distances =
       distanceTable.table != nullptr ? distanceTable.table->entries : kNoDistances;
   return DecodeCodes(literalTable.table->entries, literalBits, distances, distanceBits);
@@ -287,8 +303,8 @@ int MemberDecoder::DynamicBlock() {
 
 void MemberDecoder::CopyCareful(std::size_t length, std::size_t distance) {
   while (length > 0) {
-    const std::size_t src = (pos_ - distance) & (kWindowBytes - 1);
-    const std::size_t count = std::min({length, kWindowBytes - pos_, kWindowBytes - src});
+    const std::size_t src = (pos_ - distance) & (kWindowSize - 1);
+    const std::size_t count = std::min({length, kWindowSize - pos_, kWindowSize - src});
     if (src < pos_ && pos_ - src < count) {
       for (std::size_t i = 0; i < count; ++i) window_[pos_ + i] = window_[src + i];
     } else {
@@ -297,29 +313,32 @@ void MemberDecoder::CopyCareful(std::size_t length, std::size_t distance) {
     }
     pos_ += count;
     length -= count;
-    if (pos_ == kWindowBytes) FlushWindow();
+    if (pos_ == kWindowSize) FlushWindow();
   }
 }
 
-int MemberDecoder::DecodeCodes(const DecodingEntry* literals, unsigned literalBits,
-                               const DecodingEntry* distances, unsigned distanceBits) {
+InflateResult MemberDecoder::DecodeCodes(const DecodingEntry* literals, unsigned literalBits,
+                                         const DecodingEntry* distances, unsigned distanceBits) {
   const FastLoopTables tables{literals, distances, (std::uint64_t{1} << literalBits) - 1,
                               (std::uint64_t{1} << distanceBits) - 1};
   for (;;) {
     // ---- fast loop ----
     if (padBits_ == 0 && static_cast<std::size_t>(inEnd_ - in_) >= kFastInputMargin) {
       FastLoopState state{in_, inEnd_ - kFastInputMargin, bits_, bitCount_, pos_, codesLeft_, 0, 0};
-      const int outcome = RunFastLoop(state, window_, tables);
+      const FastLoopOutcome outcome = RunFastLoop(state, window_, tables);
       in_ = state.in;
       bits_ = LowBits(state.bits, state.count);
       bitCount_ = state.count;
       pos_ = state.pos;
       codesLeft_ = state.codesLeft;
-      if (outcome == kFastNeedsCarefulCopy) {
-        CopyCareful(state.length, state.distance);
-        continue;
+      switch (outcome) {
+        case FastLoopOutcome::kLeft: break;  // on with the careful path
+        case FastLoopOutcome::kNeedsCarefulCopy:
+          CopyCareful(state.length, state.distance);
+          continue;
+        case FastLoopOutcome::kEndOfBlock: return InflateResult::kOk;
+        case FastLoopOutcome::kBadData: return InflateResult::kBadData;
       }
-      if (outcome != kFastLeft) return outcome;
     }
 
     // ---- careful path: one code ----
@@ -327,33 +346,33 @@ int MemberDecoder::DecodeCodes(const DecodingEntry* literals, unsigned literalBi
       host_.OnPumpMessages();
       if (host_.IsCancelRequested()) {
         cancelled_ = true;
-        return kInflateOk;
+        return InflateResult::kOk;
       }
       codesLeft_ = kCodesPerPump;
       continue;
     }
     DecodingEntry entry;
-    if (!DecodeCareful(literals, literalBits, &entry)) return kInflateBadData;
+    if (!DecodeCareful(literals, literalBits, &entry)) return InflateResult::kBadData;
     --codesLeft_;
     unsigned op = EntryOp(entry);
     if (op == kOpLiteral) {
       PutByte(static_cast<std::uint8_t>(EntryValue(entry)));
       continue;
     }
-    if (op == kOpEndOfBlock) return kInflateOk;
+    if (op == kOpEndOfBlock) return InflateResult::kOk;
     unsigned extra;
-    if (!ReadBits(op, &extra)) return kInflateBadData;
+    if (!ReadBits(op, &extra)) return InflateResult::kBadData;
     const std::size_t length = EntryValue(entry) + extra;
-    if (!DecodeCareful(distances, distanceBits, &entry)) return kInflateBadData;
+    if (!DecodeCareful(distances, distanceBits, &entry)) return InflateResult::kBadData;
     op = EntryOp(entry);
-    if (!ReadBits(op, &extra)) return kInflateBadData;
+    if (!ReadBits(op, &extra)) return InflateResult::kBadData;
     CopyCareful(length, EntryValue(entry) + extra);
   }
 }
 
 }  // namespace
 
-int Inflate(InflateHost& host, bool isDeflate64) {
+InflateResult Inflate(InflateHost& host, bool isDeflate64) {
   MemberDecoder decoder(host, isDeflate64);
   return decoder.Run();
 }

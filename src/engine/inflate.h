@@ -5,24 +5,27 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/window_size.h"
+
 namespace qrx {
 
 struct ExtractionContext;
 
-constexpr std::size_t kInflateWindowSize = 65536;
 // Pumping and the cancel test happen once per this many decoded codes.
 constexpr std::uint32_t kCodesPerPump = 65536;
 
-// Results of Inflate.
-constexpr int kInflateOk = 0;
-constexpr int kInflateBadData = 1;     // bad or truncated data, or cancelled
-constexpr int kInflateBadCode = 2;     // over-subscribed code lengths, or block type 3
-constexpr int kInflateNoMemory = 3;    // tables could not be allocated
+// Results of Inflate, in the order of their numbers 0 to 3.
+enum class InflateResult {
+  kOk,        // the member decoded to the end of its final block
+  kBadData,   // bad or truncated data, or cancelled
+  kBadCode,   // over-subscribed code lengths, or block type 3
+  kNoMemory,  // tables could not be allocated
+};
 
 // What the decoder needs from the member it decodes.
 class InflateHost {
  public:
-  // The window: kInflateWindowSize bytes, kept as they are between members so that
+  // The window: kWindowSize bytes, kept as they are between members so that
   // a distance may reach back into what an earlier member left there.
   virtual std::uint8_t* Window() = 0;
   // Hands out the next bytes of the member's input as [*next, *end), non-empty;
@@ -43,15 +46,15 @@ class InflateHost {
   ~InflateHost() = default;
 };
 
-// Decodes one member. Returns a kInflate* result; a cancel ends with kInflateBadData.
-// The fixed-code tables stay cached until ReleaseFixedTables (inflate_tables.h).
-int Inflate(InflateHost& host, bool isDeflate64);
+// Decodes one member; a cancel ends with kBadData. The fixed-code tables stay
+// cached until ReleaseFixedTables (inflate_tables.h).
+InflateResult Inflate(InflateHost& host, bool isDeflate64);
 
 // Decodes the engine's current member: input from the member's input (already
 // limited to the member, decrypted when it is encrypted), the window
 // ctx.storeWindow, output to FlushOutput, progress, pumping and cancel through
 // ctx.callbacks. The first call of a run hangs the release of the cached fixed
 // tables on ctx.decoderState.
-int Inflate(ExtractionContext& ctx, bool isDeflate64);
+InflateResult Inflate(ExtractionContext& ctx, bool isDeflate64);
 
 }  // namespace qrx

@@ -12,8 +12,6 @@
 namespace qrx {
 namespace {
 
-static_assert(kWindowSize == kInflateWindowSize);
-
 // Frees the fixed-code tables when the engine ends the run and drops its state.
 class FixedTablesOfRun final : public RunScopedState {
  public:
@@ -79,7 +77,7 @@ class ContextInflateHost final : public InflateHost {
 
 }  // namespace
 
-int Inflate(ExtractionContext& ctx, bool isDeflate64) {
+InflateResult Inflate(ExtractionContext& ctx, bool isDeflate64) {
   if (!ctx.decoderState) ctx.decoderState = std::make_unique<FixedTablesOfRun>();
   ContextInflateHost host(ctx);
   return Inflate(host, isDeflate64);

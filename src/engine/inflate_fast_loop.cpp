@@ -3,13 +3,7 @@
 #include "engine/inflate_fast_loop.h"
 
 #include "engine/inflate_copy.h"
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <cpuid.h>
-#endif
-
-static_assert(qrx::kFastPositionLimit + 2 + qrx::kMaxFastLength + qrx::inflate_copy::kCopySlack <=
-              qrx::kFastWindowSize);
+#include "foundation/cpu_features.h"
 
 namespace qrx {
 namespace {
@@ -30,8 +24,8 @@ inline bool IsLink(unsigned op) { return op - kOpLinkFirst <= kOpLinkLast - kOpL
 #define QRX_ALWAYS_INLINE inline
 #endif
 
-QRX_ALWAYS_INLINE int FastLoopBody(FastLoopState& state, std::uint8_t* const window,
-                                   const FastLoopTables& tables) {
+QRX_ALWAYS_INLINE FastLoopOutcome FastLoopBody(FastLoopState& state, std::uint8_t* const window,
+                                               const FastLoopTables& tables) {
   const std::uint8_t* in = state.in;
   const std::uint8_t* const inLimit = state.inLimit;
   std::uint64_t bits = state.bits;
@@ -42,7 +36,7 @@ QRX_ALWAYS_INLINE int FastLoopBody(FastLoopState& state, std::uint8_t* const win
   const DecodingEntry* const distances = tables.distances;
   const std::uint64_t literalMask = tables.literalMask;
   const std::uint64_t distanceMask = tables.distanceMask;
-  int outcome = kFastLeft;
+  FastLoopOutcome outcome = FastLoopOutcome::kLeft;
   // Whether another pass may start with the window position at p.
   const auto canPass = [&](std::size_t p) {
     return in <= inLimit && p <= kFastPositionLimit && codesLeft >= kMaxCodesPerPass;
@@ -107,7 +101,7 @@ QRX_ALWAYS_INLINE int FastLoopBody(FastLoopState& state, std::uint8_t* const win
         --codesLeft;
         bits >>= EntryBits(entry);
         count -= EntryBits(entry);
-        outcome = op == kOpEndOfBlock ? kFastEndOfBlock : kFastBadData;
+        outcome = op == kOpEndOfBlock ? FastLoopOutcome::kEndOfBlock : FastLoopOutcome::kBadData;
         break;
       }
     }
@@ -130,7 +124,7 @@ QRX_ALWAYS_INLINE int FastLoopBody(FastLoopState& state, std::uint8_t* const win
         op = EntryOp(entry);
       }
       if (op > kOpMaxExtraBits) {
-        outcome = kFastBadData;
+        outcome = FastLoopOutcome::kBadData;
         break;
       }
     }
@@ -157,8 +151,8 @@ QRX_ALWAYS_INLINE int FastLoopBody(FastLoopState& state, std::uint8_t* const win
       }
       // The source starts behind the window's start, at its end: fine when it
       // neither wraps again nor runs into the destination.
-      const std::size_t src = pos + kFastWindowSize - distance;
-      if (src >= pos + length && src + length <= kFastWindowSize) {
+      const std::size_t src = pos + kWindowSize - distance;
+      if (src >= pos + length && src + length <= kWindowSize) {
         CopyWords(window + pos, window + src, length);
         pos += length;
         if (!canPass(pos)) break;
@@ -169,7 +163,7 @@ QRX_ALWAYS_INLINE int FastLoopBody(FastLoopState& state, std::uint8_t* const win
     }
     state.length = length;
     state.distance = distance;
-    outcome = kFastNeedsCarefulCopy;
+    outcome = FastLoopOutcome::kNeedsCarefulCopy;
     break;
   }
 done:
@@ -181,34 +175,27 @@ done:
   return outcome;
 }
 
-int FastLoopBaseline(FastLoopState& state, std::uint8_t* window, const FastLoopTables& tables) {
+FastLoopOutcome FastLoopBaseline(FastLoopState& state, std::uint8_t* window,
+                                 const FastLoopTables& tables) {
   return FastLoopBody(state, window, tables);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("bmi2"))) int FastLoopBmi2(FastLoopState& state, std::uint8_t* window,
-                                                 const FastLoopTables& tables) {
+__attribute__((target("bmi2"))) FastLoopOutcome FastLoopBmi2(FastLoopState& state,
+                                                             std::uint8_t* window,
+                                                             const FastLoopTables& tables) {
   return FastLoopBody(state, window, tables);
 }
 
-using FastLoopFunction = int (*)(FastLoopState&, std::uint8_t*, const FastLoopTables&);
-
-// BMI2 is CPUID 7, EBX bit 8. Asked directly rather than through
-// __builtin_cpu_supports, whose run-time support adds about 5 KB to the module.
-FastLoopFunction ChooseFastLoop() {
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  if (__get_cpuid_max(0, nullptr) < 7) return FastLoopBaseline;
-  __cpuid_count(7, 0, eax, ebx, ecx, edx);
-  return ((ebx >> 8) & 1) != 0 ? FastLoopBmi2 : FastLoopBaseline;
-}
 #endif
 
 }  // namespace
 
-int RunFastLoop(FastLoopState& state, std::uint8_t* window, const FastLoopTables& tables) {
+FastLoopOutcome RunFastLoop(FastLoopState& state, std::uint8_t* window,
+                            const FastLoopTables& tables) {
 #if defined(__x86_64__) && defined(__GNUC__)
-  static const FastLoopFunction chosen = ChooseFastLoop();
-  return chosen(state, window, tables);
+  if (CpuHasBmi2()) return FastLoopBmi2(state, window, tables);
+  return FastLoopBaseline(state, window, tables);
 #else
   return FastLoopBaseline(state, window, tables);
 #endif

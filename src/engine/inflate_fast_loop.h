@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "engine/decoding_table.h"
+#include "engine/inflate_copy.h"
+#include "engine/window_size.h"
 
 namespace qrx {
 
@@ -18,10 +20,11 @@ constexpr std::uint32_t kMaxCodesPerPass = 4;
 // Longest match the fast loop copies itself (Deflate's maximum); longer Deflate64
 // matches go through the careful copy.
 constexpr std::size_t kMaxFastLength = 258;
-constexpr std::size_t kFastWindowSize = 65536;
-// Room a pass may need in the window: two literals, a match and the 32 bytes its
+// Room a pass may need in the window: two literals, a match and the bytes its
 // word moves may use behind it (inflate_copy.h kCopySlack).
-constexpr std::size_t kFastPositionLimit = kFastWindowSize - 2 - kMaxFastLength - 32;
+static_assert(kWindowSize > 2 + kMaxFastLength + inflate_copy::kCopySlack,
+              "the window must have room for a fast-loop pass");
+constexpr std::size_t kFastPositionLimit = kWindowSize - 2 - kMaxFastLength - inflate_copy::kCopySlack;
 
 // The decoder's state while the loop runs. Bits above `count` in `bits` repeat
 // the next input bytes on return (the caller clears them).
@@ -32,7 +35,7 @@ struct FastLoopState {
   unsigned count;
   std::size_t pos;
   std::uint32_t codesLeft;
-  std::size_t length;    // kFastNeedsCarefulCopy: the match to copy
+  std::size_t length;    // kNeedsCarefulCopy: the match to copy
   std::size_t distance;
 };
 
@@ -43,12 +46,17 @@ struct FastLoopTables {
   std::uint64_t distanceMask;
 };
 
-constexpr int kFastLeft = -1;            // a limit was reached: go on carefully
-constexpr int kFastEndOfBlock = 0;
-constexpr int kFastBadData = 1;
-constexpr int kFastNeedsCarefulCopy = 2;  // a match that wraps or is longer than 258
+// Why a fast-loop run ended.
+enum class FastLoopOutcome {
+  kLeft,              // a limit was reached: go on carefully
+  kEndOfBlock,        // the end-of-block code was decoded
+  kBadData,           // an invalid code
+  kNeedsCarefulCopy,  // a match that wraps or is longer than 258
+};
 
-// Runs the loop with the widest instructions this processor has (chosen once).
-int RunFastLoop(FastLoopState& state, std::uint8_t* window, const FastLoopTables& tables);
+// Runs the loop with the widest instructions this processor may use
+// (foundation/cpu_features.h), asked at each run.
+FastLoopOutcome RunFastLoop(FastLoopState& state, std::uint8_t* window,
+                            const FastLoopTables& tables);
 
 }  // namespace qrx

@@ -40,18 +40,19 @@ const std::uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
 
 const InflateMethod& MethodTables(bool isDeflate64) { return isDeflate64 ? kDeflate64 : kDeflate; }
 
-int GetFixedCodeTables(bool isDeflate64, const FixedCodeTables** tablesOut) {
+TableResult GetFixedCodeTables(bool isDeflate64, const FixedCodeTables** tablesOut) {
   FixedCodeTables& cache = gFixedCache[isDeflate64 ? 1 : 0];
   *tablesOut = &cache;
-  if (cache.literals != nullptr) return 0;
+  if (cache.literals != nullptr) return TableResult::kComplete;
   const InflateMethod& method = MethodTables(isDeflate64);
   std::uint8_t lengths[288];
   for (unsigned s = 0; s < 288; ++s) lengths[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
   FixedCodeTables built;
   built.literalBits = kFixedLiteralBits;
-  int result = BuildDecodingTableUncut(lengths, 288, 257, method.lengthBases,
-                                       method.lengthExtraBits, &built.literals, &built.literalBits);
-  if (result != 0) {
+  TableResult result = BuildDecodingTableUncut(lengths, 288, 257, method.lengthBases,
+                                               method.lengthExtraBits, &built.literals,
+                                               &built.literalBits);
+  if (result != TableResult::kComplete) {
     FreeDecodingTable(built.literals);
     return result;
   }
@@ -59,13 +60,13 @@ int GetFixedCodeTables(bool isDeflate64, const FixedCodeTables** tablesOut) {
   built.distanceBits = kFixedDistanceBits;
   result = BuildDecodingTableUncut(lengths, 32, 0, kDistanceBases, method.distanceExtraBits,
                                    &built.distances, &built.distanceBits);
-  if (result > 1) {
+  if (result != TableResult::kComplete) {
     FreeDecodingTable(built.literals);
     FreeDecodingTable(built.distances);
     return result;
   }
   cache = built;
-  return 0;
+  return TableResult::kComplete;
 }
 
 void ReleaseFixedTables() {

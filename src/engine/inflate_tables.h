@@ -27,9 +27,9 @@ struct FixedCodeTables {
   int distanceBits = 0;
 };
 
-// The cached fixed tables of the method, built on first use. Returns 0 or the
-// build result that failed (then nothing is cached).
-int GetFixedCodeTables(bool isDeflate64, const FixedCodeTables** tablesOut);
+// The cached fixed tables of the method, built on first use. Returns kComplete,
+// or the build result that failed (then nothing is cached).
+TableResult GetFixedCodeTables(bool isDeflate64, const FixedCodeTables** tablesOut);
 
 // Frees the cached fixed-code tables of both methods and marks the caches empty;
 // the engine calls it at the end of every run.

@@ -10,9 +10,9 @@
 // input is limited to the member, so -1 means the member's packed data ended.
 //
 // The decoder (engine/inflate.h) provides:
-//   int Inflate(ExtractionContext& ctx, bool isDeflate64);
-//     0 decoded, 1 bad or truncated data or cancelled, 2 a code set that cannot
-//     be built, 3 out of memory. Progress: ctx.callbacks->OnProgress with
+//   InflateResult Inflate(ExtractionContext& ctx, bool isDeflate64);
+//     kOk decoded, kBadData bad or truncated data or cancelled, kBadCode a code
+//     set that cannot be built, kNoMemory out of memory. Progress: ctx.callbacks->OnProgress with
 //     InputFilePosition(ctx) + ctx.progressDone and ctx.progressTotal; pumping and
 //     cancel: ctx.callbacks->OnPumpMessages / IsCancelRequested. Cached fixed
 //     tables go into ctx.decoderState (freed at the end of the run).

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "foundation/cpu_features.h"
 #include "foundation/crc32_clmul.h"
 
 namespace qrx {
@@ -45,11 +46,8 @@ std::uint32_t SlicedBulk(std::uint32_t crc, const unsigned char* p, std::size_t 
   return Crc32UpdateSliced(crc, p, n);
 }
 
-// Chosen on first use, so callers in other start-up code are safe too.
-BulkFn Bulk() {
-  static const BulkFn bulk = detail::ClmulAvailable() ? detail::Crc32Clmul : SlicedBulk;
-  return bulk;
-}
+// Asked at each use, so that ForcePortableCode takes effect at once.
+BulkFn Bulk() { return CpuHasCarrylessMultiply() ? detail::Crc32Clmul : SlicedBulk; }
 
 }  // namespace
 

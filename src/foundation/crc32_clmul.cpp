@@ -1,8 +1,8 @@
 // CRC-32 by folding with carry-less multiplication (PCLMULQDQ), compiled for
 // that instruction through function attributes and used only when CPUID
-// reports it. Four 128-bit accumulators run over 64-byte strides, are folded
-// into one, and the last 16 bytes of state plus the tail go through the
-// tables.
+// reports it (foundation/cpu_features.h). Four 128-bit accumulators run over
+// 64-byte strides, are folded into one, and the last 16 bytes of state plus
+// the tail go through the tables.
 //
 // Folding: a block a = a_hi x^64 + a_lo followed by D bits of message is
 // congruent to a_hi (x^(D+64) mod P) + a_lo (x^D mod P) placed D bits later.
@@ -15,7 +15,6 @@
 #include "foundation/crc32.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
 #include <immintrin.h>
 #define QRX_HAVE_CLMUL 1
 #endif
@@ -71,12 +70,6 @@ __attribute__((target("pclmul,sse2"))) inline __m128i Load(const unsigned char* 
 
 }  // namespace
 
-bool ClmulAvailable() {
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
-  return (ecx & bit_PCLMUL) != 0;
-}
-
 __attribute__((target("pclmul,sse2")))
 std::uint32_t Crc32Clmul(std::uint32_t crc, const unsigned char* p, std::size_t length) {
   const __m128i k512 = Constants(kFold512);
@@ -112,7 +105,6 @@ std::uint32_t Crc32Clmul(std::uint32_t crc, const unsigned char* p, std::size_t 
 
 #else
 
-bool ClmulAvailable() { return false; }
 std::uint32_t Crc32Clmul(std::uint32_t crc, const unsigned char* p, std::size_t length) {
   return Crc32UpdateSliced(crc, p, length);
 }

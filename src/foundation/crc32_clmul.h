@@ -1,5 +1,6 @@
 // The carry-less multiplication path of Crc32Update (x86-64 PCLMULQDQ),
-// private to crc32.cpp. On other processors ClmulAvailable() is false.
+// private to crc32.cpp, which calls it only when CpuHasCarrylessMultiply()
+// says so. On other processors it is the sliced path.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +8,6 @@
 
 namespace qrx::detail {
 
-bool ClmulAvailable();
 // `length` must be at least 64.
 std::uint32_t Crc32Clmul(std::uint32_t crc, const unsigned char* bytes, std::size_t length);
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/crypto/aes.h"
-#include "engine/crypto/cpu_features.h"
+#include "foundation/cpu_features.h"
 #include "engine/crypto/pbkdf2.h"
 #include "engine/crypto/sha1.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/crypto/aes_instructions.h"
-#include "engine/crypto/cpu_features.h"
+#include "foundation/cpu_features.h"
 #include "foundation/wipe.h"
 
 namespace qrx {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "engine/crypto/cpu_features.h"
+#include "foundation/cpu_features.h"
 #include "foundation/wipe.h"
 
 namespace qrx {
@@ -85,9 +85,7 @@ void Sha1CompressPortable(std::uint32_t state[5], const std::uint8_t* blocks, st
 #undef QRX_SHA1_FIVE
 
 Sha1CompressFunction Sha1Compress() {
-  static const Sha1CompressFunction chosen =
-      CpuHasShaInstructions() ? &Sha1CompressWithInstructions : &Sha1CompressPortable;
-  return chosen;
+  return CpuHasShaInstructions() ? &Sha1CompressWithInstructions : &Sha1CompressPortable;
 }
 
 void Sha1Init(Sha1& sha, Sha1CompressFunction compress) {

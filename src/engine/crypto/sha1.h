@@ -14,7 +14,7 @@ constexpr std::size_t kSha1DigestBytes = 20;
 using Sha1CompressFunction = void (*)(std::uint32_t state[5], const std::uint8_t* blocks,
                                       std::size_t count);
 
-// The fastest block function this processor supports, chosen once.
+// The fastest block function this processor supports (foundation/cpu_features.h).
 Sha1CompressFunction Sha1Compress();
 void Sha1CompressPortable(std::uint32_t state[5], const std::uint8_t* blocks, std::size_t count);
 // Only valid when CpuHasShaInstructions() is true.

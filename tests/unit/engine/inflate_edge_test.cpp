@@ -65,32 +65,32 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
 TEST(InflateEdge, StoredLengthMustMatchItsComplement) {
   const Bytes five = {1, 2, 3, 4, 5};
   Decoded good = Decode(Stored(five, true));  // LEN 5, NLEN 0xFFFA
-  EXPECT_EQ(good.result, kInflateOk);
+  EXPECT_EQ(good.result, InflateResult::kOk);
   EXPECT_EQ(good.output, five);
   Decoded bad = Decode(Stored(five, true, 1));  // NLEN 0xFFFB
-  EXPECT_EQ(bad.result, kInflateBadData);
+  EXPECT_EQ(bad.result, InflateResult::kBadData);
   // A stored block whose bytes are cut short.
   Bytes cut = Stored(five, true);
   cut.pop_back();
-  EXPECT_EQ(Decode(cut).result, kInflateBadData);
+  EXPECT_EQ(Decode(cut).result, InflateResult::kBadData);
 }
 
 TEST(InflateEdge, BlockTypeThreeIsABadCode) {
   BitWriter w;
   w.Put(1, 1);
   w.Put(3, 2);
-  EXPECT_EQ(Decode(w.Finish()).result, kInflateBadCode);
+  EXPECT_EQ(Decode(w.Finish()).result, InflateResult::kBadCode);
 }
 
 TEST(InflateEdge, EmptyInputAndEveryTruncationFail) {
-  EXPECT_EQ(Decode({}).result, kInflateBadData);
+  EXPECT_EQ(Decode({}).result, InflateResult::kBadData);
   const Bytes data = TextLike(3000, 9);
   for (int level : {0, 1, 9}) {
     const Bytes stream = ZlibRawDeflate(data, level);
     for (std::size_t size = 0; size < stream.size(); ++size) {
       const Bytes prefix(stream.begin(), stream.begin() + static_cast<long>(size));
       for (std::size_t piece : {0, 1}) {
-        ASSERT_EQ(Decode(prefix, false, piece).result, kInflateBadData)
+        ASSERT_EQ(Decode(prefix, false, piece).result, InflateResult::kBadData)
             << "level " << level << " cut at " << size << " piece " << piece;
       }
     }
@@ -109,14 +109,14 @@ TEST(InflateEdge, OverSubscribedCodesAreRefused) {
     w.Put(1, 3);
     w.Put(1, 3);
     w.Put(0, 3);
-    EXPECT_EQ(Decode(w.Finish()).result, kInflateBadCode);
+    EXPECT_EQ(Decode(w.Finish()).result, InflateResult::kBadCode);
   }
   {  // literal/length code: three codes of one bit
     std::vector<unsigned> literal(257, 0);
     literal[65] = literal[66] = literal[256] = 1;
     BitWriter w;
     PutDynamicHeader(w, true, literal, {1, 1});
-    EXPECT_EQ(Decode(w.Finish()).result, kInflateBadCode);
+    EXPECT_EQ(Decode(w.Finish()).result, InflateResult::kBadCode);
   }
 }
 
@@ -135,7 +135,7 @@ TEST(InflateEdge, IncompleteCodes) {
     w.PutCode(0, 2);  // distance code 0: distance 1
     put(w, 256);
     const Decoded d = Decode(w.Finish());
-    EXPECT_EQ(d.result, kInflateOk);
+    EXPECT_EQ(d.result, InflateResult::kOk);
     EXPECT_EQ(d.output, (Bytes{'a', 'b', 'b', 'b', 'b'}));
   }
   {  // the unused distance code of that incomplete set is invalid
@@ -144,14 +144,14 @@ TEST(InflateEdge, IncompleteCodes) {
     put(w, 'a');
     put(w, 257);
     w.PutCode(3, 2);
-    EXPECT_EQ(Decode(w.Finish()).result, kInflateBadData);
+    EXPECT_EQ(Decode(w.Finish()).result, InflateResult::kBadData);
   }
   {  // an incomplete literal/length code is refused
     std::vector<unsigned> incomplete = literal;
     incomplete[257] = 0;
     BitWriter w;
     PutDynamicHeader(w, true, incomplete, {1, 1});
-    EXPECT_EQ(Decode(w.Finish()).result, kInflateBadData);
+    EXPECT_EQ(Decode(w.Finish()).result, InflateResult::kBadData);
   }
   {  // one literal/length code of one bit is complete enough: just an end of block
     std::vector<unsigned> only(257, 0);
@@ -160,7 +160,7 @@ TEST(InflateEdge, IncompleteCodes) {
     PutDynamicHeader(w, true, only, {0});  // and no distance codes at all
     w.PutCode(0, 1);
     const Decoded d = Decode(w.Finish());
-    EXPECT_EQ(d.result, kInflateOk);
+    EXPECT_EQ(d.result, InflateResult::kOk);
     EXPECT_TRUE(d.output.empty());
   }
   {  // no distance codes while a length code is used
@@ -168,7 +168,7 @@ TEST(InflateEdge, IncompleteCodes) {
     PutDynamicHeader(w, true, literal, {0});
     put(w, 'a');
     put(w, 257);
-    EXPECT_EQ(Decode(w.Finish()).result, kInflateBadData);
+    EXPECT_EQ(Decode(w.Finish()).result, InflateResult::kBadData);
   }
 }
 
@@ -202,17 +202,17 @@ TEST(InflateEdge, CodeLengthRepeatsStayInside) {
   const std::vector<std::array<unsigned, 3>> good = {
       {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {18, 7, 127}, {18, 7, 103}, {1, 0, 0}, {1, 0, 0}};
   const Decoded d = Decode(RepeatStream(good));
-  ASSERT_EQ(d.result, kInflateOk);
+  ASSERT_EQ(d.result, InflateResult::kOk);
   EXPECT_EQ(d.output, Bytes{3});
   // 16 first has no previous length to repeat (even though zeros would fit).
   std::vector<std::array<unsigned, 3>> repeatFirst = good;
   repeatFirst.erase(repeatFirst.begin(), repeatFirst.begin() + 3);
   repeatFirst.insert(repeatFirst.begin(), {16, 2, 0});
-  EXPECT_EQ(Decode(RepeatStream(repeatFirst)).result, kInflateBadData);
+  EXPECT_EQ(Decode(RepeatStream(repeatFirst)).result, InflateResult::kBadData);
   // A repeat that runs past the last length (3 copies where 1 is left).
   std::vector<std::array<unsigned, 3>> overrun = good;
   overrun.back() = {16, 2, 0};
-  EXPECT_EQ(Decode(RepeatStream(overrun)).result, kInflateBadData);
+  EXPECT_EQ(Decode(RepeatStream(overrun)).result, InflateResult::kBadData);
 }
 
 // Fixed block: `prefix` data stored first, then length code 285 with its extra
@@ -239,7 +239,7 @@ TEST(InflateEdge, LengthCode285AndDistanceCodes30And31) {
   const Bytes prefix = Random(65536, 5);
   {  // Deflate64: 65538 bytes from 65536 back
     const Decoded d = Decode(LongMatchStream(prefix, 31, 0x3FFF), true);
-    ASSERT_EQ(d.result, kInflateOk);
+    ASSERT_EQ(d.result, InflateResult::kOk);
     Bytes expected = Concat({prefix, prefix});
     expected.push_back(prefix[0]);
     expected.push_back(prefix[1]);
@@ -247,11 +247,11 @@ TEST(InflateEdge, LengthCode285AndDistanceCodes30And31) {
   }
   {  // Deflate: code 285 is 258 with no extra bits, and the ones that follow read as
      // distance code 31, which Deflate does not have
-    EXPECT_EQ(Decode(LongMatchStream(prefix, 31, 0x3FFF), false).result, kInflateBadData);
+    EXPECT_EQ(Decode(LongMatchStream(prefix, 31, 0x3FFF), false).result, InflateResult::kBadData);
   }
   {  // Deflate64 distance code 30 with no extra bits: 32769 back
     const Decoded d = Decode(LongMatchStream(prefix, 30, 0), true);
-    ASSERT_EQ(d.result, kInflateOk);
+    ASSERT_EQ(d.result, InflateResult::kOk);
     ASSERT_EQ(d.output.size(), 65536u + 65538u);
     for (std::size_t i = 65536; i < d.output.size(); ++i) {
       ASSERT_EQ(d.output[i], d.output[i - 32769]) << i;
@@ -268,8 +268,8 @@ TEST(InflateEdge, LengthCode285AndDistanceCodes30And31) {
       w.Put(0, 14);
       w.PutFixedSymbol(256);
       const Bytes stream = w.Finish();
-      EXPECT_EQ(Decode(stream, false).result, kInflateBadData) << code;
-      EXPECT_EQ(Decode(stream, true).result, kInflateOk) << code;
+      EXPECT_EQ(Decode(stream, false).result, InflateResult::kBadData) << code;
+      EXPECT_EQ(Decode(stream, true).result, InflateResult::kOk) << code;
     }
   }
   ReleaseFixedTables();
@@ -290,7 +290,7 @@ TEST(InflateEdge, FlushesWholeWindowsThenTheRest) {
   MemoryInflateHost host(nullptr, 0);
   const Bytes stream = ZlibRawDeflate(data, 6);
   host.Reset(stream.data(), stream.size());
-  ASSERT_EQ(Inflate(host, false), kInflateOk);
+  ASSERT_EQ(Inflate(host, false), InflateResult::kOk);
   EXPECT_EQ(host.output, data);
   EXPECT_EQ(host.flushSizes, (std::vector<std::size_t>{65536, 65536, 65536, 200000 - 3 * 65536}));
 }
@@ -300,7 +300,7 @@ TEST(InflateEdge, ProgressOncePerBlockAndPumpEvery65536Codes) {
   const Bytes b = Random(300000, 8);
   const Bytes stream = Concat({Stored(a, false), Stored(a, false), LiteralBlock(b)});
   MemoryInflateHost host(stream.data(), stream.size());
-  ASSERT_EQ(Inflate(host, false), kInflateOk);
+  ASSERT_EQ(Inflate(host, false), InflateResult::kOk);
   EXPECT_EQ(host.output, Concat({a, a, b}));
   EXPECT_EQ(host.progressCalls, 3u);
   EXPECT_EQ(host.pumpCalls, 300001 / 65536);       // 300000 literals and the end of block
@@ -315,7 +315,7 @@ TEST(InflateEdge, CancelStopsWithin65536Codes) {
       MemoryInflateHost host(stream.data(), stream.size(), piece);
       std::size_t tests = 0;
       host.onCancelTest = [&] { return ++tests == cancelAt; };
-      EXPECT_EQ(Inflate(host, false), kInflateBadData);
+      EXPECT_EQ(Inflate(host, false), InflateResult::kBadData);
       // cancelAt tests, one per 65536 literals, and nothing decoded after the last
       EXPECT_EQ(tests, cancelAt);
       EXPECT_EQ(host.pumpCalls, cancelAt);
@@ -331,7 +331,7 @@ TEST(InflateEdge, WindowCarriesOverToTheNextMember) {
   const Bytes first = Random(70000, 11);
   const Bytes firstStream = ZlibRawDeflate(first, 6);
   MemoryInflateHost host(firstStream.data(), firstStream.size());
-  ASSERT_EQ(Inflate(host, false), kInflateOk);
+  ASSERT_EQ(Inflate(host, false), InflateResult::kOk);
   // Second member: starts at window position 0 and copies 10 bytes from 100 back,
   // that is from the end of the window the first member left.
   BitWriter w;
@@ -344,13 +344,13 @@ TEST(InflateEdge, WindowCarriesOverToTheNextMember) {
   const Bytes second = w.Finish();
   host.output.clear();
   host.Reset(second.data(), second.size());
-  ASSERT_EQ(Inflate(host, false), kInflateOk);
+  ASSERT_EQ(Inflate(host, false), InflateResult::kOk);
   // Window position 65436 held byte 65436 of the first member.
   EXPECT_EQ(host.output, Bytes(first.begin() + 65436, first.begin() + 65446));
 
   // On a fresh window the same member copies zeros.
   MemoryInflateHost fresh(second.data(), second.size());
-  ASSERT_EQ(Inflate(fresh, false), kInflateOk);
+  ASSERT_EQ(Inflate(fresh, false), InflateResult::kOk);
   EXPECT_EQ(fresh.output, Bytes(10, 0));
   ReleaseFixedTables();
 }
@@ -361,7 +361,7 @@ TEST(InflateEdge, UnusedInputAfterTheStreamIsGivenBack) {
   const Bytes padded = Concat({stream, Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9}});
   for (std::size_t piece : {0, 1, 8192}) {
     MemoryInflateHost host(padded.data(), padded.size(), piece);
-    ASSERT_EQ(Inflate(host, false), kInflateOk);
+    ASSERT_EQ(Inflate(host, false), InflateResult::kOk);
     EXPECT_EQ(host.output, data);
     EXPECT_EQ(host.consumed, stream.size()) << piece;
   }
@@ -373,16 +373,16 @@ TEST(DecodingTable, ResultsAndWidths) {
   struct Case {
     std::vector<std::uint8_t> lengths;
     unsigned simpleCount;
-    int result;
+    TableResult result;
     int width;
   };
   const Case cases[] = {
-      {{0, 0, 0}, 3, kTableComplete, 0},                  // empty
-      {{1, 0, 0}, 3, kTableComplete, 1},                  // one 1-bit code
-      {{2, 0, 0}, 3, kTableIncomplete, 2},                // one 2-bit code
-      {{1, 1, 1}, 3, kTableBad, 0},                       // over-subscribed
-      {{1, 2, 2}, 3, kTableComplete, 2},                  // lowered to the longest
-      {{17, 0, 0}, 3, kTableBad, 0},                      // longer than 16 bits
+      {{0, 0, 0}, 3, TableResult::kComplete, 0},    // empty
+      {{1, 0, 0}, 3, TableResult::kComplete, 1},    // one 1-bit code
+      {{2, 0, 0}, 3, TableResult::kIncomplete, 2},  // one 2-bit code
+      {{1, 1, 1}, 3, TableResult::kBad, 0},         // over-subscribed
+      {{1, 2, 2}, 3, TableResult::kComplete, 2},    // lowered to the longest
+      {{17, 0, 0}, 3, TableResult::kBad, 0},        // longer than 16 bits
   };
   for (const Case& c : cases) {
     DecodingTable* table = nullptr;
@@ -390,7 +390,7 @@ TEST(DecodingTable, ResultsAndWidths) {
     EXPECT_EQ(BuildDecodingTable(c.lengths.data(), static_cast<unsigned>(c.lengths.size()),
                                  c.simpleCount, bases, extra, &table, &width),
               c.result);
-    if (c.result <= kTableIncomplete) {
+    if (c.result <= TableResult::kIncomplete) {
       EXPECT_EQ(width, c.width);
     }
     FreeDecodingTable(table);
@@ -399,7 +399,7 @@ TEST(DecodingTable, ResultsAndWidths) {
   const std::uint8_t lengths[3] = {1, 2, 2};
   DecodingTable* table = nullptr;
   int width = 2;
-  ASSERT_EQ(BuildDecodingTable(lengths, 3, 1, bases, extra, &table, &width), kTableComplete);
+  ASSERT_EQ(BuildDecodingTable(lengths, 3, 1, bases, extra, &table, &width), TableResult::kComplete);
   EXPECT_EQ(EntryOp(table->entries[0]), kOpLiteral);  // symbol 0, code 0
   EXPECT_EQ(EntryBits(table->entries[0]), 1u);
   EXPECT_EQ(table->entries[2], table->entries[0]);
@@ -422,11 +422,12 @@ TEST(DecodingTable, DeepCodesResolveThroughEveryLevel) {
     DecodingTable* table = nullptr;
     int width = 9;
     const auto& method = MethodTables(false);
-    const int result = cut ? BuildDecodingTable(lengths.data(), 288, 257, method.lengthBases,
-                                                method.lengthExtraBits, &table, &width)
-                           : BuildDecodingTableUncut(lengths.data(), 288, 257, method.lengthBases,
-                                                     method.lengthExtraBits, &table, &width);
-    ASSERT_EQ(result, kTableComplete);
+    const TableResult result =
+        cut ? BuildDecodingTable(lengths.data(), 288, 257, method.lengthBases,
+                                 method.lengthExtraBits, &table, &width)
+            : BuildDecodingTableUncut(lengths.data(), 288, 257, method.lengthBases,
+                                      method.lengthExtraBits, &table, &width);
+    ASSERT_EQ(result, TableResult::kComplete);
     for (unsigned s = 0; s < 288; ++s) {
       if (lengths[s] == 0) continue;
       // Bits as the decoder sees them: the code reversed, least-significant first.

@@ -99,7 +99,7 @@ TEST_P(InflateP7zip, MembersDecodeToTheirFiles) {
     const Bytes& original = m.name == "big.bin" ? big : small;
     for (std::size_t piece : {0, 8192}) {
       const Decoded d = Decode(m.packed, expectedMethod == 9, piece);
-      ASSERT_EQ(d.result, kInflateOk);
+      ASSERT_EQ(d.result, InflateResult::kOk);
       ASSERT_EQ(d.output, original);
     }
   }
@@ -107,7 +107,7 @@ TEST_P(InflateP7zip, MembersDecodeToTheirFiles) {
     // The big member needs Deflate64: as method 8 it fails or decodes otherwise.
     const Decoded asDeflate = Decode(members[0].name == "big.bin" ? members[0].packed
                                                                   : members[1].packed);
-    EXPECT_TRUE(asDeflate.result != kInflateOk || asDeflate.output != big);
+    EXPECT_TRUE(asDeflate.result != InflateResult::kOk || asDeflate.output != big);
   }
   ReleaseFixedTables();
 }

@@ -4,12 +4,22 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <stdexcept>
 #include <vector>
 
+#include "engine/decoding_table.h"
 #include "engine/inflate.h"
 #include "engine/inflate_memory.h"
+
+namespace qrx {
+
+// Results print as their numbers in failure messages.
+inline void PrintTo(InflateResult result, std::ostream* os) { *os << static_cast<int>(result); }
+inline void PrintTo(TableResult result, std::ostream* os) { *os << static_cast<int>(result); }
+
+}  // namespace qrx
 
 namespace qrx::test {
 
@@ -69,13 +79,13 @@ class BitWriter {
 };
 
 struct Decoded {
-  int result;
+  InflateResult result;
   Bytes output;
 };
 
 inline Decoded Decode(const Bytes& stream, bool isDeflate64 = false, std::size_t pieceSize = 0) {
   MemoryInflateHost host(stream.data(), stream.size(), pieceSize);
-  const int result = Inflate(host, isDeflate64);
+  const InflateResult result = Inflate(host, isDeflate64);
   return {result, host.output};
 }
 

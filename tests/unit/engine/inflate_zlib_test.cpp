@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/inflate_tables.h"
+#include "foundation/cpu_features.h"
 #include "unit/engine/inflate_test_util.h"
 
 namespace qrx::test {
@@ -37,7 +38,7 @@ TEST(InflateZlib, EveryLevelAndStrategyDecodesToTheOriginal) {
       for (int level = 0; level <= 9; ++level) {
         const Bytes stream = ZlibRawDeflate(sample.data, level, strategy);
         const Decoded decoded = Decode(stream);
-        ASSERT_EQ(decoded.result, kInflateOk)
+        ASSERT_EQ(decoded.result, InflateResult::kOk)
             << sample.name << " level " << level << " strategy " << strategy;
         ASSERT_EQ(decoded.output, sample.data)
             << sample.name << " level " << level << " strategy " << strategy;
@@ -53,7 +54,7 @@ TEST(InflateZlib, SmallWindowsAndMemoryLevels) {
     for (int memLevel : {1, 9}) {
       const Bytes stream = ZlibRawDeflate(data, 9, Z_DEFAULT_STRATEGY, windowBits, memLevel);
       const Decoded decoded = Decode(stream);
-      ASSERT_EQ(decoded.result, kInflateOk) << windowBits << " " << memLevel;
+      ASSERT_EQ(decoded.result, InflateResult::kOk) << windowBits << " " << memLevel;
       ASSERT_EQ(decoded.output, data) << windowBits << " " << memLevel;
     }
   }
@@ -73,11 +74,30 @@ TEST(InflateZlib, ShortPeriodsCopyTheirPattern) {
     for (int level : {1, 6, 9}) {
       for (int strategy : {Z_DEFAULT_STRATEGY, Z_RLE}) {
         const Decoded decoded = Decode(ZlibRawDeflate(data, level, strategy));
-        ASSERT_EQ(decoded.result, kInflateOk) << period << " " << level;
+        ASSERT_EQ(decoded.result, InflateResult::kOk) << period << " " << level;
         ASSERT_EQ(decoded.output, data) << period << " " << level << " " << strategy;
       }
     }
   }
+}
+
+// The fast loop is built for the baseline instruction set and for BMI2; the
+// processor's choice runs everywhere else, the baseline form runs here too.
+TEST(InflateZlib, BothFastLoopFormsDecodeToTheOriginal) {
+  for (bool portable : {true, false}) {
+    ForcePortableCode(portable);
+    for (const Sample& sample : Samples()) {
+      for (int level : {1, 6, 9}) {
+        for (int strategy : {Z_DEFAULT_STRATEGY, Z_RLE, Z_FIXED}) {
+          const Decoded decoded = Decode(ZlibRawDeflate(sample.data, level, strategy));
+          EXPECT_EQ(decoded.result, InflateResult::kOk) << sample.name << " " << portable;
+          EXPECT_TRUE(decoded.output == sample.data) << sample.name << " " << level << " " << portable;
+        }
+      }
+    }
+  }
+  ForcePortableCode(false);
+  ReleaseFixedTables();
 }
 
 // Pieces of 1, 7 and 8192 bytes keep the careful path busy at every boundary.
@@ -87,7 +107,7 @@ TEST(InflateZlib, InputInPiecesOfAnySize) {
       const Bytes stream = ZlibRawDeflate(sample.data, level);
       for (std::size_t piece : {1, 7, 8192}) {
         const Decoded decoded = Decode(stream, false, piece);
-        ASSERT_EQ(decoded.result, kInflateOk) << sample.name << " " << level << " " << piece;
+        ASSERT_EQ(decoded.result, InflateResult::kOk) << sample.name << " " << level << " " << piece;
         ASSERT_EQ(decoded.output, sample.data) << sample.name << " " << level << " " << piece;
       }
     }

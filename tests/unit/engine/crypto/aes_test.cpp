@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "engine/crypto/cpu_features.h"
+#include "foundation/cpu_features.h"
 #include "unit/engine/crypto/hex.h"
 
 namespace qrx {
@@ -114,6 +114,18 @@ TEST(Aes, CounterModeCountsLittleEndianFromTheNextValue) {
       }
     }
   }
+}
+
+// The switch for tests and fuzz targets reaches keys expanded after it.
+TEST(Aes, ForcedPortableCodeExpandsKeysForTheTablePath) {
+  const std::vector<std::uint8_t> keyBytes = FromHex("000102030405060708090a0b0c0d0e0f");
+  AesKey key;
+  ForcePortableCode(true);
+  AesExpandKey(key, keyBytes.data(), keyBytes.size());
+  EXPECT_FALSE(key.useInstructions);
+  ForcePortableCode(false);
+  AesExpandKey(key, keyBytes.data(), keyBytes.size());
+  EXPECT_EQ(key.useInstructions, CpuHasAesInstructions());
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/crypto/cpu_features.h"
+#include "foundation/cpu_features.h"
 #include "engine/crypto/hmac_sha1.h"
 #include "engine/crypto/pbkdf2.h"
 #include "unit/engine/crypto/hex.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/crypto/cpu_features.h"
+#include "foundation/cpu_features.h"
 #include "unit/engine/crypto/hex.h"
 
 namespace qrx {
@@ -65,6 +65,15 @@ TEST(Sha1, PiecesGiveTheSameDigest) {
       ASSERT_EQ(Digest(message, compress, piece), whole) << "piece " << piece;
     }
   }
+}
+
+// The switch for tests and fuzz targets reaches the choice of block function.
+TEST(Sha1, ForcedPortableCodeTakesThePortableBlockFunction) {
+  ForcePortableCode(true);
+  EXPECT_EQ(Sha1Compress(), &Sha1CompressPortable);
+  ForcePortableCode(false);
+  EXPECT_EQ(Sha1Compress(), CpuHasShaInstructions() ? &Sha1CompressWithInstructions
+                                                    : &Sha1CompressPortable);
 }
 
 }  // namespace
