@@ -2,44 +2,14 @@
 // message dispatcher. Lines, pumping and boxes go through the MessageSink.
 #include "foundation/error_tracker.h"
 
+#include "foundation/error_tracker_host.h"
 #include "foundation/error_tracker_system.h"
 #include "foundation/message_sink.h"
+#include "localisation/message_ids.h"
 #include "localisation/message_text.h"
-#include "session/sfx_session.h"
 
 namespace qrx {
 namespace {
-
-// Message identifiers of the texts the tracker shows.
-constexpr std::uint32_t kIdsUnexpectedEnd = 103;
-constexpr std::uint32_t kIdsFileHeaderBroken = 104;
-constexpr std::uint32_t kIdsHeaderBroken = 105;
-constexpr std::uint32_t kIdsMainHeaderBroken = 106;
-constexpr std::uint32_t kIdsCommentBroken = 111;
-constexpr std::uint32_t kIdsOutOfMemory = 112;
-constexpr std::uint32_t kIdsUnknownMethod = 113;
-constexpr std::uint32_t kIdsCannotOpen = 114;
-constexpr std::uint32_t kIdsCannotCreate = 120;
-constexpr std::uint32_t kIdsCannotMakeDir = 121;
-constexpr std::uint32_t kIdsEncryptedCrcFailed = 122;
-constexpr std::uint32_t kIdsCrcFailed = 123;
-constexpr std::uint32_t kIdsPackedCrcFailed = 124;
-constexpr std::uint32_t kIdsWriteError = 131;
-constexpr std::uint32_t kIdsReadError = 132;
-constexpr std::uint32_t kIdsCloseError = 133;
-constexpr std::uint32_t kIdsVolumeAbsent = 134;
-constexpr std::uint32_t kIdsBadArchive = 140;
-constexpr std::uint32_t kIdsError = 150;
-constexpr std::uint32_t kIdsArchiveBroken = 180;
-constexpr std::uint32_t kIdsUnknownEncryption = 200;
-constexpr std::uint32_t kIdsWrongPassword = 201;
-constexpr std::uint32_t kIdsWrongFilePassword = 202;
-constexpr std::uint32_t kIdsCopyError = 210;
-constexpr std::uint32_t kIdsCannotCreateSymlink = 220;
-constexpr std::uint32_t kIdsCannotCreateHardlink = 221;
-constexpr std::uint32_t kIdsLinkTargetFirst = 222;
-constexpr std::uint32_t kIdsNeedAdmin = 225;
-constexpr std::uint32_t kIdsDictionaryMemory = 250;
 
 // System error codes that make the closing summary carry the restart hint.
 constexpr std::uint32_t kErrorSharingViolation = 32;
@@ -59,38 +29,38 @@ struct KindText {
 constexpr KindText kKindTexts[] = {
     {MK_SYSTEM_TEXT, 0, Args::kSlot0},
     {MK_PLAIN_TEXT, 0, Args::kSlot0},
-    {MK_CHECKSUM, kIdsCrcFailed, Args::kSlot1},
-    {MK_ENCRYPTED_CHECKSUM, kIdsEncryptedCrcFailed, Args::kSlot1},
-    {MK_PACKED_CHECKSUM, kIdsPackedCrcFailed, Args::kSlot1},
-    {MK_FILE_PASSWORD_WRONG, kIdsWrongFilePassword, Args::kSlot1},
-    {MK_OUT_OF_MEMORY, kIdsOutOfMemory, Args::kNone},
-    {MK_CANNOT_OPEN, kIdsCannotOpen, Args::kSlot1},
-    {MK_CANNOT_CREATE, kIdsCannotCreate, Args::kSlot1},
-    {MK_CLOSE_ERROR, kIdsCloseError, Args::kSlot0},
+    {MK_CHECKSUM, IDS_EXTRCRCFAILED, Args::kSlot1},
+    {MK_ENCRYPTED_CHECKSUM, IDS_ENCRCRCFAILED, Args::kSlot1},
+    {MK_PACKED_CHECKSUM, IDS_PACKEDDATACRCFAILED, Args::kSlot1},
+    {MK_FILE_PASSWORD_WRONG, IDS_WRONGFILEPASSWORD, Args::kSlot1},
+    {MK_OUT_OF_MEMORY, IDS_OUTOFMEMORYERROR, Args::kNone},
+    {MK_CANNOT_OPEN, IDS_CANNOTOPEN, Args::kSlot1},
+    {MK_CANNOT_CREATE, IDS_CANNOTCREATE, Args::kSlot1},
+    {MK_CLOSE_ERROR, IDS_CLOSEERROR, Args::kSlot0},
     {MK_SEEK_ERROR, 516, Args::kSlot0},
-    {MK_READ_ERROR, kIdsReadError, Args::kSlot1},
-    {MK_WRITE_ERROR, kIdsWriteError, Args::kSlot1},
-    {MK_COPY_ERROR, kIdsCopyError, Args::kSlots12},
-    {MK_CANNOT_CREATE_FOLDER, kIdsCannotMakeDir, Args::kSlot1},
-    {MK_CANNOT_CREATE_SYMLINK, kIdsCannotCreateSymlink, Args::kSlot1},
-    {MK_CANNOT_CREATE_HARDLINK, kIdsCannotCreateHardlink, Args::kSlot0},
-    {MK_LINK_TARGET_FIRST, kIdsLinkTargetFirst, Args::kNone},
-    {MK_NEED_ADMIN, kIdsNeedAdmin, Args::kNone},
-    {MK_ARCHIVE_CORRUPT, kIdsArchiveBroken, Args::kNone},
-    {MK_HEADER_CORRUPT, kIdsHeaderBroken, Args::kNone},
-    {MK_MAIN_HEADER_CORRUPT, kIdsMainHeaderBroken, Args::kNone},
-    {MK_FILE_HEADER_CORRUPT, kIdsFileHeaderBroken, Args::kSlot1},
+    {MK_READ_ERROR, IDS_READERROR, Args::kSlot1},
+    {MK_WRITE_ERROR, IDS_WRITEERROR, Args::kSlot1},
+    {MK_COPY_ERROR, IDS_COPYERROR, Args::kSlots12},
+    {MK_CANNOT_CREATE_FOLDER, IDS_CANNOTMKDIR, Args::kSlot1},
+    {MK_CANNOT_CREATE_SYMLINK, IDS_CANNOTCREATELNKS, Args::kSlot1},
+    {MK_CANNOT_CREATE_HARDLINK, IDS_CANNOTCREATELNKH, Args::kSlot0},
+    {MK_LINK_TARGET_FIRST, IDS_ERRLNKTARGET, Args::kNone},
+    {MK_NEED_ADMIN, IDS_NEEDADMIN, Args::kNone},
+    {MK_ARCHIVE_CORRUPT, IDS_ARCBROKEN, Args::kNone},
+    {MK_HEADER_CORRUPT, IDS_HEADERBROKEN, Args::kNone},
+    {MK_MAIN_HEADER_CORRUPT, IDS_MAINHEADERBROKEN, Args::kNone},
+    {MK_FILE_HEADER_CORRUPT, IDS_FILEHEADERBROKEN, Args::kSlot1},
     {static_cast<MessageKind>(29), 1135, Args::kNone},
     {static_cast<MessageKind>(30), 1136, Args::kNone},
     {static_cast<MessageKind>(31), 1137, Args::kSlot1},
-    {MK_UNKNOWN_METHOD, kIdsUnknownMethod, Args::kSlot1},
-    {MK_DICTIONARY_MEMORY, kIdsDictionaryMemory, Args::kNumber0},
-    {MK_UNEXPECTED_END, kIdsUnexpectedEnd, Args::kNone},
-    {MK_BAD_ARCHIVE, kIdsBadArchive, Args::kNone},
-    {MK_COMMENT_CORRUPT, kIdsCommentBroken, Args::kNone},
+    {MK_UNKNOWN_METHOD, IDS_UNKNOWNMETHOD, Args::kSlot1},
+    {MK_DICTIONARY_MEMORY, IDS_EXTRDICTOUTMEM, Args::kNumber0},
+    {MK_UNEXPECTED_END, IDS_UNEXPEOF, Args::kNone},
+    {MK_BAD_ARCHIVE, IDS_BADARCHIVE, Args::kNone},
+    {MK_COMMENT_CORRUPT, IDS_CMTBROKEN, Args::kNone},
     {static_cast<MessageKind>(61), 1030, Args::kSlot1},
     {MK_NO_FILES, 835, Args::kNone},
-    {MK_VOLUME_ABSENT, kIdsVolumeAbsent, Args::kNone},
+    {MK_VOLUME_ABSENT, IDS_CANNOTFINDVOL, Args::kNone},
     {static_cast<MessageKind>(120), 1110, Args::kNone},
 };
 
@@ -128,11 +98,15 @@ std::vector<std::u16string_view> SplitSystemErrorLines(std::u16string_view text)
   return lines;
 }
 
-ErrorTracker::ErrorTracker(SfxSession& session, MessageSink* sink) : session_(session), sink_(sink) {}
+ErrorTracker::ErrorTracker(MessageSink* sink, ErrorTrackerHost* host) : sink_(sink), host_(host) {}
 
 void ErrorTracker::SetSink(MessageSink* sink) { sink_ = sink; }
 
+void ErrorTracker::SetHost(ErrorTrackerHost* host) { host_ = host; }
+
 MessageSink& ErrorTracker::Sink() const { return sink_ ? *sink_ : DefaultMessageSink(); }
+
+bool ErrorTracker::Cancelled() const { return host_ && host_->IsCancelled(); }
 
 void ErrorTracker::RaiseExitCode(QRX_EXIT code) {
   switch (code) {
@@ -227,10 +201,10 @@ bool ErrorTracker::ResolveReadFailure(std::u16string_view) {
 bool ErrorTracker::AskRetryWrite(std::u16string_view file) {
   ReportSystemError();
   std::uint32_t savedError = LastSystemError();
-  std::u16string text = FormatText(LoadMessageText(kIdsWriteError), file);
+  std::u16string text = FormatText(LoadMessageText(IDS_WRITEERROR), file);
   std::u16string systemText = savedError != 0 ? SystemErrorText(savedError) : std::u16string();
   if (!systemText.empty()) text += u"\r\n" + systemText;
-  int answer = Sink().ShowBox(text, LoadMessageText(kIdsError), kBoxRetryCancelWarning);
+  int answer = Sink().ShowBox(text, LoadMessageText(IDS_ERROR), kBoxRetryCancelWarning);
   SetLastSystemError(savedError);
   return answer == kBoxAnswerRetry;
 }
@@ -275,7 +249,7 @@ void ErrorTracker::ReportMessage(const MessageRecord& record) {
   }
   if (record.kind == MK_UNKNOWN_ENCRYPTION) {
     // The method text is cut to a buffer of 256 units, as the line was always built.
-    std::u16string method = FormatText(LoadMessageText(kIdsUnknownEncryption), record.texts[1]);
+    std::u16string method = FormatText(LoadMessageText(IDS_UNKENCMETHOD), record.texts[1]);
     if (method.size() > 255) method.resize(255);
     std::u16string_view format = u"%s: %s";
     ReportErrorLine(format, FormatText(format, method, record.texts[2]));
@@ -302,40 +276,40 @@ void ErrorTracker::ReportMessage(const MessageRecord& record) {
 }
 
 void ErrorTracker::ReportErrorLine(std::u16string_view format, std::u16string_view text) {
-  if (session_.cancelled || format.empty()) return;
+  if (Cancelled() || format.empty()) return;
   std::uint32_t savedError = LastSystemError();
   AddMessageLine(u"%s", text);
   if (savedError != 0) {
     SetLastSystemError(savedError);
     if (savedError == kErrorSharingViolation || savedError == kErrorLockViolation) {
-      session_.sharing_violation_seen = true;
+      sharing_violation_seen_ = true;
     }
   }
 }
 
-void ErrorTracker::AddMessageLine() { ++session_.reported_message_count; }
+void ErrorTracker::AddMessageLine() { ++reported_message_count_; }
 
 void ErrorTracker::AppendCountedLine(std::u16string_view line) {
   Sink().AppendErrorLine(line);
-  ++session_.reported_message_count;
+  ++reported_message_count_;
 }
 
 void ErrorTracker::ShowWrongPasswordBox(const MessageRecord& record) {
-  session_.archive_password.Clear();
+  if (host_) host_->ForgetPassword();
   std::u16string_view file = record.text_count > 1 ? record.texts[1] : std::u16string_view{};
-  std::u16string text = file.empty() ? std::u16string(LoadMessageText(kIdsWrongPassword))
-                                     : FormatText(LoadMessageText(kIdsWrongFilePassword), file);
-  Sink().ShowBox(text, LoadMessageText(kIdsError), kBoxOk);
+  std::u16string text = file.empty() ? std::u16string(LoadMessageText(IDS_WRONGPASSWORD))
+                                     : FormatText(LoadMessageText(IDS_WRONGFILEPASSWORD), file);
+  Sink().ShowBox(text, LoadMessageText(IDS_ERROR), kBoxOk);
 }
 
 void ErrorTracker::YieldToUser() {
   Sink().PumpOneMessage();
-  if (session_.cancelled) AbortWith(XC_USER_BREAK);
+  if (Cancelled()) AbortWith(XC_USER_BREAK);
   KeepSystemAwake();
 }
 
 ErrorTracker& Errors() {
-  static ErrorTracker tracker(Session());
+  static ErrorTracker tracker;
   return tracker;
 }
 

@@ -5,8 +5,9 @@
 // anything themselves; they report here and throw QRX_EXIT when they cannot go
 // on.
 //
-// The line count, the sharing-violation flag, the cancel flag and the archive
-// password live in the session record; the tracker reads and writes them there.
+// The tracker keeps its own line count and sharing-violation flag; the cancel
+// flag and the archive password belong to the run and are reached through an
+// ErrorTrackerHost.
 #pragma once
 
 #include <array>
@@ -15,12 +16,12 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/text_format.h"
 #include "foundation/exit_codes.h"
+#include "foundation/text_format.h"
 
 namespace qrx {
 
-struct SfxSession;
+class ErrorTrackerHost;
 class MessageSink;
 
 // The kinds of report. The dispatcher shows the message text named in the
@@ -89,15 +90,23 @@ std::vector<std::u16string_view> SplitSystemErrorLines(std::u16string_view text)
 
 class ErrorTracker {
  public:
-  // `session` supplies the cancel flag, the line count, the sharing-violation
-  // flag and the archive password. A null sink means DefaultMessageSink().
-  explicit ErrorTracker(SfxSession& session, MessageSink* sink = nullptr);
+  // A null sink means DefaultMessageSink(); a null host means a run that is
+  // never cancelled and holds no password.
+  explicit ErrorTracker(MessageSink* sink = nullptr, ErrorTrackerHost* host = nullptr);
 
   // The sink the lines, pumping and boxes go to; null restores the default.
   void SetSink(MessageSink* sink);
+  // The run's cancel flag and password; null unbinds.
+  void SetHost(ErrorTrackerHost* host);
 
   // The current exit code.
   QRX_EXIT ExitCode() const { return code_; }
+  // How many lines were reported or counted (AddMessageLine); the main dialog
+  // keeps itself open on its error summary when this is not zero.
+  std::int32_t ReportedMessageCount() const { return reported_message_count_; }
+  // Whether a reported line followed a sharing or lock violation, which adds
+  // the restart hint to the error summary.
+  bool SharingViolationSeen() const { return sharing_violation_seen_; }
 
   // Applies the precedence rule: XC_WARNING and XC_USER_BREAK are stored only
   // over XC_SUCCESS; XC_FATAL only over XC_SUCCESS or XC_WARNING; XC_CRC over
@@ -167,6 +176,7 @@ class ErrorTracker {
 
  private:
   MessageSink& Sink() const;
+  bool Cancelled() const;
   // The error-line step: nothing when cancelled or the format is empty;
   // otherwise appends the line, keeping the last system error intact.
   void ReportErrorLine(std::u16string_view format, std::u16string_view text);
@@ -174,13 +184,15 @@ class ErrorTracker {
   void ReportPlainText(const std::u16string& text);
   void ShowWrongPasswordBox(const MessageRecord& record);
 
-  SfxSession& session_;
   MessageSink* sink_;
+  ErrorTrackerHost* host_;
   QRX_EXIT code_ = XC_SUCCESS;
+  std::int32_t reported_message_count_ = 0;
+  bool sharing_violation_seen_ = false;
 };
 
-// The process's one error tracker, on the process's session. Created before
-// first use and kept until the process ends.
+// The process's one error tracker, created on first use with the default
+// sink and no host, and kept until the process ends.
 ErrorTracker& Errors();
 
 }  // namespace qrx

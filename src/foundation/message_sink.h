@@ -32,8 +32,13 @@ class MessageSink {
 
 // The platform's sink for runs without a main dialog. On Windows: no message
 // area (lines are dropped), PeekMessage pumping, MessageBoxW owned by the
-// session's main window. Natively: lines go to standard error, nothing is
-// pumped and every box is answered with Cancel (OK for an OK-only box).
+// window given to SetDefaultSinkOwner. Natively: lines go to standard error,
+// nothing is pumped and every box is answered with Cancel (OK for an OK-only
+// box).
 MessageSink& DefaultMessageSink();
+
+// The owner of the default sink's boxes: a window handle, or null for none
+// (the start). Natively there are no windows and the owner is not used.
+void SetDefaultSinkOwner(void* window);
 
 }  // namespace qrx

@@ -55,4 +55,6 @@ MessageSink& DefaultMessageSink() {
   return sink;
 }
 
+void SetDefaultSinkOwner(void*) {}
+
 }  // namespace qrx

@@ -1,18 +1,18 @@
 // Windows default sink for runs without a main dialog: no message area, a
-// PeekMessage pump and message boxes owned by the session's main window.
+// PeekMessage pump and message boxes owned by the window set as its owner.
 #include "foundation/message_sink.h"
 
 #include <windows.h>
 
 #include <string>
 
-#include "session/sfx_session.h"
-
 namespace qrx {
 namespace {
 
 class Win32DefaultSink final : public MessageSink {
  public:
+  HWND owner = nullptr;
+
   void AppendErrorLine(std::u16string_view) override {}
 
   void PumpOneMessage() override {
@@ -25,16 +25,20 @@ class Win32DefaultSink final : public MessageSink {
 
   int ShowBox(std::u16string_view text, std::u16string_view caption, std::uint32_t style) override {
     std::u16string t(text), c(caption);
-    return MessageBoxW(static_cast<HWND>(Session().main_window), reinterpret_cast<const wchar_t*>(t.c_str()),
+    return MessageBoxW(owner, reinterpret_cast<const wchar_t*>(t.c_str()),
                        reinterpret_cast<const wchar_t*>(c.c_str()), style);
   }
 };
 
-}  // namespace
-
-MessageSink& DefaultMessageSink() {
+Win32DefaultSink& TheDefaultSink() {
   static Win32DefaultSink sink;
   return sink;
 }
+
+}  // namespace
+
+MessageSink& DefaultMessageSink() { return TheDefaultSink(); }
+
+void SetDefaultSinkOwner(void* window) { TheDefaultSink().owner = static_cast<HWND>(window); }
 
 }  // namespace qrx

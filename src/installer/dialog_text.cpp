@@ -4,7 +4,7 @@
 #include "foundation/exit_codes.h"
 #include "foundation/path_name.h"
 #include "foundation/text_format.h"
-#include "installer/message_ids.h"
+#include "localisation/message_ids.h"
 #include "localisation/message_text.h"
 
 namespace qrx {

@@ -19,6 +19,7 @@
 #include "engine/engine_run.h"
 #include "engine/extract_options.h"
 #include "foundation/error_tracker.h"
+#include "foundation/message_sink.h"
 #include "foundation/path_system.h"
 #include "foundation/text_win32_cast.h"
 #include "installer/destination_commands.h"
@@ -28,8 +29,8 @@
 #include "installer/html_viewer.h"
 #include "installer/installer_main.h"
 #include "installer/main_dialog_host_win32.h"
-#include "installer/message_ids.h"
 #include "installer/password_prompt.h"
+#include "localisation/message_ids.h"
 #include "localisation/message_text.h"
 #include "resources/resource_ids.h"
 #include "session/sfx_session.h"
@@ -78,7 +79,7 @@ void OnEngineAborted(HWND dialog) {
   session.archive_unusable = true;
   ShowWindow(dialog, SW_SHOWNORMAL);
   EnableDlgItem(dialog, IDCANCEL, false);
-  const bool worthReading = (!session.script_text.empty() || session.log_started) && session.reported_message_count > 0;
+  const bool worthReading = (!session.script_text.empty() || session.log_started) && Errors().ReportedMessageCount() > 0;
   if (!worthReading) SendMessageW(dialog, WM_COMMAND, IDOK, 0);
 }
 
@@ -120,7 +121,7 @@ void ShowClosingMessage(HWND dialog) {
 
 void CloseInstallation(HWND dialog) {
   SfxSession& session = Session();
-  if (session.reported_message_count < 1) {
+  if (Errors().ReportedMessageCount() < 1) {
     if (!session.cancelled && !session.overwrite_prompt_answered &&
         (!session.done_text.empty() || !session.done_title.empty())) {
       ShowClosingMessage(dialog);
@@ -134,7 +135,7 @@ void CloseInstallation(HWND dialog) {
   }
   session.finished = true;
   SetItemMessageText(dialog, IDOK, IDS_DONE);
-  std::u16string summary = ErrorSummaryText(Errors().ExitCode(), session.sharing_violation_seen);
+  std::u16string summary = ErrorSummaryText(Errors().ExitCode(), Errors().SharingViolationSeen());
   MessageBoxW(dialog, AsWide(summary.c_str()), MessageTextW(IDS_ERROR), MB_ICONWARNING | MessageBoxReadingFlags());
 }
 
@@ -157,7 +158,7 @@ void RunInstallation(HWND dialog) {
   RunExtraction(dialog);
   session.pause_allowed = false;
   RunScriptPass(dialog, ScriptPass::PassShortcut);
-  if (!session.cancelled && session.reported_message_count == 0 && !session.child_process) {
+  if (!session.cancelled && Errors().ReportedMessageCount() == 0 && !session.child_process) {
     RunScriptPass(dialog, ScriptPass::PassSetup);
   }
   EnableDlgItem(dialog, IDOK, true);
@@ -198,7 +199,7 @@ void OnOk(HWND dialog) {
   }
 
   HWND log = GetDlgItem(dialog, IDC_INFOTEXT);
-  if (session.reported_message_count == 0) {
+  if (Errors().ReportedMessageCount() == 0) {
     SendMessageW(log, EM_SETSEL, 0, -1);
     SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
   }
@@ -218,14 +219,14 @@ void OnOk(HWND dialog) {
   std::u16string text = BadFolderText(destination);
   Errors().RaiseExitCode(XC_WARNING);
   MessageBoxW(dialog, AsWide(text.c_str()), MessageTextW(IDS_ERROR), MB_ICONWARNING | MessageBoxReadingFlags());
-  ++session.reported_message_count;
+  Errors().AddMessageLine();  // counted like a line: the box was the report
   EndDialog(dialog, 0);
 }
 
 void OnCancel(HWND dialog) {
   SfxSession& session = Session();
   session.cancelled = true;
-  if (session.extraction_running == 0 || session.reported_message_count == 0) EndDialog(dialog, 0);
+  if (session.extraction_running == 0 || Errors().ReportedMessageCount() == 0) EndDialog(dialog, 0);
 }
 
 void OnBrowse(HWND dialog) {
@@ -271,6 +272,7 @@ bool RunDialogStartPasses(HWND dialog) {
 void OnInitDialog(HWND dialog) {
   SfxSession& session = Session();
   session.main_window = dialog;
+  SetDefaultSinkOwner(dialog);
   Errors().SetSink(&DialogSink());
   if (session.app_icon) SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(session.app_icon));
   if (session.side_bitmap) {
@@ -391,6 +393,7 @@ INT_PTR CALLBACK StartDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
       case WM_DESTROY:
         // Lines reported after the dialog has gone go to the default sink.
         Errors().SetSink(nullptr);
+        SetDefaultSinkOwner(nullptr);
         Session().main_window = nullptr;
         g_context = nullptr;
         return FALSE;

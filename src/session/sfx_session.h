@@ -60,8 +60,6 @@ struct SfxSession {
   std::int32_t cleanup_delay_ms = 0;
   void* child_process = nullptr;  // process handle of an elevated instance, or none
   bool cancelled = false;
-  std::int32_t reported_message_count = 0;
-  bool sharing_violation_seen = false;
   bool overwrite_prompt_answered = false;
 
   // Dialog state.

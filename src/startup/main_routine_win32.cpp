@@ -10,6 +10,7 @@
 #include "foundation/error_tracker.h"
 #include "foundation/path_system.h"
 #include "installer/installer_main.h"
+#include "session/session_tracker_host.h"
 #include "session/sfx_session.h"
 #include "startup/command_line_switches.h"
 #include "startup/installer_services.h"
@@ -61,6 +62,10 @@ void WaitWhileDispatching(HANDLE process) {
 std::uint32_t RunMainRoutine() {
   SfxSession& session = Session();
   ErrorTracker& tracker = Errors();
+  // The tracker stops its lines once the session is cancelled and forgets the
+  // session's password after a wrong-password box.
+  static SessionTrackerHost trackerHost(session);
+  tracker.SetHost(&trackerHost);
 
   // The unsafe-DLL check belongs first, before anything loads a library.
   DWORD suppress = 0;

@@ -14,7 +14,6 @@
 #include "foundation/message_sink.h"
 #include "localisation/identifier_table.h"
 #include "localisation/message_text.h"
-#include "session/sfx_session.h"
 
 namespace qrx {
 namespace {
@@ -72,9 +71,8 @@ TEST(ErrorTextWin32, SystemErrorBecomesLinesWithoutBreaks) {
   EXPECT_NE(SystemErrorText(ERROR_FILE_NOT_FOUND), u"");
   EXPECT_EQ(SystemErrorText(0x2FFFFFFF), u"");
 
-  SfxSession session;
   LineSink sink;
-  ErrorTracker tracker(session, &sink);
+  ErrorTracker tracker(&sink);
   SetLastError(ERROR_ACCESS_DENIED);
   tracker.ReportCreateFailure(u"arc", u"C:\\x.txt");
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
@@ -85,11 +83,11 @@ TEST(ErrorTextWin32, SystemErrorBecomesLinesWithoutBreaks) {
     EXPECT_EQ(line.find_first_of(u"\r\n"), std::u16string::npos);
   }
   EXPECT_EQ(tracker.ExitCode(), XC_CREATE);
-  EXPECT_FALSE(session.sharing_violation_seen);
+  EXPECT_FALSE(tracker.SharingViolationSeen());
 
   SetLastError(ERROR_SHARING_VIOLATION);
   tracker.ReportCreateFailure(u"arc", u"C:\\busy.txt");
-  EXPECT_TRUE(session.sharing_violation_seen);
+  EXPECT_TRUE(tracker.SharingViolationSeen());
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
 
   // A code the system has no text for shows nothing and is still the last

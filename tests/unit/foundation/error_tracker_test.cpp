@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/error_tracker_system.h"
+#include "session/session_tracker_host.h"
 #include "session/sfx_session.h"
 #include "unit/foundation/recording_sink.h"
 
@@ -19,8 +20,9 @@ class ErrorTrackerTest : public ::testing::Test {
   void SetUp() override { SetLastSystemError(0); }
 
   SfxSession session;
+  SessionTrackerHost host{session};
   test::RecordingSink sink;
-  ErrorTracker tracker{session, &sink};
+  ErrorTracker tracker{&sink, &host};
 };
 
 struct PrecedenceCase {
@@ -50,7 +52,7 @@ TEST_F(ErrorTrackerTest, PrecedenceKeepsOrReplacesByTheFixedRules) {
       {{XC_SUCCESS, XC_WARNING}, XC_WARNING},
   };
   for (const PrecedenceCase& c : cases) {
-    ErrorTracker fresh(session, &sink);
+    ErrorTracker fresh(&sink, &host);
     for (QRX_EXIT code : c.raised) fresh.RaiseExitCode(code);
     std::string trace;
     for (QRX_EXIT code : c.raised) trace += std::to_string(code) + " ";
@@ -60,7 +62,7 @@ TEST_F(ErrorTrackerTest, PrecedenceKeepsOrReplacesByTheFixedRules) {
 
 TEST_F(ErrorTrackerTest, AbortWithRaisesThenThrowsEveryCode) {
   for (QRX_EXIT code : {XC_FATAL, XC_USER_BREAK, XC_READ}) {
-    ErrorTracker fresh(session, &sink);
+    ErrorTracker fresh(&sink, &host);
     try {
       fresh.AbortWith(code);
       FAIL() << "no throw for " << code;
@@ -131,14 +133,13 @@ TEST_F(ErrorTrackerTest, DispatcherShowsEachKindsTextWithItsSlots) {
   };
   for (const KindCase& c : cases) {
     test::RecordingSink recorder;
-    SfxSession fresh;
-    ErrorTracker t(fresh, &recorder);
+    ErrorTracker t(&recorder, &host);
     MessageRecord record(static_cast<MessageKind>(c.kind));
     for (const std::u16string& text : c.texts) record.AddText(text);
     t.ReportMessage(record);
     Lines expected = c.expected.empty() ? Lines{} : Lines{c.expected};
     EXPECT_EQ(recorder.lines, expected) << "kind " << c.kind;
-    EXPECT_EQ(fresh.reported_message_count, static_cast<int>(expected.size())) << "kind " << c.kind;
+    EXPECT_EQ(t.ReportedMessageCount(), static_cast<int>(expected.size())) << "kind " << c.kind;
     EXPECT_TRUE(recorder.boxes.empty());
   }
 }
@@ -163,7 +164,7 @@ TEST_F(ErrorTrackerTest, CancelStopsLinesButNotCodesOrCountOnly) {
   tracker.ReportMessage(MK_COUNT_ONLY);
   tracker.AddMessageLine(u"%s", u"direct");  // the line writer itself does not look at the flag
   EXPECT_EQ(sink.lines, Lines{u"direct"});
-  EXPECT_EQ(session.reported_message_count, 2);
+  EXPECT_EQ(tracker.ReportedMessageCount(), 2);
   EXPECT_EQ(tracker.ExitCode(), XC_CRC);
 }
 
@@ -172,22 +173,21 @@ TEST_F(ErrorTrackerTest, AddMessageLineWithoutFormatCountsAndEmptyFormatDoesNoth
   tracker.AddMessageLine(u"");
   tracker.AddMessageLine(u"%s of %u", u"one", 2u);
   EXPECT_EQ(sink.lines, Lines{u"one of 2"});
-  EXPECT_EQ(session.reported_message_count, 2);
+  EXPECT_EQ(tracker.ReportedMessageCount(), 2);
 }
 
 TEST_F(ErrorTrackerTest, ReportingKeepsTheLastSystemErrorAndNotesSharingViolations) {
   SetLastSystemError(5);
   tracker.ReportMessage(MK_CANNOT_CREATE, u"arc", u"f");
   EXPECT_EQ(LastSystemError(), 5u);
-  EXPECT_FALSE(session.sharing_violation_seen);
+  EXPECT_FALSE(tracker.SharingViolationSeen());
 
   for (std::uint32_t code : {32u, 33u}) {
-    SfxSession fresh;
-    ErrorTracker t(fresh, &sink);
+    ErrorTracker t(&sink, &host);
     SetLastSystemError(code);
     t.ReportMessage(MK_CANNOT_CREATE, u"arc", u"f");
     EXPECT_EQ(LastSystemError(), code);
-    EXPECT_TRUE(fresh.sharing_violation_seen) << code;
+    EXPECT_TRUE(t.SharingViolationSeen()) << code;
   }
 }
 
@@ -195,7 +195,7 @@ TEST_F(ErrorTrackerTest, SharingViolationIsNotNotedWithoutALine) {
   session.cancelled = true;
   SetLastSystemError(32);
   tracker.ReportMessage(MK_CANNOT_CREATE, u"arc", u"f");
-  EXPECT_FALSE(session.sharing_violation_seen);
+  EXPECT_FALSE(tracker.SharingViolationSeen());
 }
 
 TEST_F(ErrorTrackerTest, FailureReportsAddTheSystemErrorLines) {
@@ -208,7 +208,7 @@ TEST_F(ErrorTrackerTest, FailureReportsAddTheSystemErrorLines) {
   tracker.ReportCloseFailure(u"x.txt");
   EXPECT_EQ(sink.lines, (Lines{u"Cannot create c.txt", systemText, u"Read error in the file r.txt", systemText,
                                u"Write error in the file w.txt", systemText, u"File close error", systemText}));
-  EXPECT_EQ(session.reported_message_count, 8);
+  EXPECT_EQ(tracker.ReportedMessageCount(), 8);
   EXPECT_EQ(tracker.ExitCode(), XC_WRITE);  // XC_FATAL does not replace XC_WRITE
 }
 
@@ -246,12 +246,11 @@ TEST_F(ErrorTrackerTest, SeekFailureShowsOnlyTheSystemErrorAndThrowsFatal) {
   EXPECT_EQ(sink.lines, Lines{SystemErrorText(ENOENT)});
 
   test::RecordingSink quiet;
-  SfxSession fresh;
-  ErrorTracker t(fresh, &quiet);
+  ErrorTracker t(&quiet, &host);
   SetLastSystemError(0);
   EXPECT_THROW(t.AbortOnSeekFailure(u"s.bin"), QRX_EXIT);
   EXPECT_TRUE(quiet.lines.empty());
-  EXPECT_EQ(fresh.reported_message_count, 0);
+  EXPECT_EQ(t.ReportedMessageCount(), 0);
 }
 
 TEST_F(ErrorTrackerTest, OpenFailureYieldsAndThrowsOnlyWhenCancelled) {
@@ -299,8 +298,25 @@ TEST_F(ErrorTrackerTest, WrongPasswordBoxClearsThePasswordAndIsNotCounted) {
   EXPECT_EQ(sink.boxes[0].caption, u"Error");
   EXPECT_EQ(sink.boxes[0].style, kBoxOk);
   EXPECT_FALSE(session.archive_password.IsSet());
-  EXPECT_EQ(session.reported_message_count, 0);
+  EXPECT_EQ(tracker.ReportedMessageCount(), 0);
   EXPECT_TRUE(sink.lines.empty());
+}
+
+TEST_F(ErrorTrackerTest, WithoutAHostTheRunIsNeverCancelled) {
+  session.cancelled = true;  // not bound to the tracker below
+  session.archive_password.Set(u"kept");
+  ErrorTracker t(&sink);
+  t.YieldToUser();
+  t.ReportMessage(MK_CANNOT_CREATE, u"arc", u"f");
+  t.ReportMessage(MK_PASSWORD_WRONG_BOX, u"arc");
+  EXPECT_EQ(sink.lines, Lines{u"Cannot create f"});
+  EXPECT_EQ(sink.boxes.size(), 1u);
+  EXPECT_EQ(t.ExitCode(), XC_SUCCESS);
+  EXPECT_TRUE(session.archive_password.IsSet());
+
+  t.SetHost(&host);
+  EXPECT_THROW(t.YieldToUser(), QRX_EXIT);
+  EXPECT_EQ(t.ExitCode(), XC_USER_BREAK);
 }
 
 TEST_F(ErrorTrackerTest, AskRetryWriteShowsTheSystemTextAndKeepsTheError) {
@@ -308,8 +324,7 @@ TEST_F(ErrorTrackerTest, AskRetryWriteShowsTheSystemTextAndKeepsTheError) {
   for (int answer : {kBoxAnswerRetry, kBoxAnswerCancel}) {
     test::RecordingSink recorder;
     recorder.answer = answer;
-    SfxSession fresh;
-    ErrorTracker t(fresh, &recorder);
+    ErrorTracker t(&recorder, &host);
     SetLastSystemError(ENOSPC);
     EXPECT_EQ(t.AskRetryWrite(u"big.bin"), answer == kBoxAnswerRetry);
     EXPECT_EQ(LastSystemError(), static_cast<std::uint32_t>(ENOSPC));

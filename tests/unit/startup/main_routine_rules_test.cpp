@@ -56,7 +56,7 @@ TEST(ApplyCancelRuleTest, CancelGivesUserBreakOnlyWithoutAnEarlierCode) {
                         Case{true, XC_WARNING, XC_WARNING}, Case{false, XC_SUCCESS, XC_SUCCESS}}) {
     SfxSession session;
     session.cancelled = c.cancelled;
-    ErrorTracker tracker(session, &sink);
+    ErrorTracker tracker(&sink);
     tracker.RaiseExitCode(c.before);
     ApplyCancelRule(tracker, session);
     EXPECT_EQ(tracker.ExitCode(), c.after) << c.before;

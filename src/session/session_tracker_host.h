@@ -1,0 +1,22 @@
+// The error tracker's host over a session record: the run is cancelled when
+// the session's cancel flag is set, and the password forgotten after a
+// wrong-password box is the session's archive password.
+#pragma once
+
+#include "foundation/error_tracker_host.h"
+#include "session/sfx_session.h"
+
+namespace qrx {
+
+class SessionTrackerHost final : public ErrorTrackerHost {
+ public:
+  explicit SessionTrackerHost(SfxSession& session) : session_(session) {}
+
+  bool IsCancelled() const override { return session_.cancelled; }
+  void ForgetPassword() override { session_.archive_password.Clear(); }
+
+ private:
+  SfxSession& session_;
+};
+
+}  // namespace qrx
