@@ -62,6 +62,15 @@ foreach(dir IN LISTS QRX_FUZZ_TARGETS)
   add_test(NAME replay_${name} COMMAND replay_${name} ${dir}/corpus)
 endforeach()
 
+# The include rule between the folders of src/ (tests/layers/layers.py says
+# which); the sanitizer build checks the same files, so it runs here only.
+if(NOT QRX_SANITIZE)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_test(NAME layers COMMAND ${Python3_EXECUTABLE} -m unittest -v test_layers
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/layers)
+  set_tests_properties(layers PROPERTIES ENVIRONMENT "QRX_SOURCE=${CMAKE_SOURCE_DIR}")
+endif()
+
 if(EXISTS ${CMAKE_SOURCE_DIR}/tools/qrx-unpack/main.cpp)
   add_executable(qrx-unpack ${CMAKE_SOURCE_DIR}/tools/qrx-unpack/main.cpp)
   target_link_libraries(qrx-unpack PRIVATE qrx_core qrx_warnings)
