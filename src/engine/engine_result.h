@@ -24,6 +24,8 @@ enum EngineResult : std::int32_t {
 };
 
 // Exit code (a QRX_EXIT value) for an engine result; unknown values give 1.
+// RunEngine raises it in the error tracker, whose precedence then decides;
+// the rules that follow at wind-down are listed in foundation/exit_codes.h.
 std::uint32_t ExitCodeForResult(std::int32_t result);
 
 }  // namespace qrx

@@ -13,8 +13,9 @@ struct ExtractOptions;
 
 // Resets the process's ExtractionContext, locates the archive, extracts every
 // selected entry into the current folder and releases everything. Returns the
-// exit code (a QRX_EXIT value, 0..255), which is also raised in the error
-// tracker when not 0. Catches QRX_EXIT (its value is the exit code),
+// exit code (a QRX_EXIT value, 0..255: ExitCodeForResult of the engine's
+// result, XC_USER_BREAK when cancelled), which is also raised in the error
+// tracker when not 0 (the exit-code rules: foundation/exit_codes.h). Catches QRX_EXIT (its value is the exit code),
 // std::bad_alloc (XC_MEMORY) and anything else (XC_FATAL after
 // "Internal error 1"). `options` may be changed by the user's "all" answers.
 std::uint32_t RunEngine(ExtractOptions& options, EngineCallbacks& callbacks);

@@ -111,7 +111,8 @@ class ErrorTracker {
   // Applies the precedence rule: XC_WARNING and XC_USER_BREAK are stored only
   // over XC_SUCCESS; XC_FATAL only over XC_SUCCESS or XC_WARNING; XC_CRC over
   // anything but XC_BAD_PASSWORD; every other code (XC_SUCCESS included)
-  // overwrites. Among 5 to 12 the latest wins.
+  // overwrites. Among 5 to 12 the latest wins. (The other exit-code rules are
+  // listed in foundation/exit_codes.h.)
   void RaiseExitCode(QRX_EXIT code);
   // RaiseExitCode(code), then throws `code` (for every code, XC_USER_BREAK too).
   [[noreturn]] void AbortWith(QRX_EXIT code);

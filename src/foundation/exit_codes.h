@@ -1,6 +1,18 @@
 // Process exit codes. A value of this type is also thrown to end an operation
 // that cannot go on; whoever catches it finds the same code already raised in
 // the error tracker.
+//
+// How a run's exit code is decided, in order, and where each rule lives:
+//   1. The values: QRX_EXIT below.
+//   2. The precedence between codes raised during the run (which raised code
+//      is kept): ErrorTracker::RaiseExitCode, foundation/error_tracker.h.
+//   3. The engine's result mapped to a code, which RunEngine raises in the
+//      tracker (a cancelled run gives XC_USER_BREAK there): ExitCodeForResult,
+//      engine/engine_result.h, and RunEngine, engine/engine_run.h.
+//   4. The cancel rule at wind-down (a cancelled run without a code ends with
+//      XC_USER_BREAK): ApplyCancelRule, startup/main_routine_rules.h.
+//   5. The SetupCode rule (the setup program's code plus the offset replaces
+//      or adjusts the tracker's code): FinalExitCode, startup/main_routine_rules.h.
 #pragma once
 
 #include <cstdint>

@@ -7,7 +7,6 @@
 
 namespace qrx {
 
-class HtmlViewer;
 class ProtectedPassword;
 
 // Copies the remembered password into `password`, or asks with GETPASSWORD1.
@@ -17,10 +16,5 @@ bool OnPasswordNeeded(int kind, const std::u16string& fileName, ProtectedPasswor
 
 // Forgets the remembered password, so that the next encrypted file asks again.
 void ForgetPassword();
-
-// Shows LICENSEDLG with the session's license text in `viewer` (the
-// placeholder shows it when null); 1 for Accept (also when the dialog cannot
-// be made), 0 for Decline.
-int ShowLicense(HtmlViewer* viewer);
 
 }  // namespace qrx

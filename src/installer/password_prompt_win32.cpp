@@ -1,13 +1,11 @@
-// GETPASSWORD1 with the password memory, and LICENSEDLG.
+// GETPASSWORD1 with the password memory.
 #include "installer/password_prompt.h"
 
 #include <windows.h>
-#include <richedit.h>
 
 #include "foundation/protected_password.h"
 #include "foundation/text_win32_cast.h"
 #include "foundation/wipe.h"
-#include "installer/html_viewer.h"
 #include "installer/start_dialog_win32.h"
 #include "resources/resource_ids.h"
 #include "session/sfx_session.h"
@@ -16,7 +14,6 @@ namespace qrx {
 namespace {
 
 constexpr int kPasswordUnits = 512;
-constexpr WPARAM kLicenseTextLimit = 65536;
 
 void CopyPassword(const ProtectedPassword& from, ProtectedPassword& to) {
   char16_t plain[ProtectedPassword::kUnits];
@@ -54,40 +51,6 @@ INT_PTR CALLBACK PasswordDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
   return FALSE;
 }
 
-// The WM_INITDIALOG parameter is the HtmlViewer the text is shown in.
-INT_PTR CALLBACK LicenseDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  try {
-    DialogPrologue(dialog, message, L"LICENSEDLG");
-    SfxSession& session = Session();
-    switch (message) {
-      case WM_INITDIALOG: {
-        if (session.app_icon) SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(session.app_icon));
-        if (session.side_bitmap) {
-          SendDlgItemMessageW(dialog, IDC_LICENSE_PICTURE, STM_SETIMAGE, IMAGE_BITMAP,
-                              reinterpret_cast<LPARAM>(session.side_bitmap));
-        }
-        if (!session.license_title.empty()) SetWindowTextW(dialog, AsWide(session.license_title.c_str()));
-        SendDlgItemMessageW(dialog, IDC_LICENSE_TEXT, EM_EXLIMITTEXT, 0, kLicenseTextLimit);
-        SendDlgItemMessageW(dialog, IDC_LICENSE_TEXT, EM_SETBKGNDCOLOR, 0, GetSysColor(COLOR_BTNFACE));
-        SetForegroundWindow(dialog);
-        ShowTextInViewer(reinterpret_cast<HtmlViewer*>(lParam), GetModuleHandleW(nullptr), GetDlgItem(dialog, IDC_LICENSE_TEXT),
-                         session.license_text, nullptr, false);
-        // Focus on Accept, so that the text is not shown selected.
-        SetFocus(GetDlgItem(dialog, IDOK));
-        return FALSE;
-      }
-      case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-          EndDialog(dialog, LOWORD(wParam) == IDOK ? 1 : 0);
-          return TRUE;
-        }
-        return FALSE;
-    }
-  } catch (...) {
-  }
-  return FALSE;
-}
-
 }  // namespace
 
 bool OnPasswordNeeded(int kind, const std::u16string& fileName, ProtectedPassword& password) {
@@ -112,11 +75,5 @@ bool OnPasswordNeeded(int kind, const std::u16string& fileName, ProtectedPasswor
 }
 
 void ForgetPassword() { Session().archive_password.Clear(); }
-
-int ShowLicense(HtmlViewer* viewer) {
-  INT_PTR answer = DialogBoxParamW(GetModuleHandleW(nullptr), L"LICENSEDLG", nullptr, LicenseDlgProc,
-                                   reinterpret_cast<LPARAM>(viewer));
-  return answer == 0 ? 0 : 1;
-}
 
 }  // namespace qrx

@@ -28,6 +28,7 @@
 #include "installer/dialog_text.h"
 #include "installer/html_viewer.h"
 #include "installer/installer_main.h"
+#include "installer/license_dialog.h"
 #include "installer/main_dialog_host_win32.h"
 #include "installer/password_prompt.h"
 #include "localisation/message_ids.h"

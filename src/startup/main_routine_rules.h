@@ -26,7 +26,8 @@ std::u16string FormatStartTime(const LocalTimeFields& time);
 bool IsRemovableTempFolder(std::u16string_view folder);
 
 // A run that was cancelled and has no error code yet ends with XC_USER_BREAK;
-// an earlier code is kept.
+// an earlier code is kept. This and FinalExitCode are the last of the
+// exit-code rules listed in foundation/exit_codes.h.
 void ApplyCancelRule(ErrorTracker& tracker, const SfxSession& session);
 
 // The process exit code from the tracker's code and the setup program's
