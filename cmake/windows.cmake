@@ -51,6 +51,13 @@ target_link_options(qrx-driver PRIVATE -municode)
 target_link_libraries(qrx-driver PRIVATE user32 kernel32 qrx_warnings)
 
 # End-to-end tests of the module under Wine; each test module is one CTest entry.
+# The setup program of the end-to-end tests: records how it was started.
+add_executable(qrx-recorder WIN32 ${CMAKE_SOURCE_DIR}/tests/recorder/recorder_win32.cpp)
+target_compile_definitions(qrx-recorder PRIVATE UNICODE _UNICODE NOMINMAX)
+target_compile_options(qrx-recorder PRIVATE -Os)
+target_link_options(qrx-recorder PRIVATE -municode -s)
+target_link_libraries(qrx-recorder PRIVATE kernel32 qrx_warnings)
+
 file(GLOB QRX_E2E_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/test_*.py)
 foreach(t IN LISTS QRX_E2E_TESTS)
   get_filename_component(name ${t} NAME_WE)

@@ -12,6 +12,8 @@
 #include "foundation/text_win32_cast.h"
 #include "installer/registry.h"
 #include "installer/script_interpreter.h"
+#include "installer/setup_program_win32.h"
+#include "installer/shortcut_system_win32.h"
 #include "resources/resource_ids.h"
 #include "session/sfx_session.h"
 
@@ -111,14 +113,11 @@ void MainDialogHost::DeleteAtRestart(const std::u16string& path) {
   });
 }
 
-void MainDialogHost::RunSetupProgram(const std::u16string&, ShowMode, bool) {
-  // Starting setup programs belongs to the setup-program module, which is not
-  // part of this build yet; the command has set has_setup_command.
+void MainDialogHost::RunSetupProgram(const std::u16string& commandLine, ShowMode show, bool isPresetup) {
+  StartSetupProgram(dialog_, commandLine, show, isPresetup);
 }
 
-void MainDialogHost::CreateShortcut(const std::vector<std::u16string>&) {
-  // Shortcuts belong to the shortcut module, which is not part of this build yet.
-}
+void MainDialogHost::CreateShortcut(const std::vector<std::u16string>& items) { CreateScriptShortcut(items); }
 
 void RunScriptPass(HWND dialog, ScriptPass pass) {
   MainDialogHost host(dialog);

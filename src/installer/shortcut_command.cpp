@@ -1,0 +1,102 @@
+// The shortcut's path, target, arguments and properties from the script items.
+#include "installer/shortcut_command.h"
+
+#include "foundation/path_name.h"
+#include "foundation/text_char_class.h"
+#include "session/sfx_session.h"
+
+namespace qrx {
+namespace {
+
+enum ShortcutItem : std::size_t { kKind, kTarget, kSubfolder, kDescription, kLinkName, kIcon };
+
+// The item when the line has it, else the empty text.
+const std::u16string& Item(const std::vector<std::u16string>& items, ShortcutItem index) {
+  static const std::u16string kNone;
+  return index < items.size() ? items[index] : kNone;
+}
+
+const std::u16string& HandoverFolder(const ElevationHandover& handover, int csidl) {
+  switch (csidl) {
+    case kCsidlPrograms: return handover.shortcut_folder_programs;
+    case kCsidlStartup: return handover.shortcut_folder_startup;
+    default: return handover.shortcut_folder_desktop;
+  }
+}
+
+void TrimTrailingSpaces(std::u16string& text) {
+  while (!text.empty() && text.back() == u' ') text.pop_back();
+}
+
+}  // namespace
+
+void SplitTargetArguments(ShortcutSystem& system, std::u16string& target, std::u16string& arguments) {
+  arguments.clear();
+  if (!target.empty() && target[0] == u'"') {
+    const std::size_t close = target.find(u'"', 1);
+    if (close == std::u16string::npos) return;
+    arguments = target.substr(close + 1);
+    target = target.substr(1, close - 1);
+    return;
+  }
+  if (system.KindOf(target) != PathKind::Missing) return;
+  std::size_t split = std::u16string::npos;
+  for (std::size_t i = 0; i < target.size(); ++i) {
+    if (target[i] != u' ' && target[i] != u'/') continue;
+    if (system.KindOf(target.substr(0, i)) == PathKind::File) split = i;
+  }
+  if (split == std::u16string::npos) return;
+  if (target[split] == u'/') {
+    arguments = target.substr(split);
+  } else {
+    const std::size_t first = target.find_first_not_of(u' ', split);
+    if (first != std::u16string::npos) arguments = target.substr(first);
+  }
+  target.resize(split);
+  TrimTrailingSpaces(target);
+}
+
+int ShortcutFolderCsidl(const std::u16string& kindItem) {
+  const char16_t kind = kindItem.empty() ? u'\0' : UpperChar(kindItem[0]);
+  if (kind == u'P') return kCsidlPrograms;
+  if (kind == u'T') return kCsidlStartup;
+  return kCsidlDesktopDirectory;
+}
+
+void CreateScriptShortcut(ShortcutSystem& system, const ElevationHandover& handover,
+                          const std::vector<std::u16string>& items) {
+  if (items.size() < 2) return;
+  const int csidl = ShortcutFolderCsidl(items[kKind]);
+  std::u16string folder = HandoverFolder(handover, csidl);
+
+  std::u16string target = items[kTarget];
+  std::u16string arguments;
+  SplitTargetArguments(system, target, arguments);
+
+  ShortcutFileRequest request;
+  if (!Item(items, kIcon).empty()) request.icon_file = system.FullPath(items[kIcon]);
+  request.target = system.FullPath(target);
+
+  if (folder.empty()) folder = system.ShellFolder(csidl);
+  AddTrailingSeparator(folder);
+  if (!Item(items, kSubfolder).empty()) {
+    folder += items[kSubfolder];
+    AddTrailingSeparator(folder);
+  }
+  const std::u16string changedFolder = folder;
+
+  // The name as written: a "/" in the target counts as a separator here too.
+  const std::u16string& named = Item(items, kLinkName).empty() ? items[kTarget] : items[kLinkName];
+  request.link = folder + std::u16string(NamePart(named));
+  if (!HasExtension(request.link, u"lnk")) request.link += u".lnk";
+  system.CreateParentFolders(request.link);
+
+  request.working_folder = request.target;
+  RemoveNamePart(request.working_folder);
+  request.description = Item(items, kDescription);
+  request.arguments = arguments;
+  system.CreateShortcutFile(request);
+  if (!changedFolder.empty()) system.NotifyFolderChanged(changedFolder);
+}
+
+}  // namespace qrx
