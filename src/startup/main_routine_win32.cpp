@@ -9,6 +9,7 @@
 
 #include "foundation/error_tracker.h"
 #include "foundation/path_system.h"
+#include "foundation/process_wait.h"
 #include "installer/installer_main.h"
 #include "session/session_tracker_host.h"
 #include "session/sfx_session.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr int kAppIconId = 100;
 constexpr DWORD kTimerProcExceptionSuppression = 7;  // UOI_TIMERPROC_EXCEPTION_SUPPRESSION
-constexpr DWORD kChildWaitStepMs = 10;
 
 const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
@@ -44,17 +44,6 @@ void ApplyCommandLine(SfxSession& session) {
   std::u16string text(reinterpret_cast<const char16_t*>(line));
   ParseCommandLineSwitches(text, session);
   if (!session.elevated_child) SetSetupEnvironment(text);
-}
-
-// Waits for a process to end while the window messages keep flowing.
-void WaitWhileDispatching(HANDLE process) {
-  while (WaitForSingleObject(process, kChildWaitStepMs) == WAIT_TIMEOUT) {
-    MSG message;
-    if (PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE) && GetMessageW(&message, nullptr, 0, 0) > 0) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-  }
 }
 
 }  // namespace
@@ -98,7 +87,7 @@ std::uint32_t RunMainRoutine() {
   ApplyCancelRule(tracker, session);
   session.cancelled = true;  // from here on every wait step treats the run as cancelled
   if (session.child_process) {
-    WaitWhileDispatching(static_cast<HANDLE>(session.child_process));
+    WaitForProcessPumping(session.child_process);
     CloseHandle(static_cast<HANDLE>(session.child_process));
     session.child_process = nullptr;
   }
