@@ -48,7 +48,7 @@ endif()
 add_executable(qrx-driver ${CMAKE_SOURCE_DIR}/tests/driver/driver_win32.cpp)
 target_compile_definitions(qrx-driver PRIVATE UNICODE _UNICODE NOMINMAX)
 target_link_options(qrx-driver PRIVATE -municode)
-target_link_libraries(qrx-driver PRIVATE user32 kernel32 qrx_warnings)
+target_link_libraries(qrx-driver PRIVATE ole32 uuid user32 kernel32 qrx_warnings)
 
 # End-to-end tests of the module under Wine; each test module is one CTest entry.
 # The setup program of the end-to-end tests: records how it was started.

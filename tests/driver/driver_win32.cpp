@@ -19,10 +19,14 @@
 //   close                             post WM_CLOSE to the current window
 //   wait <ms>                         wait for the process to end; ok <exit code>
 //   kill                              end the process
+//   link <path>                       read a shell link: ok <target> <arguments>
+//                                     <working folder> <description> <icon> <index>
 // When standard input ends, a process still running is ended, so a test that
 // dies can never leave the module behind.
 #include <windows.h>
 #include <commctrl.h>
+#include <objbase.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -183,6 +187,34 @@ void Wait(const std::wstring& ms) {
   Answer(L"ok " + std::to_wstring(code));
 }
 
+void ReadLink(const std::wstring& path) {
+  static const bool comReady = SUCCEEDED(CoInitialize(nullptr));
+  if (!comReady) return Answer(L"err com");
+  IShellLinkW* link = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                              reinterpret_cast<void**>(&link)))) {
+    return Answer(L"err no shell link");
+  }
+  IPersistFile* file = nullptr;
+  std::wstring out = L"err load";
+  if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+      SUCCEEDED(file->Load(path.c_str(), STGM_READ))) {
+    wchar_t text[4][2048] = {};
+    wchar_t icon[2048] = {};
+    int index = -1;
+    link->GetPath(text[0], 2048, nullptr, SLGP_RAWPATH);
+    link->GetArguments(text[1], 2048);
+    link->GetWorkingDirectory(text[2], 2048);
+    link->GetDescription(text[3], 2048);
+    link->GetIconLocation(icon, 2048, &index);
+    out = L"ok " + std::wstring(text[0]) + L"\t" + text[1] + L"\t" + text[2] + L"\t" + text[3] + L"\t" + icon +
+          L"\t" + std::to_wstring(index);
+  }
+  if (file) file->Release();
+  link->Release();
+  Answer(out);
+}
+
 bool Dispatch(const std::vector<std::wstring>& f) {
   const std::wstring& verb = f[0];
   auto arg = [&](size_t i) { return i < f.size() ? f[i] : std::wstring(); };
@@ -200,6 +232,7 @@ bool Dispatch(const std::vector<std::wstring>& f) {
   else if (verb == L"progress") Answer(L"ok " + std::to_wstring(SendMessageW(Control(arg(1)), PBM_GETPOS, 0, 0)));
   else if (verb == L"close") Answer(PostMessageW(g_window, WM_CLOSE, 0, 0) ? L"ok" : L"err post");
   else if (verb == L"wait") Wait(arg(1));
+  else if (verb == L"link") ReadLink(arg(1));
   else if (verb == L"kill") { TerminateProcess(g_process.hProcess, 0xDEAD); Answer(L"ok"); }
   else if (verb == L"quit") return false;
   else Answer(L"err unknown command " + verb);

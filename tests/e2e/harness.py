@@ -4,10 +4,13 @@ The tests run inside tools/with-wine.sh, which provides the prefix, the display
 and a persistent wineserver. Each test makes an installer (module + archive),
 starts it through qrx-driver and works its windows line by line.
 """
+import glob
+import json
 import os
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 import zipfile
 
@@ -155,3 +158,72 @@ def _unescape(text):
             out.append(c)
             i += 1
     return "".join(out)
+
+
+# ---- Setup programs and shortcuts -------------------------------------------
+
+RECORDER = os.path.join(BUILD, "qrx-recorder.exe")
+SW_HIDE, SW_SHOWNORMAL, SW_MAXIMIZE, SW_MINIMIZE = 0, 1, 3, 6
+
+
+def recorder_bytes():
+    """qrx-recorder.exe: a setup program that records how it was started (tests/recorder)."""
+    with open(RECORDER, "rb") as f:
+        return f.read()
+
+
+class Records:
+    """The file the recorder appends to: QRX_RECORD is set for every process started from here on."""
+
+    def __init__(self, folder):
+        self.path = os.path.join(folder, "records.jsonl")
+        if os.path.exists(self.path):
+            os.remove(self.path)
+        os.environ["QRX_RECORD"] = windows_path(self.path)
+
+    def all(self, event=None):
+        if not os.path.exists(self.path):
+            return []
+        with open(self.path, encoding="utf-8") as f:
+            records = [json.loads(line) for line in f if line.strip()]
+        return [r for r in records if event is None or r["event"] == event]
+
+    def wait_for(self, count, event="end", seconds=20):
+        """The records of `event` once there are `count` of them; fails after `seconds`."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            found = self.all(event)
+            if len(found) >= count:
+                return found
+            time.sleep(0.05)
+        raise AssertionError(f"{count} {event} record(s) expected, found {len(self.all(event))}")
+
+
+def wine_prefix():
+    return os.environ.get("WINEPREFIX", os.path.join(SOURCE, "build", "wine", "prefix"))
+
+
+def unix_path(windows):
+    """The Unix path of a Windows path on drive Z: (the Unix root) or C: (the prefix's drive_c)."""
+    drive, rest = windows[:2].upper(), windows[2:].replace("\\", "/")
+    roots = {"Z:": "", "C:": os.path.join(wine_prefix(), "drive_c")}
+    if drive not in roots:
+        raise ValueError("no Unix path for " + windows)
+    return roots[drive] + rest
+
+
+def user_folder(kind):
+    """The Unix path of the prefix user's desktop, programs or startup folder."""
+    users = [u for u in glob.glob(os.path.join(wine_prefix(), "drive_c", "users", "*")) if not u.endswith("Public")]
+    programs = os.path.join(users[0], "AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs")
+    return {"desktop": os.path.join(users[0], "Desktop"), "programs": programs,
+            "startup": os.path.join(programs, "StartUp")}[kind]
+
+
+def read_link(driver, unix_path):
+    """A shell link's fields, read through IShellLinkW by the driver."""
+    fields = driver.ask("link", windows_path(unix_path)).split("\t")
+    names = ("target", "arguments", "working_folder", "description", "icon", "icon_index")
+    link = dict(zip(names, fields))
+    link["icon_index"] = int(link["icon_index"])
+    return link

@@ -3,6 +3,7 @@ the folder removed afterwards, Delete before extraction, SavePath remembered
 across two runs, and one script that uses every command."""
 import glob
 import os
+import shutil
 import subprocess
 import unittest
 
@@ -107,6 +108,11 @@ class EveryCommandTest(unittest.TestCase):
         os.makedirs(dest)
         with open(os.path.join(dest, "stale.tmp"), "wb") as f:
             f.write(b"stale")
+        shutil.copy(harness.RECORDER, os.path.join(dest, "prepare.exe"))
+        link = os.path.join(harness.user_folder("desktop"), "Every.lnk")
+        if os.path.exists(link):
+            os.remove(link)
+        records = harness.Records(work)
         script = (
             "; every command once\r\n"
             "Title=Every command\r\n"
@@ -120,14 +126,15 @@ class EveryCommandTest(unittest.TestCase):
             "Update=x\r\n"
             "Delete=*.tmp\r\n"
             "License=Every license\r\n{\r\nAccept it.\r\n}\r\n"
-            "Presetup=<HIDE>prepare.cmd\r\n"
-            "Setup=<MAX>run.exe /first\r\n"
+            "Presetup=<HIDE>prepare.exe\r\n"
+            "Setup=<MAX>run.exe /first exit=3\r\n"
             "Shortcut=D,run.exe,,Runs it,Every\r\n"
             "SetupCode=-5\r\n"
             "TextDone=All done\r\n{\r\nThe files are in place.\r\n}\r\n"
         ).encode()
+        recorder = harness.recorder_bytes()
         exe = harness.make_installer(os.path.join(work, "setup.exe"),
-                                     make_archive("zipfile", {"run.exe": b"MZ", "data.txt": b"D"}, script, True))
+                                     make_archive("zipfile", {"run.exe": recorder, "data.txt": b"D"}, script, True))
         with harness.Driver() as d:
             d.start(exe)
             d.find("Every license")
@@ -143,9 +150,20 @@ class EveryCommandTest(unittest.TestCase):
             d.find("All done")
             self.assertEqual(d.text(65535).strip(), "The files are in place.")
             d.click(1)
-            # No setup program was waited for and no error occurred: 0 plus the offset's magnitude.
-            self.assertEqual(d.wait(), 5)
-        self.assertEqual(tree_of(dest), {"run.exe": b"MZ", "data.txt": b"D"})
+            # The setup program was waited for (SetupCode): its 3, the offset being negative.
+            self.assertEqual(d.wait(), 3)
+            shortcut = harness.read_link(d, link)
+        presetup, setup = records.all("start")
+        self.assertEqual(presetup["show"], harness.SW_HIDE)
+        self.assertEqual(presetup["files"], ["prepare.exe", "stale.tmp"])  # before Delete and extraction
+        self.assertEqual(setup["arguments"], ["/first", "exit=3"])
+        self.assertEqual(setup["show"], harness.SW_MAXIMIZE)
+        self.assertEqual(setup["files"], ["data.txt", "prepare.exe", "run.exe"])
+        self.assertEqual(len(records.all("end")), 2)
+        self.assertEqual((shortcut["target"], shortcut["description"], shortcut["working_folder"]),
+                         (harness.windows_path(os.path.join(dest, "run.exe")), "Runs it", harness.windows_path(dest)))
+        os.remove(link)
+        self.assertEqual(tree_of(dest), {"run.exe": recorder, "data.txt": b"D", "prepare.exe": recorder})
 
 
 if __name__ == "__main__":
