@@ -117,12 +117,12 @@ std::int64_t ReadArchiveBytes(ExtractionContext& ctx, void* destination, std::in
   return copied;
 }
 
-int SeekArchive(ExtractionContext& ctx, std::int64_t offset) {
+EngineResult SeekArchive(ExtractionContext& ctx, std::int64_t offset) {
   std::int64_t target;
   if (__builtin_add_overflow(offset, ctx.extraBytes, &target)) {
-    return offset < 0 ? 3 : 51;
+    return offset < 0 ? ResultBadArchive : ResultEndOfArchive;
   }
-  if (target < 0) return 3;
+  if (target < 0) return ResultBadArchive;
   const std::int64_t aligned = target & ~static_cast<std::int64_t>(kInputBlockSize - 1);
   const std::int64_t within = target - aligned;
   // Inside the loaded block: only the pointer moves.
@@ -130,7 +130,7 @@ int SeekArchive(ExtractionContext& ctx, std::int64_t offset) {
       within < ctx.blockBytes) {
     ctx.inputPointer = ctx.inputBlock.get() + within;
     ctx.inputCount = ctx.blockBytes - within;
-    return 0;
+    return ResultOk;
   }
   ctx.blockPosition = -1;
   ctx.blockBytes = 0;
@@ -138,23 +138,23 @@ int SeekArchive(ExtractionContext& ctx, std::int64_t offset) {
   ctx.inputCount = 0;
   // Beyond the end there is nothing to read; a hostile offset must not reach
   // the system's seek, which fails (and throws) for huge positions.
-  if (!ArchiveIsOpen(ctx) || target >= ctx.archiveFileLength) return 51;
+  if (!ArchiveIsOpen(ctx) || target >= ctx.archiveFileLength) return ResultEndOfArchive;
   ctx.archiveFile->Seek(aligned, 0);
   const std::int64_t position = ctx.archiveFile->Tell();
   const std::uint32_t changesBefore = ctx.volumeChanges;
   const std::int64_t n = ReadArchiveBlock(ctx, ctx.inputBlock.get(), kInputBlockSize);
-  if (n < 1) return 51;
+  if (n < 1) return ResultEndOfArchive;
   ctx.blockPosition = position;
   ctx.blockVolumeChanges = changesBefore;
   ctx.blockBytes = n;
   const std::int64_t skip = target - position;
   if (skip < 0 || skip >= n) {
     ctx.inputCount = 0;
-    return 51;
+    return ResultEndOfArchive;
   }
   ctx.inputPointer = ctx.inputBlock.get() + skip;
   ctx.inputCount = n - skip;
-  return 0;
+  return ResultOk;
 }
 
 std::int64_t InputFilePosition(const ExtractionContext& ctx) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/engine_result.h"
 #include "engine/extraction_context.h"
 
 namespace qrx {
@@ -30,10 +31,10 @@ std::int64_t ReadArchiveBlock(ExtractionContext& ctx, std::uint8_t* destination,
 // error (reported with currentName).
 std::int64_t ReadArchiveBytes(ExtractionContext& ctx, void* destination, std::int64_t count);
 
-// Positions the input at archive offset + extraBytes. Returns 0,
-// ResultBadArchive (3) when that is negative, or ResultEndOfArchive (51) when
-// nothing can be read there.
-int SeekArchive(ExtractionContext& ctx, std::int64_t offset);
+// Positions the input at archive offset + extraBytes. Returns ResultOk,
+// ResultBadArchive when that is negative, or ResultEndOfArchive when nothing
+// can be read there.
+EngineResult SeekArchive(ExtractionContext& ctx, std::int64_t offset);
 
 // Offset in the open archive file of the next unread input byte (extraBytes
 // included): with progressDone, the progress position.

@@ -103,22 +103,26 @@ bool ReadRecord(ExtractionContext& ctx, std::uint8_t* out, std::int64_t count) {
   return ReadArchiveBytes(ctx, out, count) > 0;
 }
 
-int FindZip64EndRecord(ExtractionContext& ctx, std::int64_t window) {
+// Finds a ZIP64 end record and merges it into the end record when the two
+// agree. ResultOk also when there is none or it disagrees; ResultEndOfArchive
+// when it cannot be read.
+EngineResult FindZip64EndRecord(ExtractionContext& ctx, std::int64_t window) {
   bool readFailed = false;
   const std::int64_t found = SearchBackward(ctx, kZip64EndRecordSignature, window,
                                             kZip64EndRecordLength + 1, 60, true, readFailed);
-  if (found < 0) return 0;
+  if (found < 0) return ResultOk;
   std::uint8_t record[kZip64EndRecordRead];
-  if (!ReadRecord(ctx, record, kZip64EndRecordRead)) return 51;
-  if (!MergeZip64EndRecord(record, ctx.endRecord)) return 0;
+  if (!ReadRecord(ctx, record, kZip64EndRecordRead)) return ResultEndOfArchive;
+  if (!MergeZip64EndRecord(record, ctx.endRecord)) return ResultOk;
   ctx.realEndOffset = found;
   ctx.zip64 = true;
-  return 0;
+  return ResultOk;
 }
 
-// Finds the end record in the last `window` bytes and reads it. Returns 0, or
-// ResultError when none is found, or 51 when it cannot be read.
-int FindEndRecord(ExtractionContext& ctx, std::int64_t window) {
+// Finds the end record in the last `window` bytes and reads it. Returns
+// ResultOk, ResultError when none is found, or ResultEndOfArchive when it
+// cannot be read.
+EngineResult FindEndRecord(ExtractionContext& ctx, std::int64_t window) {
   const std::int64_t length = ctx.archiveLength;
   std::int64_t found = -1;
   if (length <= kBlock) {
@@ -137,13 +141,13 @@ int FindEndRecord(ExtractionContext& ctx, std::int64_t window) {
   if (found < 0) return ResultError;
   ctx.realEndOffset = found;
   std::uint8_t record[kEndRecordSize];
-  if (!ReadRecord(ctx, record, kEndRecordSize)) return 51;
+  if (!ReadRecord(ctx, record, kEndRecordSize)) return ResultEndOfArchive;
   ctx.endRecord = ParseEndRecord(record);
-  const int zip64Result = FindZip64EndRecord(ctx, window + 76);
-  if (zip64Result != 0) return zip64Result;
+  const EngineResult zip64Result = FindZip64EndRecord(ctx, window + 76);
+  if (zip64Result != ResultOk) return zip64Result;
   ctx.expectedEndOffset =
       static_cast<std::int64_t>(ctx.endRecord.centralDirOffset + ctx.endRecord.centralDirSize);
-  return 0;
+  return ResultOk;
 }
 
 // Whether the bytes up to the first zero byte are sequences of 1 to 4 bytes
@@ -181,7 +185,7 @@ std::uint32_t CertificateTableOffset(DiskFile& file) {
   return 0;
 }
 
-int LocateArchive(ExtractionContext& ctx) {
+EngineResult LocateArchive(ExtractionContext& ctx) {
   DirEntryInfo info;
   if (!LookUpEntry(ctx.options->archiveName, info)) return ResultNoArchive;
   if (info.is_directory) return ResultArchiveIsFolder;
@@ -194,8 +198,8 @@ int LocateArchive(ExtractionContext& ctx) {
   ctx.inputPointer = ctx.inputBlock.get();
   ctx.inputCount = 0;
 
-  int result = FindEndRecord(ctx, std::min(ctx.archiveLength, kEndSearchWindow));
-  if (result != 0) return ResultError;
+  EngineResult result = FindEndRecord(ctx, std::min(ctx.archiveLength, kEndSearchWindow));
+  if (result != ResultOk) return ResultError;
   ctx.multiVolume = ctx.endRecord.thisDisk != 0;
   ctx.currentVolume = -1;
 
@@ -214,12 +218,13 @@ int LocateArchive(ExtractionContext& ctx) {
   if (ctx.expectedEndOffset == 0 && end.centralDirSize == 0) return result;  // empty archive
 
   const auto dirOffset = static_cast<std::int64_t>(end.centralDirOffset);
-  int seek = SeekArchive(ctx, dirOffset);
-  if (seek == 3) return ResultBadArchive;
-  if (seek != 0 || !ReadCentralSignature(ctx)) {
+  EngineResult seek = SeekArchive(ctx, dirOffset);
+  if (seek == ResultBadArchive) return ResultBadArchive;
+  if (seek != ResultOk || !ReadCentralSignature(ctx)) {
     ctx.extraBytes = 0;  // the offsets may count from the file's start after all
     seek = SeekArchive(ctx, dirOffset);
-    if (seek != 0 || !ReadCentralSignature(ctx)) return seek != 0 ? seek : ResultBadArchive;
+    if (seek != ResultOk) return seek;
+    if (!ReadCentralSignature(ctx)) return ResultBadArchive;
   }
   std::int64_t dirInFile;
   if (certificates != 0 &&
@@ -256,8 +261,8 @@ std::u16string DecodeEntryName(const std::string& bytes, std::uint16_t& flags,
   return name;
 }
 
-int ReadHeaderField(ExtractionContext& ctx, std::uint32_t length, HeaderField kind,
-                    std::uint16_t& flags, bool isCentral) {
+EngineResult ReadHeaderField(ExtractionContext& ctx, std::uint32_t length, HeaderField kind,
+                             std::uint16_t& flags, bool isCentral) {
   switch (kind) {
     case HeaderField::kName: {
       std::string bytes(length, '\0');
@@ -271,12 +276,12 @@ int ReadHeaderField(ExtractionContext& ctx, std::uint32_t length, HeaderField ki
       ctx.currentName = DecodeEntryName(bytes, flags, isCentral ? h.versionMadeBy : 0,
                                         isCentral ? h.hostMadeBy : 0, isCentral);
       std::replace(ctx.currentName.begin(), ctx.currentName.end(), u'/', u'\\');
-      return 0;
+      return ResultOk;
     }
     case HeaderField::kExtra: {
       ctx.extraField.reset();
       ctx.extraFieldLength = 0;
-      if (length == 0) return 0;
+      if (length == 0) return ResultOk;
       std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[length]);
       if (!buffer) {
         std::uint16_t unused = 0;
@@ -286,7 +291,7 @@ int ReadHeaderField(ExtractionContext& ctx, std::uint32_t length, HeaderField ki
       if (n == 0) return ResultEndOfArchive;
       ctx.extraField = std::move(buffer);
       ctx.extraFieldLength = static_cast<std::uint16_t>(n);
-      return n < static_cast<std::int64_t>(length) ? ResultError : 0;
+      return n < static_cast<std::int64_t>(length) ? ResultError : ResultOk;
     }
     case HeaderField::kSkip: {
       std::uint8_t scratch[1024];
@@ -296,30 +301,30 @@ int ReadHeaderField(ExtractionContext& ctx, std::uint32_t length, HeaderField ki
         if (n <= 0) break;
         left -= n;
       }
-      return 0;
+      return ResultOk;
     }
   }
-  return 0;
+  return ResultOk;
 }
 
-int ReadCentralHeader(ExtractionContext& ctx) {
+EngineResult ReadCentralHeader(ExtractionContext& ctx) {
   std::uint8_t fixed[kCentralHeaderFixed];
   if (ReadArchiveBytes(ctx, fixed, kCentralHeaderFixed) != static_cast<std::int64_t>(kCentralHeaderFixed))
     return ResultEndOfArchive;
   ctx.centralHeader = ParseCentralHeader(fixed);
-  return 0;
+  return ResultOk;
 }
 
-int ReadLocalHeader(ExtractionContext& ctx) {
+EngineResult ReadLocalHeader(ExtractionContext& ctx) {
   std::uint8_t fixed[kLocalHeaderFixed];
   if (ReadArchiveBytes(ctx, fixed, kLocalHeaderFixed) != static_cast<std::int64_t>(kLocalHeaderFixed))
     return ResultEndOfArchive;
   ctx.localHeader = ParseLocalHeader(fixed);
-  return 0;
+  return ResultOk;
 }
 
-int ReadCentralFields(ExtractionContext& ctx, EntryRecord& entry) {
-  int result = 0;
+EngineResult ReadCentralFields(ExtractionContext& ctx, EntryRecord& entry) {
+  EngineResult result = ResultOk;
   const CentralHeader& h = ctx.centralHeader;
   entry = EntryRecord{};
   if (h.packedSize == 0xFFFFFFFF || h.size == 0xFFFFFFFF) ctx.zip64 = true;
@@ -328,9 +333,9 @@ int ReadCentralFields(ExtractionContext& ctx, EntryRecord& entry) {
   std::uint16_t flags = h.generalFlags;
 
   auto field = [&](std::uint32_t length, HeaderField kind) {
-    const int r = ReadHeaderField(ctx, length, kind, flags, true);
+    const EngineResult r = ReadHeaderField(ctx, length, kind, flags, true);
     result = std::max(result, r);
-    return r <= 1;
+    return r <= ResultWarning;
   };
   if (!field(h.nameLength, HeaderField::kName)) return result;
   entry.name = ctx.currentName;

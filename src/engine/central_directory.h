@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/engine_result.h"
 #include "engine/extraction_context.h"
 
 namespace qrx {
@@ -23,23 +24,24 @@ class DiskFile;
 // leaves the input after the first central header's signature. Returns
 // ResultOk, ResultNoArchive, ResultArchiveIsFolder, ResultError (no end record,
 // inconsistent offsets: work may go on) or ResultBadArchive.
-int LocateArchive(ExtractionContext& ctx);
+EngineResult LocateArchive(ExtractionContext& ctx);
 
 // File offset of the image's certificate table, 0 when it has none.
 std::uint32_t CertificateTableOffset(DiskFile& file);
 
 enum class HeaderField { kName, kExtra, kSkip };
 // Reads a header's name (decoded into currentName, nameBytesCrc set), extra
-// field (into extraField) or skips a comment. Returns 0, ResultError (extra
-// field shorter than declared) or ResultEndOfArchive. For names, `flags` is the
-// general purpose flags (bit 11 may be set by the Unix UTF-8 rule), and
+// field (into extraField) or skips a comment. Returns ResultOk, ResultError
+// (extra field shorter than declared) or ResultEndOfArchive. For names, `flags`
+// is the general purpose flags (bit 11 may be set by the Unix UTF-8 rule), and
 // `isCentral` enables that rule.
-int ReadHeaderField(ExtractionContext& ctx, std::uint32_t length, HeaderField kind,
-                    std::uint16_t& flags, bool isCentral);
+EngineResult ReadHeaderField(ExtractionContext& ctx, std::uint32_t length, HeaderField kind,
+                             std::uint16_t& flags, bool isCentral);
 
-// Fixed parts into ctx.centralHeader / ctx.localHeader. 0 or ResultEndOfArchive.
-int ReadCentralHeader(ExtractionContext& ctx);
-int ReadLocalHeader(ExtractionContext& ctx);
+// Fixed parts into ctx.centralHeader / ctx.localHeader. ResultOk or
+// ResultEndOfArchive.
+EngineResult ReadCentralHeader(ExtractionContext& ctx);
+EngineResult ReadLocalHeader(ExtractionContext& ctx);
 
 // Decodes raw entry-name bytes: UTF-8 with bit 11 (or Unix-made names that are
 // UTF-8 by their lead bits, central headers only), otherwise OEM text, or ANSI
@@ -50,7 +52,8 @@ std::u16string DecodeEntryName(const std::string& bytes, std::uint16_t& flags,
 // Reads the rest of a central directory entry after its fixed part (see
 // ReadCentralHeader): name, extra field, ZIP64 values, AES information, comment, Unicode path and
 // times, into `entry` (name, sizes, offsets, crc, flags, times, aes, method).
-// Returns the highest field result (0, 1, 2 or 51).
-int ReadCentralFields(ExtractionContext& ctx, EntryRecord& entry);
+// Returns the highest field result (ResultOk, ResultError or
+// ResultEndOfArchive); reading stops at the first field above ResultWarning.
+EngineResult ReadCentralFields(ExtractionContext& ctx, EntryRecord& entry);
 
 }  // namespace qrx

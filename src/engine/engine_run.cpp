@@ -18,10 +18,10 @@ namespace qrx {
 
 namespace {
 
-int ProcessArchive(ExtractionContext& ctx) {
+EngineResult ProcessArchive(ExtractionContext& ctx) {
   ErrorTracker& errors = Errors();
   const std::u16string archive = ctx.options->archiveName;
-  int r = LocateArchive(ctx);
+  EngineResult r = LocateArchive(ctx);
   if (r == ResultNoArchive) {
     errors.ReportOpenFailure(archive, archive);
   } else if (r == ResultError || r == ResultBadArchive) {
@@ -73,7 +73,7 @@ std::uint32_t RunEngine(ExtractOptions& options, EngineCallbacks& callbacks) {
 
   std::uint32_t code = XC_SUCCESS;
   try {
-    const int r = ProcessArchive(ctx);
+    const EngineResult r = ProcessArchive(ctx);
     code = callbacks.IsCancelRequested() ? XC_USER_BREAK : ExitCodeForResult(r);
   } catch (QRX_EXIT thrown) {
     code = thrown;

@@ -112,15 +112,15 @@ void CentralPass(ExtractionContext& ctx, LoopState& st, std::vector<EntryRecord>
       st.stop = true;
       return;
     }
-    if (ReadCentralHeader(ctx) != 0) {
+    if (ReadCentralHeader(ctx) != ResultOk) {
       st.Raise(ResultEndOfArchive);
       st.stop = true;
       return;
     }
     EntryRecord entry;
-    const int r = ReadCentralFields(ctx, entry);
+    const EngineResult r = ReadCentralFields(ctx, entry);
     ++st.headersRead;
-    if (r > 1) {
+    if (r > ResultWarning) {
       errors.ReportMessage(MK_FILE_HEADER_CORRUPT, archive, ctx.currentName);
       st.Raise(r);
       st.stop = true;
@@ -145,13 +145,15 @@ void CentralPass(ExtractionContext& ctx, LoopState& st, std::vector<EntryRecord>
 }
 
 // The loop's result from its counters and the highest result met.
-int FinalResult(const ExtractionContext&, const LoopState& st) {
+EngineResult FinalResult(const LoopState& st) {
   const std::int64_t n = st.lastEntryIndex + 1;
-  const int r = st.result;
-  if (n == 0 && r <= 1) return st.unsupportedCount != 0 ? ResultSomeUnsupported : ResultNothingMatched;
-  if (n == st.wrongPasswordCount && r <= 1) return ResultAllBadPassword;
-  if (st.unsupportedCount != 0 && r <= 1) return ResultSomeUnsupported;
-  if (st.wrongPasswordCount != 0 && r == 0) return ResultWarning;
+  const EngineResult r = st.result;
+  if (n == 0 && r <= ResultWarning) {
+    return st.unsupportedCount != 0 ? ResultSomeUnsupported : ResultNothingMatched;
+  }
+  if (n == st.wrongPasswordCount && r <= ResultWarning) return ResultAllBadPassword;
+  if (st.unsupportedCount != 0 && r <= ResultWarning) return ResultSomeUnsupported;
+  if (st.wrongPasswordCount != 0 && r == ResultOk) return ResultWarning;
   return r;
 }
 
@@ -181,7 +183,7 @@ std::u16string SafeOutputName(const std::u16string& name) {
   }
 }
 
-int RunExtractionLoop(ExtractionContext& ctx) {
+EngineResult RunExtractionLoop(ExtractionContext& ctx) {
   LoopState st;
   ExtractOptions& options = *ctx.options;
   EngineCallbacks& callbacks = *ctx.callbacks;
@@ -233,7 +235,7 @@ int RunExtractionLoop(ExtractionContext& ctx) {
     if (!st.passwordCancelled) Errors().ReportMessage(MK_NO_FILES);
     Errors().RaiseExitCode(XC_NO_FILES);
   }
-  return FinalResult(ctx, st);
+  return FinalResult(st);
 }
 
 }  // namespace qrx

@@ -5,12 +5,13 @@
 
 #include <string>
 
+#include "engine/engine_result.h"
 #include "engine/extraction_context.h"
 
 namespace qrx {
 
 // Expects LocateArchive and SeekArchive(centralDirOffset) to have run.
-int RunExtractionLoop(ExtractionContext& ctx);
+EngineResult RunExtractionLoop(ExtractionContext& ctx);
 
 // The output name of an entry made safe to create below the current folder:
 // everything up to the last parent reference, drive, server and share, leading

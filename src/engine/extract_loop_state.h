@@ -27,9 +27,9 @@ struct LoopState {
   std::int64_t rememberedExtraBytes = 0;  // set aside by the local-header retry rule
   OverlapTracker overlaps;
   FolderTimes folderTimes;
-  int result = ResultOk;                 // the highest engine result so far
+  EngineResult result = ResultOk;        // the highest engine result so far
 
-  void Raise(int r) { result = std::max(result, r); }
+  void Raise(EngineResult r) { result = std::max(result, r); }
 };
 
 // Handles one entry of a block: volume, local header, member settings, output

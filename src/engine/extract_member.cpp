@@ -102,7 +102,7 @@ bool AuthenticationCodeMatches(ExtractionContext& ctx) {
 
 // The member's result for the decoder's: a decoded member is fine, a decoder
 // out of memory is ResultNoMemory, and anything else is a damaged member.
-int ResultOfInflate(InflateResult decoded) {
+EngineResult ResultOfInflate(InflateResult decoded) {
   switch (decoded) {
     case InflateResult::kOk: return ResultOk;
     case InflateResult::kNoMemory: return ResultNoMemory;
@@ -131,7 +131,7 @@ void FlushOutput(ExtractionContext& ctx, const std::uint8_t* bytes, std::size_t 
   if (ctx.outputFile) ctx.outputFile->Write(bytes, n);
 }
 
-int ExtractMember(ExtractionContext& ctx, const std::u16string& name, bool knownAbsent) {
+EngineResult ExtractMember(ExtractionContext& ctx, const std::u16string& name, bool knownAbsent) {
   ctx.memberCrc = 0xFFFFFFFF;
   if (!CreateOutputFile(ctx, name, knownAbsent)) {
     CreateFolderChain(name, true);
@@ -146,7 +146,7 @@ int ExtractMember(ExtractionContext& ctx, const std::u16string& name, bool known
   ctx.bytesToWrite = ctx.memberSize;
   LimitInputToMember(ctx);
 
-  int result = 0;
+  EngineResult result = ResultOk;
   switch (ctx.memberMethod) {
     case zip::kMethodStored:
       CopyStored(ctx);
@@ -161,7 +161,7 @@ int ExtractMember(ExtractionContext& ctx, const std::u16string& name, bool known
       RestoreInputAfterMember(ctx);
       CloseOutputFile(ctx);
       DeleteUnwantedOutput(name);
-      return 1;
+      return ResultWarning;
   }
 
   bool deleteFile = false;
@@ -177,12 +177,12 @@ int ExtractMember(ExtractionContext& ctx, const std::u16string& name, bool known
       // AE-2 stores no CRC: the code vouches for the data, not for a decoder that failed on it.
       if (!failed && !ctx.memberAes.isAe1) {
         crcChecked = false;
-        failed = result != 0;
+        failed = result != ResultOk;
       }
     }
     if (!failed && crcChecked) failed = (ctx.memberCrc ^ 0xFFFFFFFFu) != ctx.expectedCrc;
     if (failed) {
-      if (result <= 2) {
+      if (result <= ResultError) {  // not when the decoder ran out of memory
         const bool encrypted = (ctx.currentEntry != nullptr && (ctx.currentEntry->flags & kEntryEncrypted));
         Errors().ReportMessage(encrypted ? MK_ENCRYPTED_CHECKSUM : MK_CHECKSUM, ctx.options->archiveName, name);
       }
@@ -190,7 +190,9 @@ int ExtractMember(ExtractionContext& ctx, const std::u16string& name, bool known
       result = ResultError;
     }
   }
-  if (presized && (result != 0 || ctx.bytesToWrite != 0) && ctx.outputFile) ctx.outputFile->Truncate();
+  if (presized && (result != ResultOk || ctx.bytesToWrite != 0) && ctx.outputFile) {
+    ctx.outputFile->Truncate();
+  }
   CloseOutputFile(ctx);
   if (deleteFile) DeleteUnwantedOutput(name);
   RestoreInputAfterMember(ctx);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/engine_result.h"
 #include "engine/extraction_context.h"
 
 namespace qrx {
@@ -12,8 +13,8 @@ namespace qrx {
 // Expects the input positioned at the member's packed data with
 // memberBytesLeft, memberSize, memberMethod, memberAes, expectedCrc, member
 // times and outputAttributes set. `knownAbsent`: no file of that name exists.
-// Returns 0, 1 (unknown method, nothing kept), 2 (checksum or data error),
-// ResultNoMemory or ResultCannotCreate.
-int ExtractMember(ExtractionContext& ctx, const std::u16string& name, bool knownAbsent);
+// Returns ResultOk, ResultWarning (unknown method, nothing kept), ResultError
+// (checksum or data error), ResultNoMemory or ResultCannotCreate.
+EngineResult ExtractMember(ExtractionContext& ctx, const std::u16string& name, bool knownAbsent);
 
 }  // namespace qrx

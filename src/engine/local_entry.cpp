@@ -1,18 +1,19 @@
-// The local pass of the extraction loop: one entry from its local header to
-// its extracted member.
+// The local pass of the extraction loop for one entry: its local record
+// (local_record.cpp), its output name, the overlap check, then the folder or
+// the file with the existing-file decision, the password and the member.
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "engine/archive_input.h"
-#include "engine/central_directory.h"
 #include "engine/crypto/member_decryption.h"
 #include "engine/engine_callbacks.h"
 #include "engine/engine_result.h"
-#include "engine/extra_fields.h"
 #include "engine/extract_loop.h"
 #include "engine/extract_loop_state.h"
 #include "engine/extract_member.h"
 #include "engine/extract_options.h"
+#include "engine/local_record.h"
 #include "engine/zip_format.h"
 #include "foundation/error_tracker.h"
 #include "foundation/file_attributes.h"
@@ -20,67 +21,45 @@
 
 namespace qrx {
 
-using namespace zip;
-
 namespace {
 
-// Opens the volume holding `disk` when it is not the open one.
-void SelectVolume(ExtractionContext& ctx, std::uint32_t disk) {
-  if (!ctx.multiVolume || static_cast<std::int64_t>(disk) == ctx.currentVolume) return;
-  const std::u16string& archive = ctx.options->archiveName;
-  const std::u16string name = disk == ctx.endRecord.thisDisk ? LastVolumeName(archive)
-                                                             : VolumeName(archive, static_cast<int>(disk));
-  ctx.currentVolume = static_cast<std::int32_t>(disk);
-  SwitchVolume(ctx, name);
-}
+struct OutputName {
+  std::u16string name;
+  bool isFolder;
+};
 
-bool ReadLocalSignature(ExtractionContext& ctx, std::int64_t offset) {
-  if (SeekArchive(ctx, offset) != 0) return false;
-  std::uint8_t sig[4];
-  return ReadArchiveBytes(ctx, sig, 4) == 4 && Get32(sig) == kLocalHeaderSignature;
-}
-
-// Positions the input behind the local header signature of `entry`, with the
-// retry rules for offsets that count from elsewhere. False: corrupt (reported).
-bool FindLocalHeader(ExtractionContext& ctx, LoopState& st, const EntryRecord& entry, bool first) {
-  ErrorTracker& errors = Errors();
-  std::int64_t position;
-  if (__builtin_add_overflow(ctx.extraBytes, entry.localHeaderOffset, &position)) position = -1;
-  if (position < 0) {
-    errors.ReportCorruptArchive(ctx.options->archiveName);
-    if (!first || ctx.extraBytes == 0) {
-      st.Raise(ResultBadArchive);
-      return false;
-    }
-    st.rememberedExtraBytes = ctx.extraBytes;
-    ctx.extraBytes = 0;
-    st.Raise(ResultError);
-    if (entry.localHeaderOffset < 0) {
-      st.Raise(ResultBadArchive);
-      return false;
-    }
+// The central name after the directory test (which also normalises
+// entry.attributes), each colon from the third character on turned into "_",
+// made safe to create below the current folder.
+OutputName NameOutput(EntryRecord& entry) {
+  std::u16string name = entry.name;
+  const bool isFolder = ApplyDirectoryTest(name, entry.hostSystem, entry.size, entry.attributes);
+  for (std::size_t i = 2; i < name.size(); ++i) {
+    if (name[i] == u':') name[i] = u'_';
   }
-  if (ReadLocalSignature(ctx, entry.localHeaderOffset)) return true;
-  bool replaced = false;
-  if (first && ctx.extraBytes != 0) {
-    st.rememberedExtraBytes = ctx.extraBytes;
-    ctx.extraBytes = 0;
-    replaced = true;
-  } else if (ctx.extraBytes == 0 && st.rememberedExtraBytes != 0) {
-    ctx.extraBytes = st.rememberedExtraBytes;
-    replaced = true;
-  }
-  if (replaced && ReadLocalSignature(ctx, entry.localHeaderOffset)) return true;
-  errors.ReportCorruptArchive(ctx.options->archiveName);
-  st.Raise(ResultBadArchive);
-  return false;
+  return {SafeOutputName(name), isFolder};
 }
 
-// Result of CompareWithExisting: -1 no such file, 1 the entry is not newer, 0 newer.
-int CompareWithExisting(ExtractionContext& ctx, const std::u16string& name) {
+// Bytes of the member's local record the overlap check compares: header, name,
+// extra field and, for a file, its packed data.
+std::int64_t LocalRecordLength(const ExtractionContext& ctx, bool isFolder) {
+  const LocalHeader& local = ctx.localHeader;
+  const std::int64_t header =
+      static_cast<std::int64_t>(zip::kLocalHeaderSize) + local.nameLength + local.extraLength;
+  std::int64_t length;
+  if (__builtin_add_overflow(header, isFolder ? 0 : std::max<std::int64_t>(ctx.memberBytesLeft, 0),
+                             &length)) {
+    length = INT64_MAX;
+  }
+  return length;
+}
+
+enum class ExistingFile { kAbsent, kEntryNewer, kEntryNotNewer };
+
+ExistingFile CompareWithExisting(const ExtractionContext& ctx, const std::u16string& name) {
   DirEntryInfo info;
-  if (!LookUpEntry(name, info)) return -1;
-  return ctx.memberModified <= info.modified ? 1 : 0;
+  if (!LookUpEntry(name, info)) return ExistingFile::kAbsent;
+  return ctx.memberModified <= info.modified ? ExistingFile::kEntryNotNewer : ExistingFile::kEntryNewer;
 }
 
 void ExtractFolder(ExtractionContext& ctx, LoopState& st, const EntryRecord& entry,
@@ -106,15 +85,17 @@ void ExtractFolder(ExtractionContext& ctx, LoopState& st, const EntryRecord& ent
                         options.setAccessTime ? ctx.memberAccessed : 0);
 }
 
-// Decides about an existing file. Returns 0 extract, 1 skip, 6 cancel; sets
-// `absent` when no file of the name exists.
+// Decides about an existing file. Returns kReplace (extract), kSkip or
+// kCancelExtraction; sets `absent` when no file of the name exists.
 int DecideExisting(ExtractionContext& ctx, std::u16string& name, bool& absent) {
   ExtractOptions& options = *ctx.options;
-  const int compare = CompareWithExisting(ctx, name);
-  absent = compare == -1;
+  const ExistingFile existing = CompareWithExisting(ctx, name);
+  absent = existing == ExistingFile::kAbsent;
   if (absent) return options.freshenOnly ? kSkip : kReplace;
   if (options.overwriteMode == 2) return kSkip;
-  if (compare == 1 && (options.updateOnly || options.freshenOnly)) return kSkip;
+  if (existing == ExistingFile::kEntryNotNewer && (options.updateOnly || options.freshenOnly)) {
+    return kSkip;
+  }
   // Replace-all goes through ConfirmOverwrite too: it answers at once but still
   // removes a link standing in the file's place.
   const int answer = ConfirmOverwrite(ctx, name, ctx.memberSize, ctx.memberModified, 0);
@@ -122,99 +103,36 @@ int DecideExisting(ExtractionContext& ctx, std::u16string& name, bool& absent) {
   return answer;
 }
 
-}  // namespace
+enum class PasswordStep { kExtract, kSkipEntry, kEndLoop };
 
-bool LocalEntry(ExtractionContext& ctx, LoopState& st, EntryRecord& entry) {
+// Obtains and checks the password of an encrypted member, reporting and
+// counting what went wrong.
+PasswordStep ObtainPassword(ExtractionContext& ctx, LoopState& st, const std::u16string& name) {
   ErrorTracker& errors = Errors();
-  ExtractOptions& options = *ctx.options;
-  const std::u16string archive = options.archiveName;
-  const bool first = st.entriesSeen == 0;
-  st.lastEntryIndex = st.entriesSeen++;
-  ctx.currentEntry = &entry;
-  ctx.currentName = entry.name;
+  switch (CheckPassword(ctx)) {
+    case PasswordCheck::kAccepted:
+      return PasswordStep::kExtract;
+    case PasswordCheck::kPromptCancelled:
+      errors.ReportMessage(MK_COUNT_ONLY);
+      st.passwordCancelled = true;
+      st.endLoop = true;
+      return PasswordStep::kEndLoop;
+    case PasswordCheck::kInAdvanceWrong:
+      ++st.wrongPasswordCount;
+      errors.ReportMessage(MK_FILE_PASSWORD_WRONG, ctx.options->archiveName, name);
+      return PasswordStep::kSkipEntry;
+    case PasswordCheck::kHeaderTooShort:
+      break;
+  }
+  errors.ReportMessage(MK_FILE_HEADER_CORRUPT, ctx.options->archiveName, name);
+  st.Raise(ResultError);
+  return PasswordStep::kSkipEntry;
+}
 
-  SelectVolume(ctx, entry.diskNumber);
-  if (!FindLocalHeader(ctx, st, entry, first)) return true;
-  if (const int r = ReadLocalHeader(ctx); r != 0) {
-    errors.ReportCorruptArchive(archive);
-    st.Raise(r);
-    return true;
-  }
-  const LocalHeader& local = ctx.localHeader;
-  std::uint16_t localFlags = local.generalFlags;
-  for (auto [length, kind] : {std::pair{local.nameLength, HeaderField::kName},
-                              std::pair{local.extraLength, HeaderField::kExtra}}) {
-    const int r = ReadHeaderField(ctx, length, kind, localFlags, false);
-    st.Raise(r);
-    if (r > 1) {
-      errors.ReportMessage(MK_FILE_HEADER_CORRUPT, archive, ctx.currentName);
-      return true;
-    }
-  }
-  const std::uint8_t* extra = ctx.extraField.get();
-  const std::size_t extraLength = ctx.extraFieldLength;
-
-  // Sizes and CRC of the member: local values, unless they follow the data.
-  Zip64Values z64;
-  z64.wantSize = local.size == 0xFFFFFFFF;
-  z64.wantPackedSize = local.packedSize == 0xFFFFFFFF;
-  z64.size = local.size;
-  z64.packedSize = local.packedSize;
-  if (ApplyZip64Extra(extra, extraLength, true, z64)) ctx.zip64 = true;
-  ctx.memberSize = static_cast<std::int64_t>(z64.size);
-  ctx.memberBytesLeft = static_cast<std::int64_t>(z64.packedSize);
-  ctx.expectedCrc = local.crc;
-  if (local.generalFlags & kFlagDataDescriptor) {
-    ctx.memberSize = entry.size;
-    ctx.memberBytesLeft = entry.packedSize;
-    ctx.expectedCrc = entry.crc;
-  }
-  std::string utf8;
-  if (ReadUnicodePathExtra(extra, extraLength, ctx.nameBytesCrc, utf8)) {
-    std::uint16_t utf8Flags = kFlagUtf8Name;
-    ctx.currentName = DecodeEntryName(utf8, utf8Flags, 0, 0, false);
-  }
-
-  ctx.memberModified = entry.modifiedTime;
-  ctx.memberAccessed = entry.accessTime;
-  ctx.memberCreated = entry.creationTime;
-  ReadTimeExtras(extra, extraLength, ctx.memberModified, ctx.memberAccessed, ctx.memberCreated);
-
-  ctx.memberMethod = local.method;
-  ctx.memberAes = AesEntryInfo{};
-  AesEntryInfo localAes;
-  if (local.method == kMethodAes && ReadAesExtra(extra, extraLength, localAes)) {
-    ctx.memberAes = localAes;
-  } else if (entry.aes.present) {
-    ctx.memberAes = entry.aes;
-  }
-  if (ctx.memberAes.present) ctx.memberMethod = ctx.memberAes.actualMethod;
-
-  // Output name: the central name, after the directory test, made safe.
-  std::u16string name = entry.name;
-  const bool isFolder = ApplyDirectoryTest(name, entry.hostSystem, entry.size, entry.attributes);
-  if (name.size() >= 2) {
-    for (std::size_t i = 2; i < name.size(); ++i) if (name[i] == u':') name[i] = u'_';
-  }
-  name = SafeOutputName(name);
-
-  const std::int64_t recordLength = static_cast<std::int64_t>(zip::kLocalHeaderSize) + local.nameLength +
-                                    local.extraLength;
-  std::int64_t length;
-  if (__builtin_add_overflow(recordLength, isFolder ? 0 : std::max<std::int64_t>(ctx.memberBytesLeft, 0), &length))
-    length = INT64_MAX;
-  if (!st.overlaps.Check(entry.localHeaderOffset, length, entry.diskNumber)) {
-    errors.ReportMessage(MK_FILE_HEADER_CORRUPT, archive, name);
-    st.Raise(ResultBadArchive);
-    st.stop = true;
-    return false;
-  }
-  if (!ctx.callbacks->OnEntryStatus(name, false)) return false;
-
-  if (isFolder) {
-    ExtractFolder(ctx, st, entry, name);
-    return true;
-  }
+// A file entry: the existing-file decision, the password, the member. False
+// ends the block.
+bool ExtractFile(ExtractionContext& ctx, LoopState& st, const EntryRecord& entry,
+                 std::u16string name) {
   bool absent = false;
   const int decision = DecideExisting(ctx, name, absent);
   if (decision == kCancelExtraction) {
@@ -225,32 +143,42 @@ bool LocalEntry(ExtractionContext& ctx, LoopState& st, EntryRecord& entry) {
 
   ctx.memberEncrypted = (entry.flags & kEntryEncrypted) != 0;
   if (ctx.memberEncrypted) {
-    const int check = CheckPassword(ctx);
-    if (check == 9) {
-      errors.ReportMessage(MK_COUNT_ONLY);
-      st.passwordCancelled = true;
-      st.endLoop = true;
+    const PasswordStep step = ObtainPassword(ctx, st, name);
+    if (step != PasswordStep::kExtract) {
       ctx.memberEncrypted = false;
-      return false;
-    }
-    if (check == 12) {
-      ++st.wrongPasswordCount;
-      errors.ReportMessage(MK_FILE_PASSWORD_WRONG, archive, name);
-      ctx.memberEncrypted = false;
-      return true;
-    }
-    if (check != 0) {
-      errors.ReportMessage(MK_FILE_HEADER_CORRUPT, archive, name);
-      st.Raise(check);
-      ctx.memberEncrypted = false;
-      return true;
+      return step != PasswordStep::kEndLoop;
     }
   }
   ctx.outputAttributes = entry.attributes;
-  const int r = ExtractMember(ctx, name, absent);
+  const EngineResult r = ExtractMember(ctx, name, absent);
   ctx.memberEncrypted = false;
-  if (r != 0) st.Raise(r);
+  st.Raise(r);
   return true;
+}
+
+}  // namespace
+
+bool LocalEntry(ExtractionContext& ctx, LoopState& st, EntryRecord& entry) {
+  const bool first = st.entriesSeen == 0;
+  st.lastEntryIndex = st.entriesSeen++;
+  ctx.currentEntry = &entry;
+  ctx.currentName = entry.name;
+  if (!ReadLocalRecord(ctx, st, entry, first)) return true;
+
+  const OutputName output = NameOutput(entry);
+  if (!st.overlaps.Check(entry.localHeaderOffset, LocalRecordLength(ctx, output.isFolder),
+                         entry.diskNumber)) {
+    Errors().ReportMessage(MK_FILE_HEADER_CORRUPT, ctx.options->archiveName, output.name);
+    st.Raise(ResultBadArchive);
+    st.stop = true;
+    return false;
+  }
+  if (!ctx.callbacks->OnEntryStatus(output.name, false)) return false;
+  if (output.isFolder) {
+    ExtractFolder(ctx, st, entry, output.name);
+    return true;
+  }
+  return ExtractFile(ctx, st, entry, output.name);
 }
 
 }  // namespace qrx

@@ -18,9 +18,10 @@
 //     tables go into ctx.decoderState (freed at the end of the run).
 //
 // The decryption (engine/crypto/member_decryption.h) provides:
-//   int CheckPassword(ExtractionContext& ctx);
-//     0 accepted (cipher ready, bytes already loaded decrypted), 9 prompt
-//     cancelled, 12 a password given in advance is wrong, 2 AES member too short.
+//   PasswordCheck CheckPassword(ExtractionContext& ctx);
+//     kAccepted (cipher ready, bytes already loaded decrypted), kPromptCancelled,
+//     kInAdvanceWrong (a password given in advance is wrong), kHeaderTooShort
+//     (the member cannot hold its encryption header or AES code).
 //     Uses ctx.memberAes, ctx.localHeader, ctx.expectedCrc, ctx.password,
 //     ctx.options->advancePassword, ctx.callbacks->OnPasswordNeeded,
 //     ctx.firstEncryptedMember, ctx.passwordInAdvance; clears and sets

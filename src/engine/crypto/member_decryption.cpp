@@ -133,16 +133,16 @@ std::int64_t LoadedMemberBytes(const ExtractionContext& ctx) {
 
 }  // namespace
 
-int CheckPassword(ExtractionContext& ctx) {
+PasswordCheck CheckPassword(ExtractionContext& ctx) {
   MemberCipher& cipher = Cipher(ctx);
   cipher.isAes = ctx.memberAes.present;
   const int strength = ctx.memberAes.strength;
-  if (cipher.isAes && (strength < 1 || strength > 3)) return kPasswordHeaderTooShort;
+  if (cipher.isAes && (strength < 1 || strength > 3)) return PasswordCheck::kHeaderTooShort;
 
   EncryptionHeader header{};
   header.length = cipher.isAes ? AesSaltBytes(strength) + kAesVerifierBytes
                                : kTraditionalHeaderBytes;
-  if (!ReadEncryptionHeader(ctx, header)) return kPasswordHeaderTooShort;
+  if (!ReadEncryptionHeader(ctx, header)) return PasswordCheck::kHeaderTooShort;
 
   if (ctx.firstEncryptedMember) {
     ctx.firstEncryptedMember = false;
@@ -152,28 +152,28 @@ int CheckPassword(ExtractionContext& ctx) {
   for (;;) {
     if (!ctx.password.IsSet()) {
       // A password given in advance and refused is not asked for, here or later.
-      if (ctx.passwordInAdvance) return kPasswordInAdvanceWrong;
+      if (ctx.passwordInAdvance) return PasswordCheck::kInAdvanceWrong;
       if (!ctx.callbacks->OnPasswordNeeded(kFilePasswordKind, entryName, ctx.password)) {
-        return kPasswordPromptCancelled;
+        return PasswordCheck::kPromptCancelled;
       }
     }
     if (TryStoredPassword(ctx, cipher, header)) break;
     ctx.password.Clear();
     // The extraction loop reports the wrong password given in advance (one
     // line per member) when it counts the member as failed.
-    if (ctx.passwordInAdvance) return kPasswordInAdvanceWrong;
+    if (ctx.passwordInAdvance) return PasswordCheck::kInAdvanceWrong;
     Errors().ReportMessage(MK_PASSWORD_WRONG_BOX, {}, entryName);
   }
   WipeBytes(&header, sizeof header);
 
   if (cipher.isAes) {
     if (ctx.memberBytesLeft < static_cast<std::int64_t>(kAesAuthenticationCodeBytes)) {
-      return kPasswordHeaderTooShort;
+      return PasswordCheck::kHeaderTooShort;
     }
     ctx.memberBytesLeft -= kAesAuthenticationCodeBytes;  // the code is not encrypted data
   }
   DecryptRun(ctx, ctx.inputPointer, static_cast<std::size_t>(LoadedMemberBytes(ctx)));
-  return kPasswordAccepted;
+  return PasswordCheck::kAccepted;
 }
 
 void DecryptRun(ExtractionContext& ctx, std::uint8_t* bytes, std::size_t count) {

@@ -13,12 +13,12 @@
 namespace qrx {
 
 // Results of CheckPassword.
-enum PasswordCheck : int {
-  kPasswordAccepted = 0,          // cipher ready; member bytes already loaded are decrypted
-  kPasswordHeaderTooShort = 2,    // the member cannot hold its encryption header or AES code
-  kPasswordPromptCancelled = 9,   // the user cancelled the password prompt
-  kPasswordInAdvanceWrong = 12,   // a password supplied in advance does not fit; not asked
-                                  // again, and left to the caller to report
+enum class PasswordCheck {
+  kAccepted,         // cipher ready; member bytes already loaded are decrypted
+  kHeaderTooShort,   // the member cannot hold its encryption header or AES code
+  kPromptCancelled,  // the user cancelled the password prompt
+  kInAdvanceWrong,   // a password supplied in advance does not fit; not asked
+                     // again, and left to the caller to report
 };
 
 // For the member about to be extracted (ctx.currentEntry, ctx.memberAes,
@@ -29,7 +29,7 @@ enum PasswordCheck : int {
 // second. A wrong password is reported and asked for again, unless it was
 // supplied in advance. For AES members the 10-byte authentication code is
 // taken off ctx.memberBytesLeft.
-int CheckPassword(ExtractionContext& ctx);
+PasswordCheck CheckPassword(ExtractionContext& ctx);
 
 // Decrypts `count` bytes in place with the current member's cipher.
 void DecryptRun(ExtractionContext& ctx, std::uint8_t* bytes, std::size_t count);

@@ -54,7 +54,7 @@ class InputFixture : public ::testing::Test {
 TEST_F(InputFixture, MemberEndingInsideTheBlockHoldsBackTheRest) {
   const std::string data = Pattern(20000);
   Open(data);
-  ASSERT_EQ(SeekArchive(*ctx_, 100), 0);
+  ASSERT_EQ(SeekArchive(*ctx_, 100), ResultOk);
   EXPECT_EQ(TakeMember(50), data.substr(100, 50));
   RestoreInputAfterMember(*ctx_);
   char next[20];
@@ -65,7 +65,7 @@ TEST_F(InputFixture, MemberEndingInsideTheBlockHoldsBackTheRest) {
 TEST_F(InputFixture, MemberCrossingBlocksIsReadWithoutAGap) {
   const std::string data = Pattern(30000);
   Open(data);
-  ASSERT_EQ(SeekArchive(*ctx_, 8000), 0);
+  ASSERT_EQ(SeekArchive(*ctx_, 8000), ResultOk);
   EXPECT_EQ(TakeMember(9000), data.substr(8000, 9000));
   RestoreInputAfterMember(*ctx_);
   char next[10];
@@ -76,7 +76,7 @@ TEST_F(InputFixture, MemberCrossingBlocksIsReadWithoutAGap) {
 TEST_F(InputFixture, UnconsumedMemberBytesComeBackAfterRestore) {
   const std::string data = Pattern(9000);
   Open(data);
-  ASSERT_EQ(SeekArchive(*ctx_, 10), 0);
+  ASSERT_EQ(SeekArchive(*ctx_, 10), ResultOk);
   ctx_->memberBytesLeft = 100;
   LimitInputToMember(*ctx_);
   for (int i = 0; i < 40; ++i) TakeMemberByte(*ctx_);
@@ -87,12 +87,12 @@ TEST_F(InputFixture, UnconsumedMemberBytesComeBackAfterRestore) {
 
 TEST_F(InputFixture, SeekInsideTheLoadedBlockMovesOnlyThePointer) {
   Open(Pattern(20000));
-  ASSERT_EQ(SeekArchive(*ctx_, 10), 0);
+  ASSERT_EQ(SeekArchive(*ctx_, 10), ResultOk);
   const std::int64_t filePosition = ctx_->archiveFile->Tell();
-  ASSERT_EQ(SeekArchive(*ctx_, 5000), 0);
+  ASSERT_EQ(SeekArchive(*ctx_, 5000), ResultOk);
   EXPECT_EQ(ctx_->archiveFile->Tell(), filePosition);  // no read, no seek
   EXPECT_EQ(ctx_->blockPosition, 0);
-  ASSERT_EQ(SeekArchive(*ctx_, 9000), 0);
+  ASSERT_EQ(SeekArchive(*ctx_, 9000), ResultOk);
   EXPECT_EQ(ctx_->blockPosition, 8192);
   EXPECT_EQ(InputFilePosition(*ctx_), 9000);
   EXPECT_EQ(SeekArchive(*ctx_, -1), ResultBadArchive);

@@ -1,0 +1,152 @@
+// An entry's local record: volume, header (with the extraBytes retry rules),
+// name and extra field, and the member settings taken from them.
+#include "engine/local_record.h"
+
+#include <string>
+#include <utility>
+
+#include "engine/archive_input.h"
+#include "engine/central_directory.h"
+#include "engine/engine_result.h"
+#include "engine/extra_fields.h"
+#include "engine/extract_options.h"
+#include "engine/zip_format.h"
+#include "foundation/error_tracker.h"
+
+namespace qrx {
+
+using namespace zip;
+
+namespace {
+
+// Opens the volume holding `disk` when it is not the open one.
+void SelectVolume(ExtractionContext& ctx, std::uint32_t disk) {
+  if (!ctx.multiVolume || static_cast<std::int64_t>(disk) == ctx.currentVolume) return;
+  const std::u16string& archive = ctx.options->archiveName;
+  const std::u16string name = disk == ctx.endRecord.thisDisk ? LastVolumeName(archive)
+                                                             : VolumeName(archive, static_cast<int>(disk));
+  ctx.currentVolume = static_cast<std::int32_t>(disk);
+  SwitchVolume(ctx, name);
+}
+
+bool ReadLocalSignature(ExtractionContext& ctx, std::int64_t offset) {
+  if (SeekArchive(ctx, offset) != ResultOk) return false;
+  std::uint8_t sig[4];
+  return ReadArchiveBytes(ctx, sig, 4) == 4 && Get32(sig) == kLocalHeaderSignature;
+}
+
+// Positions the input behind the local header signature of `entry`, with the
+// retry rules for offsets that count from elsewhere. False: corrupt (reported).
+bool FindLocalHeader(ExtractionContext& ctx, LoopState& st, const EntryRecord& entry, bool first) {
+  ErrorTracker& errors = Errors();
+  std::int64_t position;
+  if (__builtin_add_overflow(ctx.extraBytes, entry.localHeaderOffset, &position)) position = -1;
+  if (position < 0) {
+    errors.ReportCorruptArchive(ctx.options->archiveName);
+    if (!first || ctx.extraBytes == 0) {
+      st.Raise(ResultBadArchive);
+      return false;
+    }
+    st.rememberedExtraBytes = ctx.extraBytes;
+    ctx.extraBytes = 0;
+    st.Raise(ResultError);
+    if (entry.localHeaderOffset < 0) {
+      st.Raise(ResultBadArchive);
+      return false;
+    }
+  }
+  if (ReadLocalSignature(ctx, entry.localHeaderOffset)) return true;
+  bool replaced = false;
+  if (first && ctx.extraBytes != 0) {
+    st.rememberedExtraBytes = ctx.extraBytes;
+    ctx.extraBytes = 0;
+    replaced = true;
+  } else if (ctx.extraBytes == 0 && st.rememberedExtraBytes != 0) {
+    ctx.extraBytes = st.rememberedExtraBytes;
+    replaced = true;
+  }
+  if (replaced && ReadLocalSignature(ctx, entry.localHeaderOffset)) return true;
+  errors.ReportCorruptArchive(ctx.options->archiveName);
+  st.Raise(ResultBadArchive);
+  return false;
+}
+
+// The local header's fixed part, name and extra field. False: reported and
+// raised, the entry is skipped.
+bool ReadLocalFields(ExtractionContext& ctx, LoopState& st) {
+  ErrorTracker& errors = Errors();
+  const std::u16string& archive = ctx.options->archiveName;
+  if (const EngineResult r = ReadLocalHeader(ctx); r != ResultOk) {
+    errors.ReportCorruptArchive(archive);
+    st.Raise(r);
+    return false;
+  }
+  const LocalHeader& local = ctx.localHeader;
+  std::uint16_t localFlags = local.generalFlags;
+  for (auto [length, kind] : {std::pair{local.nameLength, HeaderField::kName},
+                              std::pair{local.extraLength, HeaderField::kExtra}}) {
+    const EngineResult r = ReadHeaderField(ctx, length, kind, localFlags, false);
+    st.Raise(r);
+    if (r > ResultWarning) {
+      errors.ReportMessage(MK_FILE_HEADER_CORRUPT, archive, ctx.currentName);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Sizes, CRC, times, method and AES information of the member: the local
+// header and extra field over the entry's, except where the sizes follow the
+// data.
+void SetMemberFromLocalRecord(ExtractionContext& ctx, const EntryRecord& entry) {
+  const LocalHeader& local = ctx.localHeader;
+  const std::uint8_t* extra = ctx.extraField.get();
+  const std::size_t extraLength = ctx.extraFieldLength;
+
+  Zip64Values z64;
+  z64.wantSize = local.size == 0xFFFFFFFF;
+  z64.wantPackedSize = local.packedSize == 0xFFFFFFFF;
+  z64.size = local.size;
+  z64.packedSize = local.packedSize;
+  if (ApplyZip64Extra(extra, extraLength, true, z64)) ctx.zip64 = true;
+  ctx.memberSize = static_cast<std::int64_t>(z64.size);
+  ctx.memberBytesLeft = static_cast<std::int64_t>(z64.packedSize);
+  ctx.expectedCrc = local.crc;
+  if (local.generalFlags & kFlagDataDescriptor) {
+    ctx.memberSize = entry.size;
+    ctx.memberBytesLeft = entry.packedSize;
+    ctx.expectedCrc = entry.crc;
+  }
+  std::string utf8;
+  if (ReadUnicodePathExtra(extra, extraLength, ctx.nameBytesCrc, utf8)) {
+    std::uint16_t utf8Flags = kFlagUtf8Name;
+    ctx.currentName = DecodeEntryName(utf8, utf8Flags, 0, 0, false);
+  }
+
+  ctx.memberModified = entry.modifiedTime;
+  ctx.memberAccessed = entry.accessTime;
+  ctx.memberCreated = entry.creationTime;
+  ReadTimeExtras(extra, extraLength, ctx.memberModified, ctx.memberAccessed, ctx.memberCreated);
+
+  ctx.memberMethod = local.method;
+  ctx.memberAes = AesEntryInfo{};
+  AesEntryInfo localAes;
+  if (local.method == kMethodAes && ReadAesExtra(extra, extraLength, localAes)) {
+    ctx.memberAes = localAes;
+  } else if (entry.aes.present) {
+    ctx.memberAes = entry.aes;
+  }
+  if (ctx.memberAes.present) ctx.memberMethod = ctx.memberAes.actualMethod;
+}
+
+}  // namespace
+
+bool ReadLocalRecord(ExtractionContext& ctx, LoopState& st, const EntryRecord& entry, bool first) {
+  SelectVolume(ctx, entry.diskNumber);
+  if (!FindLocalHeader(ctx, st, entry, first)) return false;
+  if (!ReadLocalFields(ctx, st)) return false;
+  SetMemberFromLocalRecord(ctx, entry);
+  return true;
+}
+
+}  // namespace qrx
