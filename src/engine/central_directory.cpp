@@ -8,6 +8,7 @@
 
 #include "engine/archive_input.h"
 #include "engine/extra_fields.h"
+#include "engine/header_extras.h"
 #include "engine/extract_options.h"
 #include "engine/engine_result.h"
 #include "engine/output_files.h"
@@ -163,11 +164,6 @@ bool IsUtf8UpToFourBytes(const std::string& bytes) {
   return true;
 }
 
-bool ReadCentralSignature(ExtractionContext& ctx) {
-  std::uint8_t sig[4];
-  return ReadArchiveBytes(ctx, sig, 4) == 4 && Get32(sig) == kCentralHeaderSignature;
-}
-
 }  // namespace
 
 std::uint32_t CertificateTableOffset(DiskFile& file) {
@@ -220,11 +216,11 @@ EngineResult LocateArchive(ExtractionContext& ctx) {
   const auto dirOffset = static_cast<std::int64_t>(end.centralDirOffset);
   EngineResult seek = SeekArchive(ctx, dirOffset);
   if (seek == ResultBadArchive) return ResultBadArchive;
-  if (seek != ResultOk || !ReadCentralSignature(ctx)) {
+  if (seek != ResultOk || ReadSignature(ctx) != kCentralHeaderSignature) {
     ctx.extraBytes = 0;  // the offsets may count from the file's start after all
     seek = SeekArchive(ctx, dirOffset);
     if (seek != ResultOk) return seek;
-    if (!ReadCentralSignature(ctx)) return ResultBadArchive;
+    if (ReadSignature(ctx) != kCentralHeaderSignature) return ResultBadArchive;
   }
   std::int64_t dirInFile;
   if (certificates != 0 &&
@@ -237,6 +233,12 @@ EngineResult LocateArchive(ExtractionContext& ctx) {
 
 // ---------------------------------------------------------------------------
 // Header fields
+
+std::optional<std::uint32_t> ReadSignature(ExtractionContext& ctx) {
+  std::uint8_t bytes[4];
+  if (ReadArchiveBytes(ctx, bytes, 4) != 4) return std::nullopt;
+  return Get32(bytes);
+}
 
 std::u16string DecodeEntryName(const std::string& bytes, std::uint16_t& flags,
                                std::uint8_t versionMadeBy, std::uint8_t hostMadeBy, bool isCentral) {
@@ -343,16 +345,7 @@ EngineResult ReadCentralFields(ExtractionContext& ctx, EntryRecord& entry) {
   const std::uint8_t* extra = ctx.extraField.get();
   const std::size_t extraLength = ctx.extraFieldLength;
 
-  Zip64Values z64;
-  z64.wantSize = h.size == 0xFFFFFFFF;
-  z64.wantPackedSize = h.packedSize == 0xFFFFFFFF;
-  z64.wantOffset = h.localHeaderOffset == 0xFFFFFFFF;
-  z64.wantDisk = h.diskNumberStart == 0xFFFF;
-  z64.size = h.size;
-  z64.packedSize = h.packedSize;
-  z64.offset = h.localHeaderOffset;
-  z64.disk = h.diskNumberStart;
-  if (ApplyZip64Extra(extra, extraLength, false, z64)) ctx.zip64 = true;
+  const Zip64Values z64 = HeaderZip64Values(ctx, h);
   entry.size = static_cast<std::int64_t>(z64.size);
   entry.packedSize = static_cast<std::int64_t>(z64.packedSize);
   entry.localHeaderOffset = static_cast<std::int64_t>(z64.offset);
@@ -364,14 +357,7 @@ EngineResult ReadCentralFields(ExtractionContext& ctx, EntryRecord& entry) {
   }
   if (!field(h.commentLength, HeaderField::kSkip)) return result;
 
-  std::string utf8;
-  if (ReadUnicodePathExtra(extra, extraLength, ctx.nameBytesCrc, utf8)) {
-    std::u16string name;
-    std::uint16_t utf8Flags = kFlagUtf8Name;
-    name = DecodeEntryName(utf8, utf8Flags, 0, 0, false);
-    std::replace(name.begin(), name.end(), u'/', u'\\');
-    ctx.currentName = entry.name = name;
-  }
+  if (std::optional<std::u16string> name = UnicodePathName(ctx)) ctx.currentName = entry.name = *name;
   entry.modifiedTime = DosTimeToTime(h.dosTime);
   ReadTimeExtras(extra, extraLength, entry.modifiedTime, entry.accessTime, entry.creationTime);
 

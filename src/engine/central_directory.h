@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/engine_result.h"
@@ -28,6 +29,10 @@ EngineResult LocateArchive(ExtractionContext& ctx);
 
 // File offset of the image's certificate table, 0 when it has none.
 std::uint32_t CertificateTableOffset(DiskFile& file);
+
+// The 4-byte signature at the input; none when the archive ends (or a read
+// fails) before it.
+std::optional<std::uint32_t> ReadSignature(ExtractionContext& ctx);
 
 enum class HeaderField { kName, kExtra, kSkip };
 // Reads a header's name (decoded into currentName, nameBytesCrc set), extra

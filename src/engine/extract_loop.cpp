@@ -3,6 +3,7 @@
 #include "engine/extract_loop.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "engine/archive_input.h"
@@ -16,8 +17,6 @@
 #include "foundation/disk_file.h"
 #include "foundation/error_tracker.h"
 #include "foundation/path_name.h"
-#include "foundation/text_char_class.h"
-#include "foundation/path_safe.h"
 #include "foundation/path_select.h"
 
 namespace qrx {
@@ -27,56 +26,6 @@ using namespace zip;
 namespace {
 
 constexpr std::size_t kBlockEntries = 64;
-
-// A component of dots and spaces with at least two dots ("..", ".. ", "...")
-// may be taken as the parent folder once the system drops trailing dots and
-// spaces; treat it as a parent reference.
-bool IsParentLike(std::u16string_view component) {
-  int dots = 0;
-  for (char16_t c : component) {
-    if (c == u'.') ++dots;
-    else if (c != u' ') return false;
-  }
-  return dots >= 2;
-}
-
-// Windows opens a device for these names in any folder, with or without an
-// extension ("nul.txt", "COM1 "), so an entry called that would write to the
-// device instead of a file.
-bool IsDeviceName(std::u16string_view component) {
-  std::size_t end = component.find(u'.');
-  if (end == std::u16string_view::npos) end = component.size();
-  while (end > 0 && component[end - 1] == u' ') --end;
-  std::u16string base;
-  for (char16_t c : component.substr(0, end)) base += AsciiUpper(c);
-  static constexpr std::u16string_view kFixed[] = {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"};
-  for (std::u16string_view name : kFixed) {
-    if (base == name) return true;
-  }
-  if (base.size() != 4 || (base.compare(0, 3, u"COM") != 0 && base.compare(0, 3, u"LPT") != 0)) return false;
-  const char16_t last = base[3];
-  return (last >= u'0' && last <= u'9') || last == u'\u00b9' || last == u'\u00b2' || last == u'\u00b3';
-}
-
-// Leaves no colon (a stream name once the drive has been stripped) and no
-// device name among the components: each such component gets a "_" in front.
-void GuardComponents(std::u16string& name) {
-  for (char16_t& c : name) {
-    if (c == u':') c = u'_';
-  }
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= name.size(); ++i) {
-    if (i == name.size() || IsPathSeparator(name[i])) {
-      if (IsDeviceName(std::u16string_view(name).substr(start, i - start))) {
-        name.insert(start, 1, u'_');
-        ++i;
-      }
-      start = i + 1;
-    }
-  }
-}
-
-std::uint32_t Sig(const std::uint8_t* p) { return Get32(p); }
 
 // An entry is selected when its name part matches one of the masks ("*", the
 // only mask this system passes, selects everything).
@@ -94,19 +43,19 @@ void CentralPass(ExtractionContext& ctx, LoopState& st, std::vector<EntryRecord>
   ErrorTracker& errors = Errors();
   const std::u16string& archive = ctx.options->archiveName;
   while (ctx.multiVolume || block.size() < kBlockEntries) {
-    std::uint8_t sig[4];
-    if (ReadArchiveBytes(ctx, sig, 4) != 4) {
+    const std::optional<std::uint32_t> signature = ReadSignature(ctx);
+    if (!signature) {
       st.Raise(ResultEndOfArchive);
       st.stop = true;
       return;
     }
-    if (Sig(sig) != kCentralHeaderSignature) {
+    if (*signature != kCentralHeaderSignature) {
       const std::uint64_t total = ctx.endRecord.totalEntries;
       if ((st.headersRead & 0xFFFF) != (total & 0xFFFF) && total != 0xFFFF) {
         errors.ReportCorruptArchive(archive);
         st.Raise(ResultBadArchive);
-      } else if (!(Sig(sig) == kEndRecordSignature ||
-                   (ctx.zip64 && Sig(sig) == kZip64EndRecordSignature))) {
+      } else if (!(*signature == kEndRecordSignature ||
+                   (ctx.zip64 && *signature == kZip64EndRecordSignature))) {
         st.badDirectoryEnd = true;
       }
       st.stop = true;
@@ -158,30 +107,6 @@ EngineResult FinalResult(const LoopState& st) {
 }
 
 }  // namespace
-
-std::u16string SafeOutputName(const std::u16string& name) {
-  std::u16string safe = name;
-  for (;;) {
-    std::u16string stripped;
-    StripUnsafePrefix(safe, &stripped);
-    safe = std::move(stripped);
-    // Drop everything up to and including the last component that could act
-    // as a parent reference.
-    std::size_t cut = std::u16string::npos;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= safe.size(); ++i) {
-      if (i == safe.size() || IsPathSeparator(safe[i])) {
-        if (IsParentLike(std::u16string_view(safe).substr(start, i - start))) cut = i;
-        start = i + 1;
-      }
-    }
-    if (cut == std::u16string::npos) {
-      GuardComponents(safe);
-      return safe;
-    }
-    safe.erase(0, std::min(cut + 1, safe.size()));
-  }
-}
 
 EngineResult RunExtractionLoop(ExtractionContext& ctx) {
   LoopState st;

@@ -18,6 +18,7 @@
 #include "foundation/error_tracker.h"
 #include "foundation/file_attributes.h"
 #include "foundation/look_up_entry.h"
+#include "foundation/path_safe.h"
 
 namespace qrx {
 

@@ -2,6 +2,7 @@
 // name and extra field, and the member settings taken from them.
 #include "engine/local_record.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "engine/central_directory.h"
 #include "engine/engine_result.h"
 #include "engine/extra_fields.h"
+#include "engine/header_extras.h"
 #include "engine/extract_options.h"
 #include "engine/zip_format.h"
 #include "foundation/error_tracker.h"
@@ -30,9 +32,7 @@ void SelectVolume(ExtractionContext& ctx, std::uint32_t disk) {
 }
 
 bool ReadLocalSignature(ExtractionContext& ctx, std::int64_t offset) {
-  if (SeekArchive(ctx, offset) != ResultOk) return false;
-  std::uint8_t sig[4];
-  return ReadArchiveBytes(ctx, sig, 4) == 4 && Get32(sig) == kLocalHeaderSignature;
+  return SeekArchive(ctx, offset) == ResultOk && ReadSignature(ctx) == kLocalHeaderSignature;
 }
 
 // Positions the input behind the local header signature of `entry`, with the
@@ -103,12 +103,7 @@ void SetMemberFromLocalRecord(ExtractionContext& ctx, const EntryRecord& entry) 
   const std::uint8_t* extra = ctx.extraField.get();
   const std::size_t extraLength = ctx.extraFieldLength;
 
-  Zip64Values z64;
-  z64.wantSize = local.size == 0xFFFFFFFF;
-  z64.wantPackedSize = local.packedSize == 0xFFFFFFFF;
-  z64.size = local.size;
-  z64.packedSize = local.packedSize;
-  if (ApplyZip64Extra(extra, extraLength, true, z64)) ctx.zip64 = true;
+  const Zip64Values z64 = HeaderZip64Values(ctx, local);
   ctx.memberSize = static_cast<std::int64_t>(z64.size);
   ctx.memberBytesLeft = static_cast<std::int64_t>(z64.packedSize);
   ctx.expectedCrc = local.crc;
@@ -117,11 +112,7 @@ void SetMemberFromLocalRecord(ExtractionContext& ctx, const EntryRecord& entry) 
     ctx.memberBytesLeft = entry.packedSize;
     ctx.expectedCrc = entry.crc;
   }
-  std::string utf8;
-  if (ReadUnicodePathExtra(extra, extraLength, ctx.nameBytesCrc, utf8)) {
-    std::uint16_t utf8Flags = kFlagUtf8Name;
-    ctx.currentName = DecodeEntryName(utf8, utf8Flags, 0, 0, false);
-  }
+  if (std::optional<std::u16string> name = UnicodePathName(ctx)) ctx.currentName = *name;
 
   ctx.memberModified = entry.modifiedTime;
   ctx.memberAccessed = entry.accessTime;

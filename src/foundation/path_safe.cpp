@@ -1,6 +1,9 @@
-// Safe entry names: dropping prefixes that would leave the destination, and
-// replacing characters file names may not hold.
+// Safe entry names: dropping prefixes that would leave the destination,
+// guarding components that would name a stream or a device, and replacing
+// characters file names may not hold.
 #include "foundation/path_safe.h"
+
+#include <algorithm>
 
 #include "foundation/path_system.h"
 #include "foundation/text_char_class.h"
@@ -47,6 +50,54 @@ std::size_t SkipUnsafeLead(std::u16string_view path, std::size_t start) {
   return p;
 }
 
+// A component of dots and spaces with at least two dots ("..", ".. ", "...")
+// may be taken as the parent folder once the system drops trailing dots and
+// spaces; treat it as a parent reference.
+bool IsParentLike(std::u16string_view component) {
+  int dots = 0;
+  for (char16_t c : component) {
+    if (c == u'.') ++dots;
+    else if (c != u' ') return false;
+  }
+  return dots >= 2;
+}
+
+// Windows opens a device for these names in any folder, with or without an
+// extension ("nul.txt", "COM1 "), so an entry called that would write to the
+// device instead of a file.
+bool IsDeviceName(std::u16string_view component) {
+  std::size_t end = component.find(u'.');
+  if (end == std::u16string_view::npos) end = component.size();
+  while (end > 0 && component[end - 1] == u' ') --end;
+  std::u16string base;
+  for (char16_t c : component.substr(0, end)) base += AsciiUpper(c);
+  static constexpr std::u16string_view kFixed[] = {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"};
+  for (std::u16string_view name : kFixed) {
+    if (base == name) return true;
+  }
+  if (base.size() != 4 || (base.compare(0, 3, u"COM") != 0 && base.compare(0, 3, u"LPT") != 0)) return false;
+  const char16_t last = base[3];
+  return (last >= u'0' && last <= u'9') || last == u'\u00b9' || last == u'\u00b2' || last == u'\u00b3';
+}
+
+// Leaves no colon (a stream name once the drive has been stripped) and no
+// device name among the components: each such component gets a "_" in front.
+void GuardComponents(std::u16string& name) {
+  for (char16_t& c : name) {
+    if (c == u':') c = u'_';
+  }
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= name.size(); ++i) {
+    if (i == name.size() || IsPathSeparator(name[i])) {
+      if (IsDeviceName(std::u16string_view(name).substr(start, i - start))) {
+        name.insert(start, 1, u'_');
+        ++i;
+      }
+      start = i + 1;
+    }
+  }
+}
+
 }  // namespace
 
 std::size_t StripUnsafePrefix(std::u16string_view path, std::u16string* safePart) {
@@ -58,6 +109,30 @@ std::size_t StripUnsafePrefix(std::u16string_view path, std::u16string* safePart
   }
   if (safePart != nullptr) safePart->assign(path.substr(start));
   return start;
+}
+
+std::u16string SafeOutputName(const std::u16string& name) {
+  std::u16string safe = name;
+  for (;;) {
+    std::u16string stripped;
+    StripUnsafePrefix(safe, &stripped);
+    safe = std::move(stripped);
+    // Drop everything up to and including the last component that could act
+    // as a parent reference.
+    std::size_t cut = std::u16string::npos;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= safe.size(); ++i) {
+      if (i == safe.size() || IsPathSeparator(safe[i])) {
+        if (IsParentLike(std::u16string_view(safe).substr(start, i - start))) cut = i;
+        start = i + 1;
+      }
+    }
+    if (cut == std::u16string::npos) {
+      GuardComponents(safe);
+      return safe;
+    }
+    safe.erase(0, std::min(cut + 1, safe.size()));
+  }
 }
 
 void ReplaceInvalidNameChars(std::u16string& name, bool extended) {

@@ -16,6 +16,15 @@ namespace qrx {
 // `safePart`, when given, receives the text from that index.
 std::size_t StripUnsafePrefix(std::u16string_view path, std::u16string* safePart = nullptr);
 
+// The output name of an archive entry made safe to create below the current
+// folder: everything up to the last parent reference (also «.. » or «...»,
+// which Windows takes for one once it drops trailing dots and spaces), drive,
+// server and share, leading separators and dot components is dropped
+// (StripUnsafePrefix, repeated until nothing changes); a colon left over
+// becomes "_" (it would name a stream) and a component that names a device
+// ("CON", "nul.txt", "COM1 ") gets a "_" in front.
+std::u16string SafeOutputName(const std::u16string& name);
+
 // Replaces characters a file name may not hold with "_". Always ? and *;
 // with `extended` also < > | " and units below 32. A colon is replaced
 // everywhere except at index 1 (after a drive letter).

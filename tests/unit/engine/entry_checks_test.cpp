@@ -1,5 +1,4 @@
 #include "engine/entry_checks.h"
-#include "engine/extract_loop.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -76,30 +75,6 @@ TEST(OverlapTracker, MemberEnclosingThePreviousOneOverlaps) {
   OverlapTracker huge;
   ASSERT_TRUE(huge.Check(INT64_MAX - 10, INT64_MAX, 0));  // saturates, no overflow
   EXPECT_FALSE(huge.Check(0, INT64_MAX, 0));
-}
-
-// Names from a hostile archive end up below the destination as plain files:
-// no parent step, root, drive, stream or device survives.
-TEST(SafeOutputName, KeepsEveryNameBelowTheDestinationAndOffDevices) {
-  const struct { std::u16string in, out; } cases[] = {
-      {u"docs/readme.txt", u"docs/readme.txt"},
-      {u"a/../../x.txt", u"x.txt"},
-      {u"C:\\Windows\\x.dll", u"Windows\\x.dll"},
-      {u"\\\\server\\share\\x", u"x"},
-      {u"a\\.. \\x", u"x"},
-      {u"nul.txt", u"_nul.txt"},
-      {u"dir/COM1", u"dir/_COM1"},
-      {u"dir\\con .log", u"dir\\_con .log"},
-      {u"LPT\u00b9", u"_LPT\u00b9"},
-      {u"aux/file", u"_aux/file"},
-      {u"console.txt", u"console.txt"},
-      {u"COM10", u"COM10"},
-      {u"1:stream", u"stream"},
-      {u"file.txt:hidden", u"file.txt_hidden"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(SafeOutputName(c.in), c.out) << std::string(c.in.begin(), c.in.end());
-  }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Entry names made safe, invalid characters replaced, selection by mask.
+// Entry names made safe (the prefix, then the output name with its component
+// guards), invalid characters replaced, selection by mask.
 #include "foundation/path_safe.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,30 @@ TEST(NameSelection, WildcardsAndTheEngineMask) {
   EXPECT_TRUE(MatchesWildcard(u"", u"*"));
   EXPECT_TRUE(IsEntrySelected(u"dir\\sub\\"));  // a folder entry has an empty name part
   EXPECT_TRUE(IsEntrySelected(u"dir\\file.txt"));
+}
+
+// Names from a hostile archive end up below the destination as plain files:
+// no parent step, root, drive, stream or device survives.
+TEST(SafeOutputName, KeepsEveryNameBelowTheDestinationAndOffDevices) {
+  const struct { std::u16string in, out; } cases[] = {
+      {u"docs/readme.txt", u"docs/readme.txt"},
+      {u"a/../../x.txt", u"x.txt"},
+      {u"C:\\Windows\\x.dll", u"Windows\\x.dll"},
+      {u"\\\\server\\share\\x", u"x"},
+      {u"a\\.. \\x", u"x"},
+      {u"nul.txt", u"_nul.txt"},
+      {u"dir/COM1", u"dir/_COM1"},
+      {u"dir\\con .log", u"dir\\_con .log"},
+      {u"LPT\u00b9", u"_LPT\u00b9"},
+      {u"aux/file", u"_aux/file"},
+      {u"console.txt", u"console.txt"},
+      {u"COM10", u"COM10"},
+      {u"1:stream", u"stream"},
+      {u"file.txt:hidden", u"file.txt_hidden"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SafeOutputName(c.in), c.out) << std::string(c.in.begin(), c.in.end());
+  }
 }
 
 }  // namespace
