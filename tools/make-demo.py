@@ -7,8 +7,10 @@ with examples/demo/script.txt as its comment, and appended to a copy of the
 module. qrx-driver then works the installer step by step: the license is shown
 and accepted, the destination is shown, Install is pressed, the extraction is
 paused to photograph it and continued, and the closing box is answered.
-Screenshots of each step go to build/demo/; the exit code and the installed
-files are reported at the end.
+Screenshots of each step go to build/demo/; the exit code, the installed
+files, the setup program's start and the desktop shortcut are reported at the
+end. The setup program, demo.exe, is the test tree's recording program: it
+notes its arguments and folder in build/demo/records.jsonl and ends.
 
 Run through tools/with-wine.sh (make demo does).
 """
@@ -29,8 +31,8 @@ SAMPLE_COUNT = 300
 
 
 def payload():
-    """examples/demo/files, plus generated sample files under samples/."""
-    files = {}
+    """examples/demo/files, the setup program demo.exe, and generated sample files under samples/."""
+    files = {"demo.exe": harness.recorder_bytes()}
     root = os.path.join(EXAMPLE, "files")
     for folder, _, names in os.walk(root):
         for name in sorted(names):
@@ -52,6 +54,15 @@ def script_value(name):
             if line.startswith(name + "="):
                 return line[len(name) + 1:].strip()
     return None
+
+
+def shortcut_link_path(line):
+    """The desktop link a "Shortcut=D,..." value makes: its name item, or the target's name, plus ".lnk"."""
+    items = line.split(",")
+    name = items[4] if len(items) > 4 and items[4] else items[1].replace("/", "\\").split("\\")[-1]
+    if not name.lower().endswith(".lnk"):
+        name += ".lnk"
+    return os.path.join(harness.user_folder("desktop"), name)
 
 
 def settled_screenshot(path, interval=0.25, timeout=10.0):
@@ -101,6 +112,10 @@ def main():
     destination = script_value("Path") or "QuorixDemo"
     folder = os.path.join(PROGRAM_FILES, destination)
     shutil.rmtree(folder, ignore_errors=True)  # a fresh install every time
+    records = harness.Records(OUT)
+    link = shortcut_link_path(script_value("Shortcut"))
+    if os.path.exists(link):
+        os.remove(link)
 
     with harness.Driver(timeout=120) as d:
         d.start(exe)
@@ -135,6 +150,7 @@ def main():
             print(f"closing box {box!r}: {d.text(65535).strip()!r}")
             d.click(1)  # OK
         code = d.wait(30000)
+        shortcut = harness.read_link(d, link) if os.path.isfile(link) else None
     print(f"exit code: {code}")
     installed = installed_files(folder)
     shown = [n for n in installed if not n.startswith("samples")]
@@ -145,7 +161,18 @@ def main():
         if not os.path.isfile(path) or open(path, "rb").read() != data:
             differ.append(name)
     print("every installed file matches the archive" if not differ else f"missing or different: {differ[:10]}")
-    return 0 if code == 0 and not differ else 1
+    try:
+        setup, = records.wait_for(1, "start")
+        print(f"setup program ran: {setup['program']} with arguments {setup['arguments']} in {setup['cwd']}")
+    except AssertionError:
+        setup = None
+        print("setup program: did not run")
+    if shortcut:
+        print(f"desktop shortcut: {link} -> {shortcut['target']} ({shortcut['description']!r}, "
+              f"working folder {shortcut['working_folder']})")
+    else:
+        print(f"desktop shortcut: {link} is missing")
+    return 0 if code == 0 and not differ and setup and shortcut else 1
 
 
 if __name__ == "__main__":
