@@ -5,6 +5,9 @@ JOBS ?= $(shell nproc)
 BUILD := build
 FUZZ_SECONDS ?= 10
 CMAKE_GEN := -G Ninja
+# Warnings are errors in every build `make test` makes (and so in CI);
+# `make build WERROR=OFF` lets a local build through while a warning is open.
+WERROR ?= ON
 
 .PHONY: all deps build windows native native-asan fuzz-build test test-native test-asan test-windows \
         test-fuzz demo bench fuzz clean
@@ -18,22 +21,22 @@ build: windows native
 
 windows: deps
 	@cmake -S . -B $(BUILD)/windows $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-	  -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+	  -DCMAKE_BUILD_TYPE=MinSizeRel -DQRX_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(BUILD)/windows -j $(JOBS)
 
 native: deps
 	@cmake -S . -B $(BUILD)/native $(CMAKE_GEN) -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRX_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(BUILD)/native -j $(JOBS)
 
 native-asan: deps
 	@cmake -S . -B $(BUILD)/native-asan $(CMAKE_GEN) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
-	  -DCMAKE_BUILD_TYPE=Debug -DQRX_SANITIZE=ON >/dev/null
+	  -DCMAKE_BUILD_TYPE=Debug -DQRX_SANITIZE=ON -DQRX_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(BUILD)/native-asan -j $(JOBS)
 
 fuzz-build: deps
 	@cmake -S . -B $(BUILD)/fuzz $(CMAKE_GEN) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRX_FUZZ=ON >/dev/null
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRX_FUZZ=ON -DQRX_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(BUILD)/fuzz -j $(JOBS)
 
 test-native: native

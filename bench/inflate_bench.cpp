@@ -137,8 +137,8 @@ std::uint32_t ZlibCrc(const Bytes& data) {
 
 // Ours, as the engine runs it: input in 8 KiB pieces, CRC of every flushed window.
 struct OursSubject {
-  OursSubject(const Bytes& stream, bool isDeflate64)
-      : stream(stream), isDeflate64(isDeflate64), host(stream.data(), stream.size(), 8192) {
+  OursSubject(const Bytes& input, bool deflate64)
+      : stream(input), isDeflate64(deflate64), host(input.data(), input.size(), 8192) {
     host.onFlush = [this](const std::uint8_t* bytes, std::size_t count) {
       crc = qrx::Crc32Update(crc, bytes, count);
     };
@@ -158,7 +158,7 @@ struct OursSubject {
 
 // zlib writing into a reused 64 KiB buffer, crc32 of each piece.
 struct ZlibSubject {
-  explicit ZlibSubject(const Bytes& stream) : stream(stream), buffer(65536) {}
+  explicit ZlibSubject(const Bytes& input) : stream(input), buffer(65536) {}
   void Run() {
     z_stream z{};
     inflateInit2(&z, -15);
@@ -183,8 +183,8 @@ struct ZlibSubject {
 
 // libdeflate into one buffer for the whole output, then its CRC.
 struct LibdeflateSubject {
-  LibdeflateSubject(const Bytes& stream, std::size_t size)
-      : stream(stream), out(size), decompressor(libdeflate_alloc_decompressor()) {}
+  LibdeflateSubject(const Bytes& input, std::size_t size)
+      : stream(input), out(size), decompressor(libdeflate_alloc_decompressor()) {}
   ~LibdeflateSubject() { libdeflate_free_decompressor(decompressor); }
   void Run() {
     std::size_t produced = 0;
