@@ -76,6 +76,20 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/tools/qrx-unpack/main.cpp)
   target_link_libraries(qrx-unpack PRIVATE qrx_core qrx_warnings)
 endif()
 
+# The engine's archive cases by name (make_archives.py --list) for the test that
+# runs each of them, through the engine and through qrx-unpack. Configuring
+# again when the maker changes keeps the list current.
+if(QRX_NATIVE_TESTS AND TARGET qrx-unpack)
+  set(QRX_ARCHIVE_MAKER ${CMAKE_SOURCE_DIR}/tests/engine/make_archives.py)
+  execute_process(COMMAND python3 ${QRX_ARCHIVE_MAKER} --list OUTPUT_VARIABLE QRX_ENGINE_CASES
+                  OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  string(REPLACE "\n" " " QRX_ENGINE_CASES "${QRX_ENGINE_CASES}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QRX_ARCHIVE_MAKER})
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/unit/engine/engine_archives_test.cpp PROPERTIES
+    COMPILE_DEFINITIONS "QRX_ENGINE_CASES=\"${QRX_ENGINE_CASES}\";QRX_UNPACK=\"$<TARGET_FILE:qrx-unpack>\"")
+  add_dependencies(qrx_tests qrx-unpack)
+endif()
+
 if(NOT QRX_SANITIZE)
   find_package(OpenSSL)
   file(GLOB QRX_BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*_bench.cpp)

@@ -2,8 +2,9 @@
 command-line harness, which calls RunEngine) extracts the archives that
 tests/engine/make_archives.py makes with Python's zipfile, Info-ZIP zip, 7z,
 bsdtar and a raw writer; the trees must match byte for byte, with the
-expected modification times and exit codes, and nothing may appear outside
-the destination."""
+expected modification times, and nothing may appear outside the destination.
+Its exit code is the module's for the same archive (the case's module_exit),
+not RunEngine's mapped result."""
 import os
 import subprocess
 import sys
@@ -21,12 +22,12 @@ WINDOWS_NAMES = {"raw_name_encodings": {"dos_??.txt": "dos_+\u00ac.txt"}}
 
 
 def read_case(folder):
-    case = {"exit": 0, "archive": "archive", "mtimes": {}}
+    case = {"module_exit": 0, "archive": "archive", "mtimes": {}}
     with open(os.path.join(folder, "case.txt"), encoding="utf-8") as f:
         for line in f:
             key, _, rest = line.rstrip("\n").partition(" ")
-            if key == "exit":
-                case["exit"] = int(rest)
+            if key == "module_exit":
+                case["module_exit"] = int(rest)
             elif key == "archive":
                 case["archive"] = rest
             elif key == "mtime":
@@ -62,7 +63,7 @@ class EngineUnderWineTest(unittest.TestCase):
         expected = snapshot(os.path.join(folder, "expected"))
         for native, windows in WINDOWS_NAMES.get(name, {}).items():
             expected[windows] = expected.pop(native)
-        self.assertEqual(code, case["exit"])
+        self.assertEqual(code, case["module_exit"])
         self.assertEqual(snapshot(out), expected)
         for rel, seconds in case["mtimes"].items():
             self.assertEqual(int(os.stat(os.path.join(out, rel)).st_mtime), seconds, rel)

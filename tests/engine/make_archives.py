@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
 """Makes the engine's end-to-end fixtures with independent tools.
 
-make_archives.py OUTDIR writes one folder per case:
+make_archives.py OUTDIR [CASE ...] writes one folder per case (every case
+when none is named):
   OUTDIR/<case>/archive     the file to run the engine on (a ZIP, a split set's
                             last volume, or a fake module with an archive behind it)
   OUTDIR/<case>/expected/   the tree the engine must produce
-  OUTDIR/<case>/case.txt    lines "exit N", "archive RELPATH",
-                            "comment HEX" (UTF-8 of the expected comment) and
+  OUTDIR/<case>/case.txt    lines "exit N" (what RunEngine returns), "module_exit N"
+                            (what the module and qrx-unpack end with: the error
+                            tracker's code, which keeps a higher code reported
+                            during the run), "archive RELPATH", "comment HEX"
+                            (UTF-8 of the expected comment) and
                             "mtime SECONDS RELPATH" for checked modification times
+make_archives.py --list prints the names of the cases it can make here.
 Tools: Python's zipfile, Info-ZIP zip, p7zip (7z) and bsdtar; cases whose tool
 is missing are left out. A small raw writer makes the hand-built archives
 (names in other encodings, hostile names, overlapping members).
@@ -22,7 +27,6 @@ import time
 import zipfile
 import zlib
 
-OUT = sys.argv[1]
 DATE = (2021, 6, 15, 10, 30, 44)
 
 
@@ -36,11 +40,12 @@ def dos(dt):
 
 
 class Case:
-    def __init__(self, name, exit_code=0):
-        self.dir = os.path.join(OUT, name)
+    def __init__(self, out, name, exit_code=0, module_exit=None):
+        self.dir = os.path.join(out, name)
         shutil.rmtree(self.dir, ignore_errors=True)
         os.makedirs(os.path.join(self.dir, "expected"))
-        self.meta = {"exit": exit_code, "mtimes": {}, "comment": None}
+        self.meta = {"exit": exit_code, "mtimes": {}, "comment": None,
+                     "module_exit": exit_code if module_exit is None else module_exit}
         self.archive = os.path.join(self.dir, "archive")
 
     def expect(self, rel, data=None, mtime=None):
@@ -56,7 +61,8 @@ class Case:
 
     def done(self):
         m = self.meta
-        lines = [f"exit {m['exit']}", f"archive {m.get('archive', 'archive')}"]
+        lines = [f"exit {m['exit']}", f"module_exit {m['module_exit']}",
+                 f"archive {m.get('archive', 'archive')}"]
         if m["comment"] is not None:
             lines.append("comment " + m["comment"].encode().hex())
         lines += [f"mtime {t} {rel}" for rel, t in m["mtimes"].items()]
@@ -160,58 +166,67 @@ def fake_module(size=70000, certificates=0):
 
 
 # --- cases ---------------------------------------------------------------------
+#
+# CASES maps each case's name to (maker, the tool it needs or None, exit,
+# module_exit). A maker fills the Case it is given.
 
-def python_stored():
-    c = Case("python_stored")
+CASES = {}
+
+
+def case(name, needs=None, exit_code=0, module_exit=None):
+    def register(make):
+        CASES[name] = (make, needs, exit_code, module_exit)
+        return make
+    return register
+
+
+@case("python_stored")
+def python_stored(c):
     src = tree(os.path.join(c.dir, "src"), SAMPLE)
     with zipfile.ZipFile(c.archive, "w", zipfile.ZIP_STORED) as z:
         for rel in SAMPLE:
             z.write(os.path.join(src, rel), rel)
     expect_tree(c, SAMPLE)
-    c.done()
 
 
-def python_empty():
-    c = Case("python_empty", exit_code=1)  # nothing extracted: a warning
+# Nothing extracted: the engine's result is a warning; the run has already
+# raised "no file was processed", which the module ends with.
+@case("python_empty", exit_code=1, module_exit=10)
+def python_empty(c):
     with zipfile.ZipFile(c.archive, "w") as z:
         pass
-    c.done()
 
 
-def python_200():
-    c = Case("python_200")
+@case("python_200")
+def python_200(c):
     with zipfile.ZipFile(c.archive, "w", zipfile.ZIP_STORED) as z:
         for i in range(200):
             info = zipfile.ZipInfo(f"many/f{i:03}.txt", DATE)
             data = (f"entry {i}\n" * (i % 7 + 1)).encode()
             z.writestr(info, data)
             c.expect(f"many/f{i:03}.txt", data, local_unix(DATE))
-    c.done()
 
 
-def python_comment():
-    c = Case("python_comment")
+@case("python_comment")
+def python_comment(c):
     with zipfile.ZipFile(c.archive, "w", zipfile.ZIP_STORED) as z:
         z.writestr(zipfile.ZipInfo("a.txt", DATE), b"A")
         z.comment = b";The comment\r\nTitle=Demo\r\n"
     c.expect("a.txt", b"A", local_unix(DATE))
     c.meta["comment"] = ";The comment\r\nTitle=Demo\r\n"
-    c.done()
 
 
-def python_utf8_names():
-    c = Case("python_utf8_names")
+@case("python_utf8_names")
+def python_utf8_names(c):
     names = ["caf\u00e9/r\u00e9sum\u00e9.txt", "\u65e5\u672c\u8a9e.txt", "emoji_\U0001F600.txt"]
     with zipfile.ZipFile(c.archive, "w", zipfile.ZIP_STORED) as z:
         for n in names:
             z.writestr(zipfile.ZipInfo(n, DATE), n.encode())
             c.expect(n, n.encode(), local_unix(DATE))
-    c.done()
 
 
-def python_data_descriptor():
-    c = Case("python_data_descriptor")
-
+@case("python_data_descriptor")
+def python_data_descriptor(c):
     class Unseekable(io.RawIOBase):
         def __init__(self, f):
             self.f = f
@@ -225,94 +240,23 @@ def python_data_descriptor():
             for rel, data in SAMPLE.items():
                 z.writestr(zipfile.ZipInfo(rel, DATE), data)
     expect_tree(c, SAMPLE)
-    c.done()
 
 
-def python_zip64():
-    c = Case("python_zip64")
+@case("python_zip64")
+def python_zip64(c):
     with zipfile.ZipFile(c.archive, "w", zipfile.ZIP_STORED) as z:
         for rel, data in SAMPLE.items():
             with z.open(zipfile.ZipInfo(rel, DATE), "w", force_zip64=True) as f:
                 f.write(data)
     expect_tree(c, SAMPLE)
-    c.done()
 
 
-def python_deflate():
-    c = Case("python_deflate")
+@case("python_deflate")
+def python_deflate(c):
     with zipfile.ZipFile(c.archive, "w", zipfile.ZIP_DEFLATED) as z:
         for rel, data in SAMPLE.items():
             z.writestr(zipfile.ZipInfo(rel, DATE), data, zipfile.ZIP_DEFLATED)
     expect_tree(c, SAMPLE)
-    c.done()
-
-
-def infozip_folders():
-    if not have("zip"):
-        return
-    c = Case("infozip_folders")
-    files = dict(SAMPLE)
-    files["emptydir"] = None
-    files["docs/emptysub"] = None
-    src = tree(os.path.join(c.dir, "src"), files)
-    run(["zip", "-q", "-0", "-r", "-X", c.archive + ".zip", "."], src)
-    os.rename(c.archive + ".zip", c.archive)
-    expect_tree(c, files)
-    # Folder entries get their times after the files in them are written.
-    for folder in ["emptydir", "docs/emptysub", "docs", "docs/deep/inner"]:
-        c.meta["mtimes"][folder] = local_unix(DATE)
-    c.done()
-
-
-def infozip_unix_names():
-    """Info-ZIP on Linux stores UTF-8 names from a Unix host without bit 11."""
-    if not have("zip"):
-        return
-    c = Case("infozip_unix_names")
-    files = {"na\u00efve/\u00fcber.txt": b"umlaut", "plain.txt": b"plain"}
-    src = tree(os.path.join(c.dir, "src"), files)
-    run(["zip", "-q", "-0", "-r", "-X", c.archive + ".zip", "."], src)
-    os.rename(c.archive + ".zip", c.archive)
-    expect_tree(c, files)
-    c.done()
-
-
-def infozip_zip64():
-    if not have("zip"):
-        return
-    c = Case("infozip_zip64")
-    src = tree(os.path.join(c.dir, "src"), SAMPLE)
-    run(["zip", "-q", "-0", "-r", "-X", "-fz", c.archive + ".zip", "."], src)
-    os.rename(c.archive + ".zip", c.archive)
-    expect_tree(c, SAMPLE)
-    c.done()
-
-
-def infozip_split():
-    if not have("zip"):
-        return
-    c = Case("infozip_split")
-    big = bytes((i * 2654435761 >> 13) & 0xFF for i in range(300000))
-    files = {"big.bin": big, "small/one.txt": b"one\n" * 50, "small/two.txt": b"two"}
-    src = tree(os.path.join(c.dir, "src"), files)
-    vol = os.path.join(c.dir, "vol")
-    os.makedirs(vol)
-    run(["zip", "-q", "-0", "-r", "-X", "-s", "64k", os.path.join(vol, "set.zip"), "."], src)
-    c.meta["archive"] = "vol/set.zip"
-    expect_tree(c, files)
-    c.done()
-
-
-def infozip_data_descriptor():
-    """zip writing to a pipe puts the sizes behind the data."""
-    if not have("zip"):
-        return
-    c = Case("infozip_stream")
-    src = tree(os.path.join(c.dir, "src"), SAMPLE)
-    with open(c.archive, "wb") as out:
-        subprocess.run(["zip", "-q", "-0", "-r", "-X", "-", "."], cwd=src, stdout=out, check=True)
-    expect_tree(c, SAMPLE)
-    c.done()
 
 
 COMPRESSIBLE = {
@@ -322,88 +266,99 @@ COMPRESSIBLE = {
     "zero.bin": bytes(200000),
 }
 
+WITH_FOLDERS = dict(SAMPLE, **{"emptydir": None, "docs/emptysub": None})
+# Info-ZIP on Linux stores UTF-8 names from a Unix host without bit 11.
+UNIX_NAMES = {"na\u00efve/\u00fcber.txt": b"umlaut", "plain.txt": b"plain"}
+SPLIT = {"big.bin": bytes((i * 2654435761 >> 13) & 0xFF for i in range(300000)),
+         "small/one.txt": b"one\n" * 50, "small/two.txt": b"two"}
 
-def infozip_deflate():
-    if not have("zip"):
-        return
-    c = Case("infozip_deflate")
-    src = tree(os.path.join(c.dir, "src"), COMPRESSIBLE)
-    run(["zip", "-q", "-9", "-r", "-X", c.archive + ".zip", "."], src)
-    os.rename(c.archive + ".zip", c.archive)
-    expect_tree(c, COMPRESSIBLE)
-    c.done()
+ZIP_STORED = ["zip", "-q", "-0", "-r", "-X"]
 
-
-def sevenzip_deflate64():
-    if not have("7z"):
-        return
-    c = Case("sevenzip_deflate64")
-    src = tree(os.path.join(c.dir, "src"), COMPRESSIBLE)
-    run(["7z", "a", "-tzip", "-mm=Deflate64", "-mx9", c.archive + ".zip", "."], src)
-    os.rename(c.archive + ".zip", c.archive)
-    expect_tree(c, COMPRESSIBLE)
-    c.done()
-
-
-def bsdtar_deflate():
-    if not have("bsdtar"):
-        return
-    c = Case("bsdtar_deflate")
-    src = tree(os.path.join(c.dir, "src"), COMPRESSIBLE)
-    run(["bsdtar", "-c", "-f", c.archive, "--format", "zip", "text", "bin", "zero.bin"], src)
-    expect_tree(c, COMPRESSIBLE)
-    c.done()
+# The tools' own archives of a source tree, one row per case. The command runs
+# in the source folder; it writes {zip} (renamed to the case's archive) or,
+# with `archive`, that file of the case folder, or with `stdout` its standard
+# output. `folder_times` names folders whose modification times are checked:
+# they get theirs after the files in them are written.
+TOOL_CASES = [
+    # name, files, command, options
+    ("infozip_folders", WITH_FOLDERS, ZIP_STORED + ["{zip}", "."],
+     {"folder_times": ["emptydir", "docs/emptysub", "docs", "docs/deep/inner"]}),
+    ("infozip_unix_names", UNIX_NAMES, ZIP_STORED + ["{zip}", "."], {}),
+    ("infozip_zip64", SAMPLE, ZIP_STORED + ["-fz", "{zip}", "."], {}),
+    ("infozip_split", SPLIT, ZIP_STORED + ["-s", "64k", "{archive}", "."], {"archive": "vol/set.zip"}),
+    ("infozip_stream", SAMPLE, ZIP_STORED + ["-", "."], {"stdout": True}),  # sizes behind the data
+    ("infozip_deflate", COMPRESSIBLE, ["zip", "-q", "-9", "-r", "-X", "{zip}", "."], {}),
+    ("sevenzip_stored", SAMPLE, ["7z", "a", "-tzip", "-mx0", "{zip}", "."], {}),
+    ("sevenzip_deflate64", COMPRESSIBLE, ["7z", "a", "-tzip", "-mm=Deflate64", "-mx9", "{zip}", "."], {}),
+    ("bsdtar_stored", SAMPLE, ["bsdtar", "-c", "-f", "{zip}", "--format", "zip", "--options",
+                               "zip:compression=store", "readme.txt", "docs", "empty.txt"], {}),
+    ("bsdtar_deflate", COMPRESSIBLE, ["bsdtar", "-c", "-f", "{zip}", "--format", "zip", "text", "bin",
+                                      "zero.bin"], {}),
+]
 
 
-def sevenzip_stored():
-    if not have("7z"):
-        return
-    c = Case("sevenzip_stored")
-    src = tree(os.path.join(c.dir, "src"), SAMPLE)
-    run(["7z", "a", "-tzip", "-mx0", c.archive + ".zip", "."], src)
-    os.rename(c.archive + ".zip", c.archive)
-    expect_tree(c, SAMPLE)
-    c.done()
+def tool_case(files, command, archive=None, stdout=False, folder_times=()):
+    def make(c):
+        src = tree(os.path.join(c.dir, "src"), files)
+        target = os.path.join(c.dir, archive) if archive else c.archive
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        args = [a.replace("{zip}", c.archive + ".zip").replace("{archive}", target) for a in command]
+        if stdout:
+            with open(target, "wb") as out:
+                subprocess.run(args, cwd=src, stdout=out, check=True)
+        else:
+            run(args, src)
+        if "{zip}" in command:
+            os.rename(c.archive + ".zip", c.archive)
+        if archive:
+            c.meta["archive"] = archive
+        expect_tree(c, files)
+        for folder in folder_times:
+            c.meta["mtimes"][folder] = local_unix(DATE)
+    return make
 
 
-def bsdtar_stored():
-    if not have("bsdtar"):
-        return
-    c = Case("bsdtar_stored")
-    src = tree(os.path.join(c.dir, "src"), SAMPLE)
-    run(["bsdtar", "-c", "-f", c.archive, "--format", "zip", "--options", "zip:compression=store",
-         "readme.txt", "docs", "empty.txt"], src)
-    expect_tree(c, SAMPLE)
-    c.done()
+for _name, _files, _command, _options in TOOL_CASES:
+    case(_name, needs=_command[0])(tool_case(_files, _command, **_options))
 
 
-def module_offsets_from_archive_start():
+@case("module_archive_offsets")
+def module_offsets_from_archive_start(c):
     """An archive simply appended to a module: offsets count from the archive."""
-    c = Case("module_archive_offsets")
     buf = io.BytesIO()
     with zipfile.ZipFile(buf, "w", zipfile.ZIP_STORED) as z:
         for rel, data in SAMPLE.items():
             z.writestr(zipfile.ZipInfo(rel, DATE), data)
     write(c.archive, fake_module() + buf.getvalue())
     expect_tree(c, SAMPLE)
-    c.done()
 
 
-def module_deflate():
+@case("module_deflate")
+def module_deflate(c):
     """Deflate members appended to a module: offsets count from the archive."""
-    c = Case("module_deflate")
     buf = io.BytesIO()
     with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as z:
         for rel, data in COMPRESSIBLE.items():
             z.writestr(zipfile.ZipInfo(rel, DATE), data, zipfile.ZIP_DEFLATED)
     write(c.archive, fake_module(300000) + buf.getvalue())
     expect_tree(c, COMPRESSIBLE)
-    c.done()
 
 
-def module_with_signature():
+@case("module_file_offsets", needs="zip")
+def module_offsets_from_module_start(c):
+    """zip -A adjusts the offsets to count from the start of the file."""
+    src = tree(os.path.join(c.dir, "src"), SAMPLE)
+    plain = os.path.join(c.dir, "plain.zip")
+    run(ZIP_STORED + [plain, "."], src)
+    with open(plain, "rb") as f:
+        write(c.archive, fake_module(70001) + f.read())
+    run(["zip", "-q", "-A", c.archive], c.dir)
+    expect_tree(c, SAMPLE)
+
+
+@case("module_signed")
+def module_with_signature(c):
     """A signed module: the certificate table follows the archive."""
-    c = Case("module_signed")
     buf = io.BytesIO()
     with zipfile.ZipFile(buf, "w", zipfile.ZIP_STORED) as z:
         for rel, data in SAMPLE.items():
@@ -414,36 +369,19 @@ def module_with_signature():
     write(c.archive, image + archive + b"\x30\x82" + bytes(3000))
     expect_tree(c, SAMPLE)
     c.meta["comment"] = "Title=Signed\r\n"
-    c.done()
 
 
-def module_archive_inside_signature():
+@case("module_inside_signature", exit_code=3)
+def module_archive_inside_signature(c):
     """A certificate table that claims to start before the central directory."""
-    c = Case("module_inside_signature", exit_code=3)
     buf = io.BytesIO()
     with zipfile.ZipFile(buf, "w", zipfile.ZIP_STORED) as z:
         z.writestr(zipfile.ZipInfo("a.txt", DATE), b"A")
     write(c.archive, fake_module(70000, 70010) + buf.getvalue())
-    c.done()
 
 
-def module_offsets_from_module_start():
-    """zip -A adjusts the offsets to count from the start of the file."""
-    if not have("zip"):
-        return
-    c = Case("module_file_offsets")
-    src = tree(os.path.join(c.dir, "src"), SAMPLE)
-    plain = os.path.join(c.dir, "plain.zip")
-    run(["zip", "-q", "-0", "-r", "-X", plain, "."], src)
-    with open(plain, "rb") as f:
-        write(c.archive, fake_module(70001) + f.read())
-    run(["zip", "-q", "-A", c.archive], c.dir)
-    expect_tree(c, SAMPLE)
-    c.done()
-
-
-def raw_name_encodings():
-    c = Case("raw_name_encodings")
+@case("raw_name_encodings")
+def raw_name_encodings(c):
     entries = [
         # MS-DOS host, no flag: OEM (code page 437) text.
         {"name": "\u00dcbung.txt".encode("cp437"), "data": b"oem", "host": 0},
@@ -462,11 +400,10 @@ def raw_name_encodings():
     c.expect("dos_??.txt", b"dos")
     c.expect("caf\u00e9.txt", b"cafe")
     c.expect("big_cp.txt", b"big")
-    c.done()
 
 
-def raw_hostile_names():
-    c = Case("raw_hostile_names")
+@case("raw_hostile_names")
+def raw_hostile_names(c):
     names = {
         b"../up.txt": "up.txt",
         b"/abs.txt": "abs.txt",
@@ -483,11 +420,10 @@ def raw_hostile_names():
     write(c.archive, raw_zip(entries))
     for raw, rel in names.items():
         c.expect(os.path.normpath(rel), raw)
-    c.done()
 
 
-def raw_folders_and_sizes():
-    c = Case("raw_folders_and_sizes")
+@case("raw_folders_and_sizes")
+def raw_folders_and_sizes(c):
     entries = [
         {"name": b"docs/", "host": 3, "attrs": 0o40755 << 16},
         # An MS-DOS folder bit on an entry with data: a file after all.
@@ -502,39 +438,72 @@ def raw_folders_and_sizes():
     c.expect("dosfile", b"data")
     c.expect("dosdir")
     c.expect("longer.bin", b"12345")
-    c.done()
 
 
-def raw_overlap():
-    c = Case("raw_overlap", exit_code=3)
+@case("raw_overlap", exit_code=3)
+def raw_overlap(c):
     data = bytes(2000)
     entries = [{"name": b"one.bin", "data": data}, {"name": b"two.bin", "data": data, "offset": 0}]
     write(c.archive, raw_zip(entries))
     c.expect("one.bin", data)
-    c.done()
 
 
-def raw_bad_crc():
-    c = Case("raw_bad_crc", exit_code=3)
+@case("raw_bad_crc", exit_code=3)
+def raw_bad_crc(c):
     entries = [{"name": b"good.txt", "data": b"good"}, {"name": b"bad.txt", "data": b"bad", "crc": 1},
                # A broken read-only member is deleted too (its attribute must not protect it).
                {"name": b"bad_ro.txt", "data": b"bad", "crc": 1, "host": 0, "attrs": 0x21}]
     write(c.archive, raw_zip(entries))
     c.expect("good.txt", b"good")
-    c.done()
 
 
-def raw_unknown_method():
-    c = Case("raw_unknown_method", exit_code=1)
+# The unknown method is reported (a fatal code), then nothing was processed,
+# which the module ends with; the engine's own result is a warning.
+@case("raw_unknown_method", exit_code=1, module_exit=10)
+def raw_unknown_method(c):
     write(c.archive, raw_zip([{"name": b"m12.bin", "data": b"xx", "method": 12}]))
+
+
+# Four stray bytes between the central directory and the end record: every
+# member is extracted, the engine's result is a warning, and the corrupt
+# archive it reported is what the module ends with.
+@case("raw_bad_directory_end", exit_code=1, module_exit=3)
+def raw_bad_directory_end(c):
+    archive = raw_zip([{"name": b"a.txt", "data": b"A"}, {"name": b"b.txt", "data": b"B"}])
+    end = archive.rindex(b"PK\x05\x06")
+    write(c.archive, archive[:end] + b"JUNK" + archive[end:])
+    c.expect("a.txt", b"A")
+    c.expect("b.txt", b"B")
+
+
+def available(name):
+    needs = CASES[name][1]
+    return needs is None or have(needs)
+
+
+def make(out, name):
+    maker, _, exit_code, module_exit = CASES[name]
+    c = Case(out, name, exit_code, module_exit)
+    maker(c)
     c.done()
 
 
-for make in [python_stored, python_empty, python_200, python_comment, python_utf8_names,
-             python_data_descriptor, python_zip64, python_deflate, infozip_folders,
-             infozip_unix_names, infozip_zip64, infozip_split, infozip_data_descriptor,
-             sevenzip_stored, bsdtar_stored, infozip_deflate, sevenzip_deflate64, bsdtar_deflate, module_offsets_from_archive_start,
-             module_deflate, module_offsets_from_module_start, module_with_signature, module_archive_inside_signature,
-             raw_name_encodings, raw_hostile_names,
-             raw_folders_and_sizes, raw_overlap, raw_bad_crc, raw_unknown_method]:
-    make()
+def main(args):
+    if args == ["--list"]:
+        print("\n".join(name for name in CASES if available(name)))
+        return 0
+    if not args:
+        print(__doc__, file=sys.stderr)
+        return 2
+    out, names = args[0], args[1:]
+    for name in names:
+        if name not in CASES:
+            print(f"make_archives.py: no case {name}", file=sys.stderr)
+            return 2
+    for name in names or [n for n in CASES if available(n)]:
+        make(out, name)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -2,7 +2,10 @@
 // Runs the extraction engine natively on an archive (a ZIP file or a module
 // with an archive appended) into FOLDER (default: the current folder).
 // Existing files are skipped unless -y asks to replace them. The exit code is
-// the engine's. Error lines go to standard error.
+// the one the module ends with for the same archive: the error tracker's, which
+// keeps a higher code reported during the run (an empty archive gives 10, a
+// directory that does not end in an end record 3) over the engine's mapped
+// result. Error lines go to standard error.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +14,8 @@
 #include "engine/engine_run.h"
 #include "engine/extract_options.h"
 #include "engine/output_files.h"
+#include "foundation/error_tracker.h"
+#include "foundation/exit_codes.h"
 #include "foundation/path_system.h"
 #include "foundation/protected_password.h"
 #include "foundation/text_convert.h"
@@ -51,7 +56,7 @@ std::u16string Wide(const char* text) {
 
 int Usage() {
   std::fprintf(stderr, "usage: qrx-unpack ARCHIVE [-pPASSWORD] [-oFOLDER] [-y]\n");
-  return 7;  // XC_BAD_REQUEST
+  return qrx::XC_BAD_REQUEST;
 }
 
 }  // namespace
@@ -85,9 +90,12 @@ int main(int argc, char** argv) {
     qrx::CreateFolderChain(folder, false);
     if (!qrx::ChangeDirectory(folder)) {
       std::fprintf(stderr, "qrx-unpack: cannot enter the output folder\n");
-      return 6;  // XC_OPEN
+      return qrx::XC_OPEN;
     }
   }
   CommandLineCallbacks callbacks(replace);
-  return static_cast<int>(qrx::RunEngine(options, callbacks) & 0xFF);
+  // RunEngine raises its own code in the tracker too, and a cancelled run
+  // without an earlier code is XC_USER_BREAK there, as the module's cancel rule has it.
+  qrx::RunEngine(options, callbacks);
+  return static_cast<int>(qrx::Errors().ExitCode() & 0xFF);
 }

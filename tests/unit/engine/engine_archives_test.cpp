@@ -1,14 +1,17 @@
 // End-to-end runs of the engine on archives made by independent tools
 // (Python's zipfile, Info-ZIP zip, 7z, bsdtar and a raw writer for hand-built
-// cases, see tests/engine/make_archives.py): the extracted tree must match
-// byte for byte, with the expected times and exit codes, and nothing may
-// appear outside the destination.
+// cases, see tests/engine/make_archives.py), one test per case: the extracted
+// tree must match byte for byte, with the expected times and exit codes, and
+// nothing may appear outside the destination. qrx-unpack, run on the same
+// case, must end with the module's exit code.
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <sstream>
 
 #include "engine/engine_run.h"
@@ -20,9 +23,12 @@ namespace {
 
 using namespace test;
 
+const char* const kMaker = "python3 " QRX_SOURCE_DIR "/tests/engine/make_archives.py ";
+
 struct ArchiveCase {
   std::string name;
-  unsigned exitCode = 0;
+  unsigned exitCode = 0;    // what RunEngine returns
+  unsigned moduleExit = 0;  // what the module and qrx-unpack end with
   std::string archive = "archive";
   bool hasComment = false;
   std::string comment;
@@ -43,6 +49,7 @@ ArchiveCase ReadCase(const fs::path& dir) {
   std::string key;
   while (lines >> key) {
     if (key == "exit") lines >> c.exitCode;
+    else if (key == "module_exit") lines >> c.moduleExit;
     else if (key == "archive") lines >> c.archive;
     else if (key == "comment") { std::string hex; lines >> hex; c.hasComment = true; c.comment = FromHex(hex); }
     else if (key == "mtime") {
@@ -56,58 +63,110 @@ ArchiveCase ReadCase(const fs::path& dir) {
   return c;
 }
 
-class EngineArchives : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    fixtures_ = new TempDir;
-    const std::string command = "python3 " QRX_SOURCE_DIR "/tests/engine/make_archives.py " +
-                                fixtures_->path().string();
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  }
-  static void TearDownTestSuite() {
-    delete fixtures_;
-    fixtures_ = nullptr;
-  }
-  static TempDir* fixtures_;
-};
-TempDir* EngineArchives::fixtures_ = nullptr;
+// Makes the named cases (all of them without names) below `folder`.
+void MakeCases(const fs::path& folder, const std::string& names = "") {
+  const std::string command = kMaker + folder.string() + " " + names;
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
 
-TEST_F(EngineArchives, ExtractEveryCaseExactly) {
-  int ran = 0;
-  for (const auto& entry : fs::directory_iterator(fixtures_->path())) {
-    const ArchiveCase c = ReadCase(entry.path());
-    SCOPED_TRACE(c.name);
-    const auto before = Snapshot(entry.path());
-    const fs::path out = entry.path() / "out";
-    ExtractOptions options;
-    ScriptedCallbacks callbacks;
-    const std::uint32_t code = RunIn(out, entry.path() / c.archive, options, callbacks);
-    EXPECT_EQ(code, c.exitCode);
-    EXPECT_EQ(Snapshot(out), Snapshot(entry.path() / "expected"));
-    for (const auto& [seconds, rel] : c.mtimes) {
+// The cases the maker could make when the build was configured, by name
+// (make_archives.py --list); the build configures again when the maker changes.
+std::vector<std::string> CaseNames() {
+  std::vector<std::string> names;
+  std::istringstream list(QRX_ENGINE_CASES);
+  for (std::string name; list >> name;) names.push_back(name);
+  return names;
+}
+
+// Each case is made in its own folder for its own test.
+class EngineArchive : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    MakeCases(fixtures_.path(), GetParam());
+    dir_ = fixtures_.path() / GetParam();
+    case_ = ReadCase(dir_);
+  }
+
+  // The folder's tree without the outputs the test made in it.
+  std::map<std::string, std::string> Beside() const {
+    auto tree = Snapshot(dir_);
+    for (auto it = tree.begin(); it != tree.end();) {
+      it = it->first.rfind("out", 0) == 0 ? tree.erase(it) : std::next(it);
+    }
+    return tree;
+  }
+
+  void ExpectTimes(const fs::path& out) const {
+    for (const auto& [seconds, rel] : case_.mtimes) {
       struct stat st {};
       ASSERT_EQ(::stat((out / rel).c_str(), &st), 0) << rel;
       EXPECT_EQ(st.st_mtime, seconds) << rel;
     }
-    // Nothing but the destination changed beside the archive.
-    auto after = Snapshot(entry.path());
-    for (auto it = after.begin(); it != after.end();) {
-      it = it->first.rfind("out", 0) == 0 ? after.erase(it) : std::next(it);
-    }
-    EXPECT_EQ(after, before);
-    if (c.hasComment) {
-      const ArchiveComment comment = ReadArchiveComment(U16((entry.path() / c.archive).string()));
-      EXPECT_TRUE(comment.present);
-      EXPECT_EQ(U8(comment.text), c.comment);
-      EXPECT_EQ(comment.length, c.comment.size());
-    }
-    ++ran;
   }
-  EXPECT_GE(ran, 20);
+
+  TempDir fixtures_;
+  fs::path dir_;
+  ArchiveCase case_;
+};
+
+TEST_P(EngineArchive, ExtractsExactly) {
+  const auto before = Beside();
+  const fs::path out = dir_ / "out";
+  ExtractOptions options;
+  ScriptedCallbacks callbacks;
+  EXPECT_EQ(RunIn(out, dir_ / case_.archive, options, callbacks), case_.exitCode);
+  EXPECT_EQ(Snapshot(out), Snapshot(dir_ / "expected"));
+  ExpectTimes(out);
+  EXPECT_EQ(Beside(), before);  // nothing but the destination changed
+  if (case_.hasComment) {
+    const ArchiveComment comment = ReadArchiveComment(U16((dir_ / case_.archive).string()));
+    EXPECT_TRUE(comment.present);
+    EXPECT_EQ(U8(comment.text), case_.comment);
+    EXPECT_EQ(comment.length, case_.comment.size());
+  }
 }
 
+// qrx-unpack ends with the error tracker's code, as the module does, which
+// may be higher than the engine's mapped result.
+TEST_P(EngineArchive, UnpackEndsWithTheModulesExitCode) {
+  const auto before = Beside();
+  const fs::path out = dir_ / "out_unpack";
+  const std::string command = std::string(QRX_UNPACK) + " '" + (dir_ / case_.archive).string() +
+                              "' '-o" + out.string() + "' 2>/dev/null";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << command;
+  EXPECT_EQ(static_cast<unsigned>(WEXITSTATUS(status)), case_.moduleExit);
+  EXPECT_EQ(Snapshot(out), Snapshot(dir_ / "expected"));
+  ExpectTimes(out);
+  EXPECT_EQ(Beside(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Made, EngineArchive, ::testing::ValuesIn(CaseNames()),
+                         [](const ::testing::TestParamInfo<std::string>& made) { return made.param; });
+
+// The list the tests were made from is what the maker makes now, and it has
+// the cases of every tool.
+TEST(EngineArchiveList, NamesEveryCaseTheMakerMakes) {
+  TempDir fixtures;
+  MakeCases(fixtures.path());
+  std::set<std::string> made;
+  for (const auto& entry : fs::directory_iterator(fixtures.path())) made.insert(entry.path().filename());
+  const std::vector<std::string> listed = CaseNames();
+  EXPECT_EQ(made, std::set<std::string>(listed.begin(), listed.end()));
+  EXPECT_GE(listed.size(), 20u);
+}
+
+class EngineArchives : public ::testing::Test {
+ protected:
+  fs::path Make(const std::string& name) {
+    MakeCases(fixtures_.path(), name);
+    return fixtures_.path() / name;
+  }
+  TempDir fixtures_;
+};
+
 TEST_F(EngineArchives, SplitArchiveReadsEveryVolumeAndCountsThemInProgress) {
-  const fs::path dir = fixtures_->path() / "infozip_split";
+  const fs::path dir = Make("infozip_split");
   ExtractOptions options;
   ScriptedCallbacks callbacks;
   ASSERT_EQ(RunIn(dir / "out2", dir / "vol" / "set.zip", options, callbacks), 0u);
@@ -130,7 +189,7 @@ TEST_F(EngineArchives, SplitArchiveReadsEveryVolumeAndCountsThemInProgress) {
 // is: decoding the last member brings the bar to the end of the file, image
 // in front of the archive included.
 TEST_F(EngineArchives, DeflateProgressCountsTheModuleImage) {
-  const fs::path dir = fixtures_->path() / "module_deflate";
+  const fs::path dir = Make("module_deflate");
   ExtractOptions options;
   ScriptedCallbacks callbacks;
   ASSERT_EQ(RunIn(dir / "out2", dir / "archive", options, callbacks), 0u);
