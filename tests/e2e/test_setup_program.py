@@ -115,7 +115,7 @@ class SetupWaitTest(unittest.TestCase):
         dest = os.path.join(work, "dest")
         with harness.Driver() as d:
             d.start(exe, "-s2", "-d" + harness.windows_path(dest))
-            main = d.find(MAIN)
+            d.find(MAIN)
             records.wait_for(1, "start")
             d.find("Done")  # the closing box comes while the program still runs
             self.assertEqual(records.all("end"), [])
