@@ -23,6 +23,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 import harness  # noqa: E402
+from harness import BOX_TEXT, IDC_DESTEDIT, IDC_DESTEDITTITLE, IDC_PROGRESS, IDOK  # noqa: E402
 
 EXAMPLE = os.path.join(harness.SOURCE, "examples", "demo")
 OUT = os.path.join(harness.SOURCE, "build", "demo")
@@ -122,20 +123,20 @@ def main():
         if license_title:
             d.find(license_title)
             settled_screenshot(os.path.join(OUT, "licensedlg.png"))
-            d.click(1)  # Accept
+            d.click(IDOK)  # Accept
         d.find(title)
-        print(f"destination box: {d.text(102)!r}")
+        print(f"destination box: {d.text(IDC_DESTEDIT)!r}")
         settled_screenshot(os.path.join(OUT, "startdlg.png"))
-        d.click(1)  # Install / Extract
+        d.click(IDOK)  # Install / Extract
         deadline = time.monotonic() + 30
-        while not d.text(101).startswith("Extracting samples") and time.monotonic() < deadline:
+        while not d.text(IDC_DESTEDITTITLE).startswith("Extracting samples") and time.monotonic() < deadline:
             time.sleep(0.02)
-        d.click(1)  # Pause, so that the extraction holds still for the picture
-        while d.text(1) != "Continue" and time.monotonic() < deadline:
+        d.click(IDOK)  # Pause, so that the extraction holds still for the picture
+        while d.text(IDOK) != "Continue" and time.monotonic() < deadline:
             time.sleep(0.02)
-        print(f"paused at {d.text(101)!r}, progress {d.ask('progress', 106)} %")
+        print(f"paused at {d.text(IDC_DESTEDITTITLE)!r}, progress {d.ask('progress', IDC_PROGRESS)} %")
         settled_screenshot(os.path.join(OUT, "extracting.png"))
-        d.click(1)  # Continue
+        d.click(IDOK)  # Continue
         box = None
         deadline = time.monotonic() + 60
         while box is None and time.monotonic() < deadline:
@@ -147,8 +148,8 @@ def main():
         if box is not None:
             d.find(box)
             settled_screenshot(os.path.join(OUT, "closing.png"))
-            print(f"closing box {box!r}: {d.text(65535).strip()!r}")
-            d.click(1)  # OK
+            print(f"closing box {box!r}: {d.text(BOX_TEXT).strip()!r}")
+            d.click(IDOK)  # OK
         code = d.wait(30000)
         shortcut = harness.read_link(d, link) if os.path.isfile(link) else None
     print(f"exit code: {code}")

@@ -1,13 +1,18 @@
-"""Runs the module under Wine for the end-to-end tests.
+"""Runs the module under Wine for the end-to-end tests: the one module the
+tests share their helpers through (they never import each other).
 
 The tests run inside tools/with-wine.sh, which provides the prefix, the display
 and a persistent wineserver. Each test makes an installer (module + archive),
-starts it through qrx-driver and works its windows line by line.
+starts it through qrx-driver and works its windows line by line, naming
+controls by the identifiers of src/resources/resource_ids.h (IDC_DESTEDIT, ...)
+and the standard ones below (IDOK, BOX_TEXT, ...).
 """
 import glob
 import json
 import os
+import re
 import shutil
+import struct
 import subprocess
 import tempfile
 import time
@@ -20,6 +25,29 @@ MODULE = os.path.join(BUILD, "qrxsfx.exe")
 DRIVER = os.path.join(BUILD, "qrx-driver.exe")
 WINE = "/usr/lib/wine/wine64"
 SCRATCH = os.path.join(SOURCE, "build", "e2e")
+
+# The main dialog's caption when the script gives no Title.
+MAIN = "Quorix self-extracting archive"
+# Enough entries that the extraction lasts a few seconds under Wine.
+MANY_FILES = {f"many/file{i:04}.txt": (b"%06d " % i) * 50 for i in range(2500)}
+
+
+# ---- Control identifiers ----------------------------------------------------
+
+def _resource_ids(path):
+    """Every `#define NAME NUMBER` of the resource header, by name."""
+    with open(path, encoding="utf-8") as f:
+        return {name: int(value) for name, value in re.findall(r"^#define\s+(\w+)\s+(\d+)\s*$", f.read(), re.M)}
+
+
+RESOURCE_IDS = _resource_ids(os.path.join(SOURCE, "src", "resources", "resource_ids.h"))
+globals().update(RESOURCE_IDS)  # harness.IDC_DESTEDIT, harness.IDC_LICENSE_TEXT, ...
+
+# Identifiers Windows gives: the dialog buttons, and the text of a message box.
+IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
+BOX_TEXT = 0xFFFF
+# The driver's name for the window it found, for "text" and "visible".
+THIS_WINDOW = 0
 
 
 def windows_path(unix_path):
@@ -47,6 +75,72 @@ def zip_bytes(files, comment=b"", compression=zipfile.ZIP_DEFLATED):
         data = f.read()
     os.remove(path)
     return data
+
+
+def write_tree(root, files):
+    for name, data in files.items():
+        path = os.path.join(root, *name.split("/"))
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+
+
+def set_zip_comment(archive, comment):
+    """Replaces the end record's comment of an archive that has none, leaving
+    everything the tool wrote untouched."""
+    end = archive.rfind(b"PK\x05\x06")
+    assert end >= 0 and len(archive) - end == 22, "archive already has a comment"
+    return archive[:end + 20] + struct.pack("<H", len(comment)) + comment
+
+
+def make_archive(tool, files, comment=b"", stored=False):
+    """The bytes of a ZIP archive of `files` written by `tool`: "zipfile",
+    "infozip" or "7z"."""
+    if tool == "zipfile":
+        method = zipfile.ZIP_STORED if stored else zipfile.ZIP_DEFLATED
+        return zip_bytes(files, comment=comment, compression=method)
+    work = tempfile.mkdtemp(dir=scratch_dir())
+    try:
+        tree = os.path.join(work, "tree")
+        write_tree(tree, files)
+        out = os.path.join(work, "out.zip")
+        if tool == "infozip":
+            command = ["zip", "-r", "-X", "-q"] + (["-0"] if stored else []) + [out, "."]
+        else:
+            command = ["7z", "a", "-tzip", "-bd", "-y"] + (["-mx0"] if stored else []) + [out, "."]
+        subprocess.run(command, cwd=tree, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(out, "rb") as f:
+            data = f.read()
+        return set_zip_comment(data, comment) if comment else data
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def installer(name, archive):
+    """A fresh scratch folder `name` holding setup.exe (the module + `archive`): (folder, exe)."""
+    work = scratch_dir(name)
+    return work, make_installer(os.path.join(work, "setup.exe"), archive)
+
+
+def tree_of(root):
+    """Every file below `root` by its archive-style name, with its bytes."""
+    found = {}
+    for folder, _, names in os.walk(root):
+        for n in names:
+            path = os.path.join(folder, n)
+            with open(path, "rb") as f:
+                found[os.path.relpath(path, root).replace(os.sep, "/")] = f.read()
+    return found
+
+
+def wait_until(predicate, seconds=20):
+    """Polls `predicate` until it is true (True) or `seconds` have passed (False)."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if predicate():
+            return True
+        time.sleep(0.05)
+    return False
 
 
 def scratch_dir(name=None):

@@ -7,28 +7,18 @@ import time
 import unittest
 
 import harness
-from test_install_silent import installer, make_archive, tree_of
+from harness import (
+    BOX_TEXT, IDCANCEL, IDC_DESTEDIT, IDC_DESTEDITTITLE, IDC_INFOTEXT, IDC_LICENSE_TEXT, IDC_PASSWORD_EDIT,
+    IDC_PASSWORD_FILE, IDC_PROGRESSTITLE, IDOK, MAIN, MANY_FILES, installer, make_archive, tree_of, wait_until)
 
-MAIN = "Quorix self-extracting archive"
 LICENSE_SCRIPT = b"License=Terms of use\r\n{\r\nYou agree.\r\n}\r\n"
-# Enough entries that the extraction lasts a few seconds under Wine.
-MANY_FILES = {f"many/file{i:04}.txt": (b"%06d " % i) * 50 for i in range(2500)}
 
 
 def start_interactive(d, exe, dest):
     """Starts the installer, waits for the main dialog and enters the destination."""
     d.start(exe)
     d.find(MAIN)
-    d.ask("settext", 102, harness.windows_path(dest))
-
-
-def wait_until(predicate, seconds=20):
-    end = time.time() + seconds
-    while time.time() < end:
-        if predicate():
-            return True
-        time.sleep(0.05)
-    return False
+    d.ask("settext", IDC_DESTEDIT, harness.windows_path(dest))
 
 
 class StartTest(unittest.TestCase):
@@ -37,13 +27,13 @@ class StartTest(unittest.TestCase):
         with harness.Driver() as d:
             d.start(exe)
             d.find(MAIN)
-            self.assertEqual(d.text(1), "Extract")
-            self.assertEqual(d.text(107), "Extraction progress")
-            intro = d.text(104)  # the built-in introduction, as plain text
+            self.assertEqual(d.text(IDOK), "Extract")
+            self.assertEqual(d.text(IDC_PROGRESSTITLE), "Extraction progress")
+            intro = d.text(IDC_INFOTEXT)  # the built-in introduction, as plain text
             self.assertIn("Press Extract button to start extraction.", intro)
             self.assertIn("created automatically before extraction.", intro)
-            self.assertEqual(d.text(102), harness.windows_path(os.getcwd()))  # the current directory
-            d.click(2)
+            self.assertEqual(d.text(IDC_DESTEDIT), harness.windows_path(os.getcwd()))  # the current directory
+            d.click(IDCANCEL)
             self.assertEqual(d.wait(), 255)
 
 
@@ -54,12 +44,12 @@ class LicenseTest(unittest.TestCase):
         with harness.Driver() as d:
             d.start(exe)
             d.find("Terms of use")
-            self.assertEqual(d.text(101).strip(), "You agree.")
-            self.assertEqual(d.text(1), "Accept")
-            d.click(1)
+            self.assertEqual(d.text(IDC_LICENSE_TEXT).strip(), "You agree.")
+            self.assertEqual(d.text(IDOK), "Accept")
+            d.click(IDOK)
             d.find(MAIN)
-            d.ask("settext", 102, harness.windows_path(dest))
-            d.click(1)
+            d.ask("settext", IDC_DESTEDIT, harness.windows_path(dest))
+            d.click(IDOK)
             self.assertEqual(d.wait(), 0)
         self.assertEqual(tree_of(dest), {"a.txt": b"A"})
 
@@ -71,7 +61,7 @@ class LicenseTest(unittest.TestCase):
                     d.start(exe, "-d" + harness.windows_path(os.path.join(work, "out")))
                     d.find("Terms of use")
                     if decline == "button":
-                        d.click(2)
+                        d.click(IDCANCEL)
                     else:
                         d.ask("close")
                     self.assertEqual(d.wait(), 255)
@@ -90,17 +80,17 @@ class ExtractionControlTest(unittest.TestCase):
         dest = os.path.join(work, "out")
         with harness.Driver() as d:
             start_interactive(d, exe, dest)
-            self.assertEqual(d.text(1), "Extract")
-            d.click(1)
-            self.assertTrue(wait_until(lambda: d.text(101).startswith("Extracting many")))
-            self.assertEqual(d.text(1), "Pause")
-            d.click(1)
-            self.assertTrue(wait_until(lambda: d.text(1) == "Continue"))
-            held = d.text(101)
+            self.assertEqual(d.text(IDOK), "Extract")
+            d.click(IDOK)
+            self.assertTrue(wait_until(lambda: d.text(IDC_DESTEDITTITLE).startswith("Extracting many")))
+            self.assertEqual(d.text(IDOK), "Pause")
+            d.click(IDOK)
+            self.assertTrue(wait_until(lambda: d.text(IDOK) == "Continue"))
+            held = d.text(IDC_DESTEDITTITLE)
             time.sleep(1.0)
-            self.assertEqual(d.text(101), held)  # no entry moved on while paused
-            d.click(1)
-            self.assertTrue(wait_until(lambda: d.text(1) == "Pause" or d.text(101) != held))
+            self.assertEqual(d.text(IDC_DESTEDITTITLE), held)  # no entry moved on while paused
+            d.click(IDOK)
+            self.assertTrue(wait_until(lambda: d.text(IDOK) == "Pause" or d.text(IDC_DESTEDITTITLE) != held))
             self.assertEqual(d.wait(), 0)
         self.assertEqual(tree_of(dest), MANY_FILES)
 
@@ -109,11 +99,11 @@ class ExtractionControlTest(unittest.TestCase):
         dest = os.path.join(work, "out")
         with harness.Driver() as d:
             start_interactive(d, exe, dest)
-            d.click(1)
-            self.assertTrue(wait_until(lambda: d.text(101).startswith("Extracting many")))
-            d.click(1)
-            self.assertTrue(wait_until(lambda: d.text(1) == "Continue"))
-            d.click(2)
+            d.click(IDOK)
+            self.assertTrue(wait_until(lambda: d.text(IDC_DESTEDITTITLE).startswith("Extracting many")))
+            d.click(IDOK)
+            self.assertTrue(wait_until(lambda: d.text(IDOK) == "Continue"))
+            d.click(IDCANCEL)
             self.assertEqual(d.wait(), 255)
         self.assertLess(len(tree_of(dest)), len(MANY_FILES))
 
@@ -122,9 +112,9 @@ class ExtractionControlTest(unittest.TestCase):
         dest = os.path.join(work, "out")
         with harness.Driver() as d:
             start_interactive(d, exe, dest)
-            d.click(1)
-            self.assertTrue(wait_until(lambda: d.text(101).startswith("Extracting many")))
-            d.click(2)
+            d.click(IDOK)
+            self.assertTrue(wait_until(lambda: d.text(IDC_DESTEDITTITLE).startswith("Extracting many")))
+            d.click(IDCANCEL)
             self.assertEqual(d.wait(), 255)
         self.assertLess(len(tree_of(dest)), len(MANY_FILES))
 
@@ -135,14 +125,14 @@ class ExtractionControlTest(unittest.TestCase):
         dest = os.path.join(work, "out")
         with harness.Driver() as d:
             start_interactive(d, exe, dest)
-            d.click(1)
+            d.click(IDOK)
             d.find("Error")
-            d.click(1)
+            d.click(IDOK)
             d.find(MAIN)
-            self.assertEqual(d.text(1), "Close")
-            self.assertIn("Checksum error in bad.bin", d.text(104))
-            self.assertEqual(d.ask("visible", 102), "0")  # the destination box made way for the status line
-            d.click(1)
+            self.assertEqual(d.text(IDOK), "Close")
+            self.assertIn("Checksum error in bad.bin", d.text(IDC_INFOTEXT))
+            self.assertEqual(d.ask("visible", IDC_DESTEDIT), "0")  # the destination box made way for the status line
+            d.click(IDOK)
             self.assertEqual(d.wait(), 3)
         self.assertEqual(tree_of(dest)["ok.txt"], b"fine")
 
@@ -151,7 +141,7 @@ class ExtractionControlTest(unittest.TestCase):
         with harness.Driver() as d:
             d.start(exe)
             d.find(MAIN)
-            d.click(2)
+            d.click(IDCANCEL)
             self.assertEqual(d.wait(), 255)
 
     def test_empty_destination_is_not_accessible(self):
@@ -159,11 +149,11 @@ class ExtractionControlTest(unittest.TestCase):
         with harness.Driver() as d:
             d.start(exe)
             d.find(MAIN)
-            d.ask("settext", 102, "")
-            d.click(1)
+            d.ask("settext", IDC_DESTEDIT, "")
+            d.click(IDOK)
             d.find("Error")
-            self.assertIn("folder is not accessible", d.text(65535))
-            d.click(1)
+            self.assertIn("folder is not accessible", d.text(BOX_TEXT))
+            d.click(IDOK)
             self.assertEqual(d.wait(), 1)
 
 
@@ -191,8 +181,8 @@ class PasswordTest(unittest.TestCase):
         with harness.Driver() as d:
             d.start(exe, "-s2", "-d" + harness.windows_path(dest))
             d.find("Enter password")
-            d.ask("settext", 102, "s3cret")
-            d.click(1)
+            d.ask("settext", IDC_PASSWORD_EDIT, "s3cret")
+            d.click(IDOK)
             self.assertEqual(d.wait(), 0)
         self.assertEqual(tree_of(dest), self.FILES)
 
@@ -202,15 +192,15 @@ class PasswordTest(unittest.TestCase):
         with harness.Driver() as d:
             d.start(exe, "-s2", "-d" + harness.windows_path(dest))
             d.find("Enter password")
-            self.assertEqual(d.text(103), "one.txt")
-            d.ask("settext", 102, "wrong")
-            d.click(1)
+            self.assertEqual(d.text(IDC_PASSWORD_FILE), "one.txt")
+            d.ask("settext", IDC_PASSWORD_EDIT, "wrong")
+            d.click(IDOK)
             d.find("Error")
-            self.assertEqual(d.text(65535), "Incorrect password for one.txt")
-            d.click(1)
+            self.assertEqual(d.text(BOX_TEXT), "Incorrect password for one.txt")
+            d.click(IDOK)
             d.find("Enter password")  # the wrong password was forgotten: asked again
-            d.ask("settext", 102, "s3cret")
-            d.click(1)
+            d.ask("settext", IDC_PASSWORD_EDIT, "s3cret")
+            d.click(IDOK)
             self.assertEqual(d.wait(), 0)  # the right one is kept for two.txt
         self.assertEqual(tree_of(dest), self.FILES)
 
@@ -227,7 +217,7 @@ class PasswordTest(unittest.TestCase):
         with harness.Driver() as d:
             d.start(exe, "-s2", "-d" + harness.windows_path(dest))
             d.find("Enter password")
-            d.click(2)
+            d.click(IDCANCEL)
             self.assertEqual(d.wait(), 255)
         self.assertEqual(tree_of(dest), {"plain.txt": b"open"})
 

@@ -8,8 +8,9 @@ import subprocess
 import unittest
 
 import harness
-from test_install_dialog import MAIN, MANY_FILES, wait_until
-from test_install_silent import installer, make_archive, tree_of
+from harness import (
+    BOX_TEXT, IDCANCEL, IDC_BROWSE, IDC_DESTEDIT, IDC_INFOTEXT, IDC_LICENSE_TEXT, IDC_PROGRESSTITLE, IDNO,
+    IDOK, IDYES, MAIN, MANY_FILES, installer, make_archive, tree_of, wait_until)
 
 
 def temp_folders():
@@ -26,8 +27,8 @@ class TempModeTest(unittest.TestCase):
         with harness.Driver() as d:
             d.start(exe)  # TempMode installs at once, without the question
             d.find(MAIN)
-            self.assertEqual(d.ask("enabled", 102), "0")
-            self.assertEqual(d.ask("enabled", 103), "0")
+            self.assertEqual(d.ask("enabled", IDC_DESTEDIT), "0")
+            self.assertEqual(d.ask("enabled", IDC_BROWSE), "0")
             seen = []
             self.assertTrue(wait_until(lambda: seen.extend(temp_folders() - before) or seen))
             folder = seen[0]
@@ -37,14 +38,14 @@ class TempModeTest(unittest.TestCase):
 
     def test_question_answered_yes_installs_and_no_cancels(self):
         script = b"TempMode=Install the demo?\\nIt is small.,Demo question\r\n"
-        for answer, code in ((6, 0), (7, 255)):
+        for answer, code in ((IDYES, 0), (IDNO, 255)):
             with self.subTest(answer=answer):
                 work, exe = installer("script-temp-ask", make_archive("zipfile", {"a.txt": b"A"}, script, True))
                 before = temp_folders()
                 with harness.Driver() as d:
                     d.start(exe)
                     d.find("Demo question")
-                    self.assertEqual(d.text(65535).replace("\r", ""), "Install the demo?\nIt is small.")
+                    self.assertEqual(d.text(BOX_TEXT).replace("\r", ""), "Install the demo?\nIt is small.")
                     d.click(answer)
                     self.assertEqual(d.wait(), code)
                 self.assertEqual(temp_folders() - before, set())
@@ -86,17 +87,17 @@ class SavePathTest(unittest.TestCase):
         with harness.Driver() as d:
             d.start(exe)
             d.find(MAIN)
-            self.assertEqual(d.text(102), first)
-            d.ask("settext", 102, harness.windows_path(chosen))
-            d.click(1)
+            self.assertEqual(d.text(IDC_DESTEDIT), first)
+            d.ask("settext", IDC_DESTEDIT, harness.windows_path(chosen))
+            d.click(IDOK)
             self.assertEqual(d.wait(), 0)
         self.assertEqual(tree_of(chosen), {"a.txt": b"A"})
         with harness.Driver() as d:
             d.start(exe)
             d.find(MAIN)
-            self.assertEqual(d.text(102), harness.windows_path(chosen))
-            self.assertEqual(d.ask("combo", 102).split("\t"), [first, harness.windows_path(chosen)])
-            d.click(2)
+            self.assertEqual(d.text(IDC_DESTEDIT), harness.windows_path(chosen))
+            self.assertEqual(d.ask("combo", IDC_DESTEDIT).split("\t"), [first, harness.windows_path(chosen)])
+            d.click(IDCANCEL)
             self.assertEqual(d.wait(), 255)
 
 
@@ -138,18 +139,18 @@ class EveryCommandTest(unittest.TestCase):
         with harness.Driver() as d:
             d.start(exe)
             d.find("Every license")
-            self.assertEqual(d.text(101).strip(), "Accept it.")
-            d.click(1)
+            self.assertEqual(d.text(IDC_LICENSE_TEXT).strip(), "Accept it.")
+            d.click(IDOK)
             d.find("Every command")
-            self.assertEqual(d.text(1), "Install")  # Setup and Presetup name the button
-            self.assertEqual(d.text(107), "Installation progress")
-            self.assertIn("Welcome to the test.", d.text(104))
-            self.assertIn("Second part.", d.text(104))
-            self.assertEqual(d.text(102), harness.windows_path(dest))  # the first Path wins
-            d.click(1)
+            self.assertEqual(d.text(IDOK), "Install")  # Setup and Presetup name the button
+            self.assertEqual(d.text(IDC_PROGRESSTITLE), "Installation progress")
+            self.assertIn("Welcome to the test.", d.text(IDC_INFOTEXT))
+            self.assertIn("Second part.", d.text(IDC_INFOTEXT))
+            self.assertEqual(d.text(IDC_DESTEDIT), harness.windows_path(dest))  # the first Path wins
+            d.click(IDOK)
             d.find("All done")
-            self.assertEqual(d.text(65535).strip(), "The files are in place.")
-            d.click(1)
+            self.assertEqual(d.text(BOX_TEXT).strip(), "The files are in place.")
+            d.click(IDOK)
             # The setup program was waited for (SetupCode): its 3, the offset being negative.
             self.assertEqual(d.wait(), 3)
             shortcut = harness.read_link(d, link)

@@ -1,19 +1,12 @@
 """Silent installs (-s1, -s2) into a -d destination, from archives written by
 Python's zipfile, Info-ZIP zip and p7zip, checked byte for byte; and the exit
-codes of the outcomes that need no user.
-
-The helpers at the top are shared by the other test_install modules.
-"""
+codes of the outcomes that need no user."""
 import os
 import random
-import shutil
-import struct
-import subprocess
-import tempfile
 import unittest
-import zipfile
 
 import harness
+from harness import BOX_TEXT, IDCANCEL, IDC_INFOTEXT, IDOK, installer, make_archive, tree_of
 
 # Files of every shape the installer meets: text, binary, empty, nested, a
 # name with spaces and one beyond ASCII.
@@ -24,61 +17,6 @@ SAMPLE_FILES = {
     "docs/deep/er/guide notes.txt": b"nested " * 3000,
     "docs/caf\u00e9.txt": b"accent",
 }
-
-
-def write_tree(root, files):
-    for name, data in files.items():
-        path = os.path.join(root, *name.split("/"))
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as f:
-            f.write(data)
-
-
-def set_zip_comment(archive, comment):
-    """Replaces the end record's comment of an archive that has none, leaving
-    everything the tool wrote untouched."""
-    end = archive.rfind(b"PK\x05\x06")
-    assert end >= 0 and len(archive) - end == 22, "archive already has a comment"
-    return archive[:end + 20] + struct.pack("<H", len(comment)) + comment
-
-
-def make_archive(tool, files, comment=b"", stored=False):
-    """The bytes of a ZIP archive of `files` written by `tool`: "zipfile",
-    "infozip" or "7z"."""
-    if tool == "zipfile":
-        method = zipfile.ZIP_STORED if stored else zipfile.ZIP_DEFLATED
-        return harness.zip_bytes(files, comment=comment, compression=method)
-    work = tempfile.mkdtemp(dir=harness.scratch_dir())
-    try:
-        tree = os.path.join(work, "tree")
-        write_tree(tree, files)
-        out = os.path.join(work, "out.zip")
-        if tool == "infozip":
-            command = ["zip", "-r", "-X", "-q"] + (["-0"] if stored else []) + [out, "."]
-        else:
-            command = ["7z", "a", "-tzip", "-bd", "-y"] + (["-mx0"] if stored else []) + [out, "."]
-        subprocess.run(command, cwd=tree, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        with open(out, "rb") as f:
-            data = f.read()
-        return set_zip_comment(data, comment) if comment else data
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-
-
-def installer(name, archive):
-    work = harness.scratch_dir(name)
-    return work, harness.make_installer(os.path.join(work, "setup.exe"), archive)
-
-
-def tree_of(root):
-    """Every file below `root` by its archive-style name, with its bytes."""
-    found = {}
-    for folder, _, names in os.walk(root):
-        for n in names:
-            path = os.path.join(folder, n)
-            with open(path, "rb") as f:
-                found[os.path.relpath(path, root).replace(os.sep, "/")] = f.read()
-    return found
 
 
 class SilentInstallTest(unittest.TestCase):
@@ -123,8 +61,8 @@ class SilentExitCodeTest(unittest.TestCase):
         with harness.Driver() as d:
             d.start(exe, "-s1", "-d" + harness.windows_path(blocker))
             d.find("Error")
-            self.assertIn("folder is not accessible", d.text(65535).replace("\r", ""))
-            d.click(1)
+            self.assertIn("folder is not accessible", d.text(BOX_TEXT).replace("\r", ""))
+            d.click(IDOK)
             self.assertEqual(d.wait(), 1)
         with open(blocker, "rb") as f:
             self.assertEqual(f.read(), b"keep me")
@@ -137,11 +75,11 @@ class SilentExitCodeTest(unittest.TestCase):
         with harness.Driver() as d:
             d.start(exe, "-s1", "-d" + harness.windows_path(dest))
             d.find("Error")
-            self.assertTrue(d.text(65535).startswith("Some files could not be created."))
-            d.click(1)
+            self.assertTrue(d.text(BOX_TEXT).startswith("Some files could not be created."))
+            d.click(IDOK)
             d.find("Quorix self-extracting archive")
-            self.assertIn("Cannot create", d.text(104))
-            d.click(2)  # Cancel ends the finished dialog as well as Close
+            self.assertIn("Cannot create", d.text(IDC_INFOTEXT))
+            d.click(IDCANCEL)  # Cancel ends the finished dialog as well as Close
             self.assertEqual(d.wait(), 9)
         self.assertEqual(tree_of(dest), {"ok.txt": b"fine"})
 
@@ -152,8 +90,8 @@ class SilentExitCodeTest(unittest.TestCase):
         with harness.Driver() as d:
             d.start(exe, "-s1", "-d" + harness.windows_path(dest))
             d.find("Finished")
-            self.assertEqual(d.text(65535).strip(), "All files are in place.")
-            d.click(1)
+            self.assertEqual(d.text(BOX_TEXT).strip(), "All files are in place.")
+            d.click(IDOK)
             self.assertEqual(d.wait(), 0)
         self.assertEqual(tree_of(dest), {"a.txt": b"A"})
 
@@ -167,13 +105,13 @@ class SilentExitCodeTest(unittest.TestCase):
         with harness.Driver() as d:
             d.start(exe, "-s1", "-d" + harness.windows_path(dest))
             d.find("Error")
-            self.assertIn("Some installation files are corrupt", d.text(65535))
-            d.click(1)
+            self.assertIn("Some installation files are corrupt", d.text(BOX_TEXT))
+            d.click(IDOK)
             # The dialog stays open with the log until Close.
             d.find("Quorix self-extracting archive")
-            self.assertEqual(d.text(1), "Close")
-            self.assertIn("Checksum error in bad.txt", d.text(104))
-            d.click(1)
+            self.assertEqual(d.text(IDOK), "Close")
+            self.assertIn("Checksum error in bad.txt", d.text(IDC_INFOTEXT))
+            d.click(IDOK)
             self.assertEqual(d.wait(), 3)
         self.assertEqual(tree_of(dest)["good.txt"], b"fine")
 

@@ -7,8 +7,8 @@ import time
 import unittest
 
 import harness
+from harness import IDOK, MAIN, THIS_WINDOW, wait_until
 
-MAIN = "Quorix self-extracting archive"
 DATA = {"data.txt": b"data", "docs/readme.txt": b"readme"}
 
 
@@ -21,15 +21,6 @@ def setup_installer(name, script, programs=("setup.exe",), extra=None):
     exe = harness.make_installer(os.path.join(work, "installer.exe"),
                                  harness.zip_bytes(files, script.encode("utf-8")))
     return work, exe, harness.Records(work)
-
-
-def wait_until(predicate, seconds=10):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if predicate():
-            return True
-        time.sleep(0.05)
-    return False
 
 
 class SetupRunTest(unittest.TestCase):
@@ -97,14 +88,14 @@ class SetupWaitTest(unittest.TestCase):
         with harness.Driver() as d:
             d.start(exe, "-d" + harness.windows_path(dest))
             d.find(MAIN)
-            d.click(1)
+            d.click(IDOK)
             records.wait_for(1, "start")
-            self.assertTrue(wait_until(lambda: d.ask("visible", 0) == "0"), "hidden during Presetup")
+            self.assertTrue(wait_until(lambda: d.ask("visible", THIS_WINDOW) == "0"), "hidden during Presetup")
             self.assertEqual(records.all("end"), [])
             records.wait_for(1, "end")
-            self.assertTrue(wait_until(lambda: d.ask("visible", 0) == "1"), "shown again after Presetup")
+            self.assertTrue(wait_until(lambda: d.ask("visible", THIS_WINDOW) == "1"), "shown again after Presetup")
             records.wait_for(2, "start")
-            self.assertTrue(wait_until(lambda: d.ask("visible", 0) == "0"), "hidden during Setup")
+            self.assertTrue(wait_until(lambda: d.ask("visible", THIS_WINDOW) == "0"), "hidden during Setup")
             self.assertEqual(d.wait(), 1007)
         # The module ended only after Setup had.
         self.assertEqual(len(records.all("end")), 2)
@@ -120,9 +111,9 @@ class SetupWaitTest(unittest.TestCase):
             d.find("Done")  # the closing box comes while the program still runs
             self.assertEqual(records.all("end"), [])
             d.ask("find", "#32770", MAIN, 2000)
-            self.assertEqual(d.ask("visible", 0), "1")
+            self.assertEqual(d.ask("visible", THIS_WINDOW), "1")
             d.find("Done")
-            d.click(1)
+            d.click(IDOK)
             self.assertEqual(d.wait(), 0)
         self.assertEqual(records.all("end"), [])  # the module did not wait for it
         records.wait_for(1, "end")

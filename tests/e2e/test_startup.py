@@ -3,8 +3,7 @@ import os
 import unittest
 
 import harness
-
-CAPTION = "Quorix self-extracting archive"
+from harness import IDCANCEL, IDC_BROWSE, IDC_DESTEDITTITLE, IDC_PROGRESSTITLE, IDC_SEPARATOR, IDOK, MAIN
 
 
 class StartDialogTest(unittest.TestCase):
@@ -17,25 +16,25 @@ class StartDialogTest(unittest.TestCase):
         exe = self.installer("plain")
         with harness.Driver() as d:
             d.start(exe)
-            d.find(CAPTION)
+            d.find(MAIN)
             # Without a setup program the dialog offers to extract.
-            self.assertEqual(d.text(1), "Extract")
-            self.assertEqual(d.text(107), "Extraction progress")
-            self.assertEqual(d.text(2), "Cancel")
-            self.assertEqual(d.text(101), "&Destination folder")
-            self.assertEqual(d.text(103), "Bro&wse...")
-            self.assertEqual(d.ask("visible", 105), "0")
-            d.click(2)
+            self.assertEqual(d.text(IDOK), "Extract")
+            self.assertEqual(d.text(IDC_PROGRESSTITLE), "Extraction progress")
+            self.assertEqual(d.text(IDCANCEL), "Cancel")
+            self.assertEqual(d.text(IDC_DESTEDITTITLE), "&Destination folder")
+            self.assertEqual(d.text(IDC_BROWSE), "Bro&wse...")
+            self.assertEqual(d.ask("visible", IDC_SEPARATOR), "0")
+            d.click(IDCANCEL)
             self.assertEqual(d.wait(), 255)
 
     def test_setup_command_keeps_the_install_texts(self):
         exe = self.installer("setup", b"Setup=notepad.exe\r\n")
         with harness.Driver() as d:
             d.start(exe)
-            d.find(CAPTION)
-            self.assertEqual(d.text(1), "Install")
-            self.assertEqual(d.text(107), "Installation progress")
-            d.click(2)
+            d.find(MAIN)
+            self.assertEqual(d.text(IDOK), "Install")
+            self.assertEqual(d.text(IDC_PROGRESSTITLE), "Installation progress")
+            d.click(IDCANCEL)
             self.assertEqual(d.wait(), 255)
 
 
