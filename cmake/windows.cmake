@@ -12,12 +12,18 @@ add_library(qrx_core STATIC ${QRX_CORE_SOURCES} ${QRX_WIN32_SOURCES})
 target_include_directories(qrx_core PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
 target_compile_definitions(qrx_core PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 target_compile_options(qrx_core PRIVATE ${QRX_SIZE_FLAGS})
-target_link_libraries(qrx_core PUBLIC ${QRX_SYSTEM_LIBS} PRIVATE qrx_warnings)
+target_link_libraries(qrx_core PRIVATE qrx_warnings)
+# The system DLLs: the module imports them with delay (see delay_imports.cmake),
+# tests and tools import them the ordinary way through this library.
+add_library(qrx_system_imports INTERFACE)
+target_link_libraries(qrx_system_imports INTERFACE ${QRX_SYSTEM_LIBS})
+include(${CMAKE_CURRENT_LIST_DIR}/delay_imports.cmake)
 
 add_executable(qrxsfx WIN32 ${QRX_MODULE_ONLY} ${CMAKE_SOURCE_DIR}/src/resources/qrxsfx.rc)
 target_compile_options(qrxsfx PRIVATE ${QRX_SIZE_FLAGS})
 target_link_options(qrxsfx PRIVATE -municode -mwindows -Wl,--gc-sections -s)
-target_link_libraries(qrxsfx PRIVATE qrx_core qrx_warnings)
+target_link_libraries(qrxsfx PRIVATE qrx_core ${QRX_MODULE_IMPORTS} qrx_warnings)
+add_dependencies(qrxsfx qrx_delay_imports)
 set_target_properties(qrxsfx PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 # The resource script embeds these files: a changed picture or icon rebuilds it.
 set(QRX_RC_DIR ${CMAKE_SOURCE_DIR}/src/resources)
@@ -39,7 +45,7 @@ if(QRX_WIN32_TESTS)
   # The module's resources too, so tests read the real string table.
   add_executable(qrx_win32_tests ${QRX_WIN32_TESTS} ${CMAKE_SOURCE_DIR}/src/resources/qrxsfx.rc)
   target_include_directories(qrx_win32_tests PRIVATE ${CMAKE_SOURCE_DIR}/src/resources ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(qrx_win32_tests PRIVATE qrx_core GTest::gtest_main qrx_warnings)
+  target_link_libraries(qrx_win32_tests PRIVATE qrx_core qrx_system_imports GTest::gtest_main qrx_warnings)
   # gtest_main supplies main(), so this program is not built with -municode.
   add_test(NAME win32_unit COMMAND qrx_win32_tests --gtest_brief=1)
   set_tests_properties(win32_unit PROPERTIES TIMEOUT 600)
@@ -73,5 +79,5 @@ set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES "")
 # end-to-end tests under Wine.
 if(EXISTS ${CMAKE_SOURCE_DIR}/tools/qrx-unpack/main.cpp)
   add_executable(qrx-unpack ${CMAKE_SOURCE_DIR}/tools/qrx-unpack/main.cpp)
-  target_link_libraries(qrx-unpack PRIVATE qrx_core qrx_warnings)
+  target_link_libraries(qrx-unpack PRIVATE qrx_core qrx_system_imports qrx_warnings)
 endif()

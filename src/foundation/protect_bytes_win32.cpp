@@ -3,12 +3,11 @@
 // when the module or a function is missing.
 #include <windows.h>
 
-#include <string>
-
 #include "foundation/error_tracker.h"
 #include "foundation/protect_calls_win32.h"
 #include "foundation/protect_scramble.h"
 #include "foundation/protected_password.h"
+#include "foundation/system_dll_win32.h"
 
 namespace qrx {
 namespace {
@@ -19,23 +18,11 @@ constexpr std::size_t kBlockSize = 16;  // CRYPTPROTECTMEMORY_BLOCK_SIZE
 
 const ProtectionCalls* g_replacement = nullptr;
 
-// Crypt32.dll by its full path in the system directory, never by search.
-HMODULE LoadCrypt32() {
-  UINT size = GetSystemDirectoryW(nullptr, 0);
-  if (size == 0) return nullptr;
-  std::wstring path(size, L'\0');
-  UINT length = GetSystemDirectoryW(path.data(), size);
-  if (length == 0 || length >= size) return nullptr;
-  path.resize(length);
-  path += L"\\Crypt32.dll";
-  return LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-}
-
 const ProtectionCalls& SystemCalls() {
   // Looked up once; a missing module is not looked for again.
   static const ProtectionCalls calls = [] {
     ProtectionCalls found;
-    if (HMODULE module = LoadCrypt32()) {
+    if (HMODULE module = LoadSystemDll(u"Crypt32.dll")) {
       found.protect = reinterpret_cast<ProtectMemoryFn>(
           reinterpret_cast<void*>(GetProcAddress(module, "CryptProtectMemory")));
       found.unprotect = reinterpret_cast<ProtectMemoryFn>(

@@ -13,29 +13,17 @@ using std::min;
 }  // namespace Gdiplus
 #include <gdiplus.h>
 
-#include <string>
+#include "foundation/system_dll_win32.h"
 
 namespace qrx {
 namespace {
 
 IMalloc* g_shellAllocator = nullptr;  // process-wide, released at shutdown
 
-// Loads a DLL by its full name in the system folder, never from the module's
-// own folder; none when the system folder cannot be read.
-HMODULE LoadFromSystemFolder(const wchar_t* name) {
-  wchar_t folder[MAX_PATH];
-  UINT length = GetSystemDirectoryW(folder, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return nullptr;
-  std::wstring path(folder, length);
-  if (path.back() != L'\\') path += L'\\';
-  path += name;
-  return LoadLibraryW(path.c_str());
-}
-
 }  // namespace
 
 void InitUiComponents(UiComponents& components) {
-  components.rich_edit_module = LoadFromSystemFolder(L"riched20.dll");
+  components.rich_edit_module = LoadSystemDll(u"riched20.dll");
   OleInitialize(nullptr);
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof controls;
