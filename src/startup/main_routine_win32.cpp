@@ -14,6 +14,7 @@
 #include "session/session_tracker_host.h"
 #include "session/sfx_session.h"
 #include "startup/command_line_switches.h"
+#include "startup/dll_safety.h"
 #include "startup/installer_services.h"
 #include "startup/main_routine_rules.h"
 #include "startup/setup_environment.h"
@@ -49,6 +50,7 @@ void ApplyCommandLine(SfxSession& session) {
 }  // namespace
 
 std::uint32_t RunMainRoutine() {
+  ApplyDllSafety();  // first, before anything loads a library
   SfxSession& session = Session();
   ErrorTracker& tracker = Errors();
   // The tracker stops its lines once the session is cancelled and forgets the
@@ -56,7 +58,6 @@ std::uint32_t RunMainRoutine() {
   static SessionTrackerHost trackerHost(session);
   tracker.SetHost(&trackerHost);
 
-  // The unsafe-DLL check belongs first, before anything loads a library.
   DWORD suppress = 0;
   SetUserObjectInformationW(GetCurrentProcess(), kTimerProcExceptionSuppression, &suppress, sizeof suppress);
   CurrentDirectory(session.start_directory);
