@@ -96,21 +96,27 @@ int ConfirmOverwrite(ExtractionContext& ctx, std::u16string& name, std::int64_t 
         options.overwriteMode = 2;
         return kSkip;
       case kRename: {
-        if (asked.find_first_of(u"\\/") != std::u16string::npos || HasDriveLetter(asked)) {
-          name = asked;
-        } else {
-          const std::size_t cut = name.find_last_of(u"\\/");
-          name = cut == std::u16string::npos ? asked : name.substr(0, cut + 1) + asked;
-        }
+        name = RenamedOutputName(name, asked);
         DirEntryInfo info;
         if (!LookUpEntry(name, info)) return kReplace;
         break;  // the new name exists too: ask again for it
       }
-      default:
+      case kSkip:
+      case kCancelExtraction:
         return answer;
+      default:
+        // A prompt that could not be shown (-1) or any other answer never
+        // replaces: the existing file is kept.
+        return kSkip;
     }
   }
   return kSkip;
+}
+
+std::u16string RenamedOutputName(const std::u16string& name, const std::u16string& newName) {
+  if (newName.find_first_of(u"\\/") != std::u16string::npos || HasDriveLetter(newName)) return newName;
+  const std::size_t cut = name.find_last_of(u"\\/");
+  return cut == std::u16string::npos ? newName : name.substr(0, cut + 1) + newName;
 }
 
 std::uint64_t DosTimeToTime(std::uint32_t value) {

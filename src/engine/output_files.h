@@ -54,8 +54,15 @@ class FolderTimes {
 // a new name now in `name`), 1 (skip) or 6 (cancel the extraction). Before a
 // replace, the existing file loses its attributes and a link in its place is
 // deleted, so that the new file is never written through it.
+// The prompt's answers other than replace, replace all, skip all, rename and
+// cancel, a failed prompt's -1 among them, skip the file.
 int ConfirmOverwrite(ExtractionContext& ctx, std::u16string& name, std::int64_t size,
                      std::uint64_t modified, int flag);
+
+// The output name after a rename of `name` to `newName`: a new name with a
+// slash, a backslash or a drive prefix replaces the whole name; otherwise it
+// replaces the file-name part and the folder is kept.
+std::u16string RenamedOutputName(const std::u16string& name, const std::u16string& newName);
 
 // DOS date (high 16 bits) and time (low 16 bits), local time, to an engine
 // time (UTC); 0 when the fields are no valid date.

@@ -11,6 +11,7 @@
 #include "engine/extract_options.h"
 #include "engine/extraction_context.h"
 #include "engine/output_files.h"
+#include "foundation/error_tracker.h"
 #include "engine_test_support.h"
 
 namespace qrx {
@@ -65,6 +66,26 @@ TEST_F(ExistingFiles, SkipAllAndCancelAnswers) {
   callbacks_.answers = {{kCancelExtraction, ""}};
   Run(again);
   EXPECT_FALSE(fs::exists(out_ / "three.txt"));  // the loop stopped at the first prompt
+}
+
+TEST_F(ExistingFiles, CancelledPromptLeavesTheCodeOfWhatWasCreated) {
+  // Cancel stops the loop without the cancel flag: the run ends with what it
+  // did so far, "no files" when nothing was created yet.
+  struct Case {
+    std::deque<std::pair<int, std::string>> answers;
+    QRX_EXIT code;
+  };
+  for (const Case& c : {Case{{{kCancelExtraction, ""}}, XC_NO_FILES}, Case{{{kReplace, ""}, {kCancelExtraction, ""}}, XC_SUCCESS}}) {
+    SCOPED_TRACE(c.answers.size());
+    Errors().RaiseExitCode(XC_SUCCESS);
+    fs::remove(out_ / "three.txt");
+    ExtractOptions options;
+    callbacks_.answers = c.answers;
+    EXPECT_EQ(Run(options), 0u);
+    EXPECT_EQ(Errors().ExitCode(), c.code);
+    EXPECT_FALSE(fs::exists(out_ / "three.txt"));
+  }
+  Errors().RaiseExitCode(XC_SUCCESS);
 }
 
 TEST_F(ExistingFiles, UpdateOnlySkipsFilesThatAreNotOlderWithoutAsking) {
@@ -129,6 +150,37 @@ TEST_F(ExistingFiles, RenameKeepsTheFolderAndAsksAgainForAnExistingName) {
   EXPECT_EQ(ReadAll(out_ / "sub/fresh.txt"), "new two");
   EXPECT_EQ(ReadAll(out_ / "sub/taken.txt"), "taken");
   EXPECT_EQ(ReadAll(out_ / "sub/two.txt"), "old two");
+}
+
+TEST_F(ExistingFiles, FailedPromptKeepsTheExistingFile) {
+  // -1 is what a prompt answers when its dialog could not be shown; no
+  // answer outside the known ones may replace a file.
+  for (int answer : {-1, 5, 7, 100}) {
+    SCOPED_TRACE(answer);
+    ExtractOptions options;
+    callbacks_.answers = {{answer, ""}, {answer, ""}};
+    EXPECT_EQ(Run(options), 0u);
+    EXPECT_EQ(ReadAll(out_ / "one.txt"), "old one");
+    EXPECT_EQ(ReadAll(out_ / "sub/two.txt"), "old two");
+    EXPECT_EQ(options.overwriteMode, 0);
+    fs::remove(out_ / "three.txt");
+  }
+}
+
+TEST(OutputFiles, RenamedOutputNameKeepsTheFolderOfAPlainName) {
+  struct Case {
+    const char16_t* name;
+    const char16_t* newName;
+    const char16_t* expected;
+  };
+  for (const Case& c : {Case{u"sub\\two.txt", u"fresh.txt", u"sub\\fresh.txt"},
+                        Case{u"one.txt", u"fresh.txt", u"fresh.txt"},
+                        Case{u"sub\\two.txt", u"other\\x.txt", u"other\\x.txt"},
+                        Case{u"sub\\two.txt", u"other/x.txt", u"other/x.txt"},
+                        Case{u"sub\\two.txt", u"C:x.txt", u"C:x.txt"},
+                        Case{u"a/b/c.txt", u"d.txt", u"a/b/d.txt"}}) {
+    EXPECT_EQ(RenamedOutputName(c.name, c.newName), c.expected);
+  }
 }
 
 TEST_F(ExistingFiles, PromptThatKeepsNamingExistingFilesEndsInASkip) {
