@@ -7,6 +7,7 @@
 #include "foundation/text_win32_cast.h"
 #include "installer/dialog_text.h"
 #include "installer/main_dialog_host_win32.h"
+#include "installer/overwrite_prompt.h"
 #include "installer/password_prompt.h"
 #include "installer/start_dialog_win32.h"
 #include "resources/resource_ids.h"
@@ -38,12 +39,8 @@ void MainDialogCallbacks::OnPumpMessages() { PumpOneMessage(); }
 
 bool MainDialogCallbacks::IsCancelRequested() { return Session().cancelled; }
 
-int MainDialogCallbacks::OnOverwritePrompt(std::u16string&, std::int64_t, std::uint64_t, int) {
-  const SfxSession& session = Session();
-  if (session.overwrite_all) return kReplace;
-  // Without the overwrite question an existing file is kept: nothing is
-  // replaced that the script did not ask to replace.
-  return kSkip;
+int MainDialogCallbacks::OnOverwritePrompt(std::u16string& name, std::int64_t size, std::uint64_t modified, int) {
+  return qrx::OnOverwritePrompt(name, size, modified);
 }
 
 bool MainDialogCallbacks::OnPasswordNeeded(int kind, const std::u16string& entryName, ProtectedPassword& store) {

@@ -1,6 +1,6 @@
 // What the main dialog answers to the engine and the error tracker while an
 // installation runs: status lines, progress, pumping, cancellation, the
-// password prompt and the error lines of the log.
+// overwrite and password prompts and the error lines of the log.
 #pragma once
 
 #include "engine/engine_callbacks.h"

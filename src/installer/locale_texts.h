@@ -12,10 +12,12 @@
 
 namespace qrx {
 
-// The number format handed to the system (the fields of NUMBERFMTW).
+// The number format handed to the system (the fields of NUMBERFMTW). Whole
+// numbers only: without decimals a leading zero can only be the number 0
+// itself, which the system leaves out («» for 0) unless leadingZero is set.
 struct GroupedNumberFormat {
   unsigned decimalDigits = 0;
-  unsigned leadingZero = 0;
+  unsigned leadingZero = 1;
   unsigned grouping = 3;
   const char16_t* decimalSeparator = u".";
   const char16_t* thousandsSeparator = u"";

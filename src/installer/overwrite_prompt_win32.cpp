@@ -15,6 +15,11 @@
 namespace qrx {
 namespace {
 
+// REPLACEFILEDLG ends with its answer plus this offset: DialogBoxParamW also
+// returns 0 (the answer Yes) when it fails for a bad owner window, and a
+// failure must never read as Yes.
+constexpr INT_PTR kAnswerOffset = 100;
+
 // What REPLACEFILEDLG is opened with. The shell icon it shows belongs to the
 // caller, which destroys it once the dialog has ended.
 struct ReplaceQuestion {
@@ -66,7 +71,7 @@ bool OnReplaceCommand(HWND dialog, int command) {
   // The icon goes back to its owner, which destroys it; no control keeps it.
   SetIcon(dialog, IDC_OWRFILEICON, nullptr);
   SetIcon(dialog, IDC_OWRNEWICON, nullptr);
-  EndDialog(dialog, answer);
+  EndDialog(dialog, answer + kAnswerOffset);
   return true;
 }
 
@@ -133,7 +138,7 @@ class MainDialogOverwriteDialogs final : public OverwriteDialogs {
     const INT_PTR answer = DialogBoxParamW(GetModuleHandleW(nullptr), L"REPLACEFILEDLG", Owner(), ReplaceFileDlgProc,
                                            reinterpret_cast<LPARAM>(&question));
     if (question.icon) DestroyIcon(question.icon);
-    return static_cast<int>(answer);
+    return answer >= kAnswerOffset ? static_cast<int>(answer - kAnswerOffset) : -1;
   }
 
   int AskRename(std::u16string& name) override {

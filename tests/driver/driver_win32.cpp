@@ -16,7 +16,11 @@
 //   enabled <id> / visible <id>       1 or 0
 //   combo <id>                        the combo box items, tab separated
 //   progress <id>                     progress bar position
+//   icon <id>                         1 when a static control shows an icon, else 0
+//   focus                             identifier of the control with the keyboard focus
 //   close                             post WM_CLOSE to the current window
+//   key <id> <virtual key>            post a key press to a control (0: the window)
+//   gone <ms>                         wait until the current window is destroyed or hidden
 //   wait <ms>                         wait for the process to end; ok <exit code>
 //   kill                              end the process
 //   link <path>                       read a shell link: ok <target> <arguments>
@@ -215,6 +219,30 @@ void ReadLink(const std::wstring& path) {
   Answer(out);
 }
 
+void Key(HWND target, const std::wstring& key) {
+  const WPARAM vk = static_cast<WPARAM>(_wtoi(key.c_str()));
+  const UINT scan = MapVirtualKeyW(static_cast<UINT>(vk), MAPVK_VK_TO_VSC);
+  const bool posted = PostMessageW(target, WM_KEYDOWN, vk, 1 | (static_cast<LPARAM>(scan) << 16)) &&
+                      PostMessageW(target, WM_KEYUP, vk, 1 | (static_cast<LPARAM>(scan) << 16) | (3LL << 30));
+  Answer(posted ? L"ok" : L"err post");
+}
+
+void Gone(const std::wstring& ms) {
+  DWORD deadline = GetTickCount() + static_cast<DWORD>(_wtoi(ms.c_str()));
+  do {
+    if (!g_window || !IsWindow(g_window) || !IsWindowVisible(g_window)) return Answer(L"ok");
+    Sleep(20);
+  } while (static_cast<int>(GetTickCount() - deadline) < 0);
+  Answer(L"err timeout");
+}
+
+void Focus() {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!g_window || !GetGUIThreadInfo(GetWindowThreadProcessId(g_window, nullptr), &info)) return Answer(L"err focus");
+  Answer(L"ok " + std::to_wstring(info.hwndFocus ? GetDlgCtrlID(info.hwndFocus) : 0));
+}
+
 bool Dispatch(const std::vector<std::wstring>& f) {
   const std::wstring& verb = f[0];
   auto arg = [&](size_t i) { return i < f.size() ? f[i] : std::wstring(); };
@@ -230,6 +258,10 @@ bool Dispatch(const std::vector<std::wstring>& f) {
   else if (verb == L"visible") Answer(IsWindowVisible(Control(arg(1))) ? L"ok 1" : L"ok 0");
   else if (verb == L"combo") Combo(Control(arg(1)));
   else if (verb == L"progress") Answer(L"ok " + std::to_wstring(SendMessageW(Control(arg(1)), PBM_GETPOS, 0, 0)));
+  else if (verb == L"icon") Answer(SendMessageW(Control(arg(1)), STM_GETICON, 0, 0) ? L"ok 1" : L"ok 0");
+  else if (verb == L"focus") Focus();
+  else if (verb == L"key") Key(Control(arg(1)), arg(2));
+  else if (verb == L"gone") Gone(arg(1));
   else if (verb == L"close") Answer(PostMessageW(g_window, WM_CLOSE, 0, 0) ? L"ok" : L"err post");
   else if (verb == L"wait") Wait(arg(1));
   else if (verb == L"link") ReadLink(arg(1));

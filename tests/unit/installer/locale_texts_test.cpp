@@ -85,7 +85,7 @@ TEST_F(LocaleRules, NumberGoesToTheSystemAsPlainDigitsWithTheFixedFormat) {
   EXPECT_EQ(Grouped(1234567), u"formatted");
   EXPECT_EQ(RecordingLocale::digits, u"1234567");
   EXPECT_EQ(RecordingLocale::format.decimalDigits, 0u);
-  EXPECT_EQ(RecordingLocale::format.leadingZero, 0u);
+  EXPECT_EQ(RecordingLocale::format.leadingZero, 1u);  // so that 0 is written as "0"
   EXPECT_EQ(RecordingLocale::format.grouping, 3u);
   EXPECT_EQ(RecordingLocale::decimal, u".");
   EXPECT_EQ(RecordingLocale::thousands, u",");
