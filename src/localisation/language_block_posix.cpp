@@ -1,0 +1,8 @@
+// Native build: the block comes from the file alone (there are no resources).
+#include "localisation/language_block.h"
+
+namespace qrx {
+
+void LoadLanguageBlock(const std::u16string& fileName) { LoadLanguageBlockFile(fileName); }
+
+}  // namespace qrx
