@@ -25,17 +25,30 @@ bool PatternAt(const std::uint8_t* data, std::size_t size, std::size_t i, const 
 
 enum class Hit { kNone, kByteMarker, kWideMarker, kStop };
 
+// The offset of the next `byte` at or after `from`, or `size`.
+std::size_t NextByte(const std::uint8_t* data, std::size_t size, std::size_t from, std::uint8_t byte) {
+  if (from >= size) return size;
+  const void* found = std::memchr(data + from, byte, size - from);
+  return found ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - data) : size;
+}
+
 Hit TestBlock(const std::uint8_t* data, std::size_t size, std::size_t& offsetOut) {
   const LanguageMarkers& markers = Markers();
-  for (std::size_t i = 0; i < size; ++i) {
-    // Every pattern starts with '*' or 'Q': skip other bytes quickly.
-    if (data[i] != markers.byte_marker[0] && data[i] != markers.stop_signature[0]) continue;
+  // Both markers start with '*' and the stop signature with 'Q': only
+  // offsets holding one of them need the full tests.
+  const std::uint8_t star = markers.byte_marker[0], q = markers.stop_signature[0];
+  std::size_t nextStar = NextByte(data, size, 0, star);
+  std::size_t nextQ = NextByte(data, size, 0, q);
+  for (;;) {
+    const std::size_t i = std::min(nextStar, nextQ);
+    if (i >= size) return Hit::kNone;
     offsetOut = i;
     if (PatternAt(data, size, i, markers.byte_marker)) return Hit::kByteMarker;
     if (PatternAt(data, size, i, markers.wide_marker)) return Hit::kWideMarker;
     if (PatternAt(data, size, i, markers.stop_signature)) return Hit::kStop;
+    if (i == nextStar) nextStar = NextByte(data, size, i + 1, star);
+    else nextQ = NextByte(data, size, i + 1, q);
   }
-  return Hit::kNone;
 }
 
 // Reads until `size` bytes are in or the file ends.
@@ -47,6 +60,28 @@ std::size_t ReadFully(const ReadAtFunction& read, std::uint64_t position, std::u
     total += std::min(count, size - total);
   }
   return total;
+}
+
+// Reads from the block's start, at most kBlockReadLimit bytes, stopping early
+// once the block's zero unit (a zero byte, or a zero 16-bit unit) is in.
+std::vector<std::uint8_t> ReadBlockBytes(const ReadAtFunction& read, const LanguageBlockPlace& place) {
+  constexpr std::size_t kPiece = 65536;
+  static_assert(kBlockReadLimit % kPiece == 0 && kPiece % 2 == 0);
+  std::vector<std::uint8_t> bytes;
+  while (bytes.size() < kBlockReadLimit) {
+    const std::size_t have = bytes.size();
+    bytes.resize(std::min(have + kPiece, kBlockReadLimit));
+    const std::size_t count = ReadFully(read, place.start + have, bytes.data() + have, bytes.size() - have);
+    bytes.resize(have + count);
+    // Whole pieces are even, so a UTF-16 unit never spans two of them.
+    const std::size_t step = place.utf16 ? 2 : 1;
+    bool ended = count < kPiece;
+    for (std::size_t i = have; !ended && i + step <= bytes.size(); i += step) {
+      ended = bytes[i] == 0 && bytes[i + step - 1] == 0;
+    }
+    if (ended) break;
+  }
+  return bytes;
 }
 
 }  // namespace
@@ -71,8 +106,7 @@ std::optional<LanguageBlockPlace> FindLanguageBlock(const ReadAtFunction& read) 
 }
 
 std::u16string ReadLanguageText(const ReadAtFunction& read, const LanguageBlockPlace& place) {
-  std::vector<std::uint8_t> bytes(kBlockReadLimit);
-  bytes.resize(ReadFully(read, place.start, bytes.data(), bytes.size()));
+  const std::vector<std::uint8_t> bytes = ReadBlockBytes(read, place);
   std::u16string text;
   if (place.utf16) {
     const std::size_t units = std::min(bytes.size() / 2, kBlockTextLimit);
