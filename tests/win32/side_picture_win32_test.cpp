@@ -1,0 +1,263 @@
+// The side picture at each DPI of the edge list, checked in-process by
+// setting the DPI cache, and every path of ScaleBitmap: StretchBlt on a
+// low-colour screen, the copy at equal size, the Fant scaler, its fall-back,
+// and sizes that leave no picture.
+#include "installer/side_picture_win32.h"
+
+#include <objbase.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <thread>
+namespace Gdiplus {
+using std::max;
+using std::min;
+}  // namespace Gdiplus
+#include <gdiplus.h>
+
+#include "installer/side_picture.h"
+
+namespace qrx {
+namespace {
+
+struct Picture {
+  int width = 0, height = 0;
+  bool dib = false;  // a DIB section (the Fant scaler or a DIB copy), not a screen-compatible bitmap
+  int bits = 0;
+};
+
+Picture Describe(HBITMAP bitmap) {
+  Picture p;
+  DIBSECTION section{};
+  int size = GetObjectW(bitmap, sizeof section, &section);
+  if (size == 0) return p;
+  p.width = section.dsBm.bmWidth;
+  p.height = std::abs(section.dsBm.bmHeight);
+  p.dib = size == sizeof(DIBSECTION);
+  p.bits = section.dsBm.bmBitsPixel;
+  return p;
+}
+
+COLORREF PixelAt(HBITMAP bitmap, int x, int y) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  COLORREF colour = GetPixel(dc, x, y);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return colour;
+}
+
+bool Near(COLORREF a, COLORREF b, int tolerance = 24) {
+  return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance && std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
+         std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
+}
+
+// A 24-bit bitmap of one colour, as a template's own picture might be.
+HBITMAP SolidBitmap(int width, int height, COLORREF colour, int bits = 24) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = static_cast<WORD>(bits);
+  info.bmiHeader.biCompression = BI_RGB;
+  void* pixels = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  HBRUSH brush = CreateSolidBrush(colour);
+  RECT all{0, 0, width, height};
+  FillRect(dc, &all, brush);
+  DeleteObject(brush);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return bitmap;
+}
+
+class SidePicture : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Gdiplus::GdiplusStartupInput input;
+    Gdiplus::GdiplusStartup(&token_, &input, nullptr);
+  }
+  static void TearDownTestSuite() { Gdiplus::GdiplusShutdown(token_); }
+  void SetUp() override { CoInitialize(nullptr); }
+  void TearDown() override {
+    SetScreenDpi(96, 96);
+    CoUninitialize();
+  }
+  static ULONG_PTR token_;
+};
+ULONG_PTR SidePicture::token_ = 0;
+
+TEST_F(SidePicture, EachDpiGetsThePictureSizeOfTheEdgeList) {
+  struct Case {
+    int dpi, width, height;
+    bool high;
+  } cases[] = {
+      {96, 93, 302, false},   // PNG 101 as it is
+      {120, 116, 376, true},  // PNG 102 scaled: 116 wide, 116 x 604 / 186 high (under ScaleY(302) = 377)
+      {144, 139, 451, true},
+      {192, 186, 604, true},  // PNG 102 at its own size, as a copy
+  };
+  for (const Case& c : cases) {
+    SetScreenDpi(c.dpi, c.dpi);
+    EXPECT_EQ(IsHighDpi(), c.high) << c.dpi;
+    HBITMAP picture = LoadSideBitmap(GetModuleHandleW(nullptr));
+    ASSERT_NE(picture, nullptr) << c.dpi;
+    Picture p = Describe(picture);
+    EXPECT_EQ(p.width, c.width) << c.dpi;
+    EXPECT_EQ(p.height, c.height) << c.dpi;
+    // The artwork's top is dark blue, its bottom teal, at every size.
+    EXPECT_LT(GetGValue(PixelAt(picture, 2, 2)), GetGValue(PixelAt(picture, 2, p.height - 3))) << c.dpi;
+    DeleteObject(picture);
+  }
+}
+
+TEST_F(SidePicture, ScaledPictureLooksLikeTheLargeOne) {
+  HBITMAP large = LoadPngResource(GetModuleHandleW(nullptr), 102);
+  ASSERT_NE(large, nullptr);
+  EXPECT_EQ(Describe(large).width, 186);
+  EXPECT_EQ(Describe(large).height, 604);
+  SetScreenDpi(144, 144);
+  HBITMAP picture = LoadSideBitmap(GetModuleHandleW(nullptr));
+  Picture p = Describe(picture);
+  ASSERT_TRUE(p.dib);
+  EXPECT_EQ(p.bits, 32);
+  for (double fx : {0.1, 0.5, 0.9}) {
+    for (double fy : {0.05, 0.5, 0.95}) {
+      COLORREF want = PixelAt(large, static_cast<int>(fx * 186), static_cast<int>(fy * 604));
+      COLORREF got = PixelAt(picture, static_cast<int>(fx * p.width), static_cast<int>(fy * p.height));
+      EXPECT_TRUE(Near(want, got, 40)) << fx << "," << fy << std::hex << " want " << want << " got " << got;
+    }
+  }
+  DeleteObject(picture);
+  DeleteObject(large);
+}
+
+TEST_F(SidePicture, MissingPicturesGiveNoneAndNothingElse) {
+  HMODULE withoutPictures = GetModuleHandleW(L"kernel32.dll");
+  EXPECT_EQ(LoadPngResource(GetModuleHandleW(nullptr), 999), nullptr);
+  EXPECT_EQ(LoadPngResource(withoutPictures, 101), nullptr);
+  for (int dpi : {96, 144}) {
+    SetScreenDpi(dpi, dpi);
+    EXPECT_EQ(LoadSideBitmap(withoutPictures), nullptr) << dpi;
+  }
+}
+
+TEST_F(SidePicture, LowColourScreenStretches) {
+  HBITMAP large = LoadPngResource(GetModuleHandleW(nullptr), 102);
+  HBITMAP scaled = ScaleBitmapForDepth(large, 139, 453, 16);
+  ASSERT_NE(scaled, nullptr);
+  Picture p = Describe(scaled);
+  EXPECT_EQ(p.width, 139);
+  EXPECT_EQ(p.height, 451);
+  EXPECT_FALSE(p.dib);  // compatible with the screen
+  EXPECT_TRUE(Near(PixelAt(large, 93, 300), PixelAt(scaled, 69, 224), 48));
+  DeleteObject(scaled);
+  DeleteObject(large);
+}
+
+TEST_F(SidePicture, EqualSizeIsACopyAndOtherSizesAreScaled) {
+  HBITMAP large = LoadPngResource(GetModuleHandleW(nullptr), 102);
+  HBITMAP copy = ScaleBitmapForDepth(large, 186, 604, 32);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, large);
+  EXPECT_TRUE(Describe(copy).dib);
+  EXPECT_EQ(PixelAt(copy, 40, 50), PixelAt(large, 40, 50));
+  // The height follows the aspect ratio, capped at the maximum height.
+  HBITMAP capped = ScaleBitmapForDepth(large, 100, 200, 32);
+  EXPECT_EQ(Describe(capped).width, 100);
+  EXPECT_EQ(Describe(capped).height, 200);
+  DeleteObject(capped);
+  DeleteObject(copy);
+  DeleteObject(large);
+}
+
+// A 24-bit source (a template's own picture may be one) is converted before
+// the 32-bit copy, so its colours stay right in every row.
+TEST_F(SidePicture, TwentyFourBitSourceKeepsItsColour) {
+  HBITMAP solid = SolidBitmap(40, 80, RGB(200, 40, 90));
+  HBITMAP scaled = ScaleBitmapForDepth(solid, 60, 500, 32);
+  ASSERT_NE(scaled, nullptr);
+  EXPECT_EQ(Describe(scaled).width, 60);
+  EXPECT_EQ(Describe(scaled).height, 120);
+  for (int y : {0, 60, 119}) {
+    for (int x : {1, 31, 55}) EXPECT_TRUE(Near(PixelAt(scaled, x, y), RGB(200, 40, 90), 4)) << x << "," << y;
+  }
+  DeleteObject(scaled);
+  DeleteObject(solid);
+}
+
+// Without COM on the thread the imaging component cannot be made: the
+// result is a plain copy at the source's size.
+TEST_F(SidePicture, ImagingComponentUnavailableGivesAPlainCopy) {
+  HBITMAP solid = SolidBitmap(40, 80, RGB(10, 120, 200), 32);
+  HBITMAP result = nullptr;
+  std::thread([&] { result = ScaleBitmapForDepth(solid, 20, 40, 32); }).join();
+  ASSERT_NE(result, nullptr);
+  EXPECT_NE(result, solid);
+  EXPECT_EQ(Describe(result).width, 40);
+  EXPECT_EQ(Describe(result).height, 80);
+  DeleteObject(result);
+  DeleteObject(solid);
+}
+
+TEST_F(SidePicture, SizesThatLeaveNoPictureGiveNone) {
+  HBITMAP solid = SolidBitmap(40, 80, RGB(1, 2, 3));
+  for (int depth : {16, 32}) {
+    EXPECT_EQ(ScaleBitmapForDepth(solid, 0, 100, depth), nullptr);
+    EXPECT_EQ(ScaleBitmapForDepth(solid, 20, 0, depth), nullptr);
+    EXPECT_EQ(ScaleBitmapForDepth(solid, -5, 100, depth), nullptr);
+    EXPECT_EQ(ScaleBitmapForDepth(nullptr, 20, 40, depth), nullptr);
+  }
+  DeleteObject(solid);
+}
+
+// A dialog's own pictures are rescaled on a high-DPI screen and left alone
+// otherwise; icons and other controls are never touched.
+TEST_F(SidePicture, DialogBitmapsAreScaledOnlyOnHighDpi) {
+  HWND dialog = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 300, 300, nullptr, nullptr, nullptr, nullptr);
+  HWND picture = CreateWindowExW(0, L"Static", L"", WS_CHILD | SS_BITMAP, 0, 0, 10, 10, dialog, nullptr, nullptr,
+                                 nullptr);
+  HWND empty = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | SS_BITMAP, 0, 0, 10, 10, dialog, nullptr, nullptr,
+                               nullptr);
+  HWND button = CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD, 0, 0, 10, 10, dialog, nullptr, nullptr, nullptr);
+  HBITMAP original = SolidBitmap(50, 100, RGB(0, 128, 0));
+  SendMessageW(picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(original));
+  auto held = [&] { return reinterpret_cast<HBITMAP>(SendMessageW(picture, STM_GETIMAGE, IMAGE_BITMAP, 0)); };
+  HBITMAP before = held();
+
+  SetScreenDpi(96, 96);
+  ScaleDialogBitmaps(dialog);
+  EXPECT_EQ(held(), before);
+
+  SetScreenDpi(144, 144);
+  ScaleDialogBitmaps(dialog);
+  ASSERT_NE(held(), before);
+  EXPECT_EQ(Describe(held()).width, 75);
+  EXPECT_EQ(Describe(held()).height, 150);
+  EXPECT_EQ(SendMessageW(empty, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+  EXPECT_NE(button, nullptr);
+  DestroyWindow(dialog);
+}
+
+TEST(SidePictureArithmetic, DpiAndAspectWithoutOverflowOrDivisionByZero) {
+  EXPECT_EQ(ScaleByDpi(93, 0), 93);
+  EXPECT_EQ(ScaleByDpi(93, -1), 93);
+  EXPECT_EQ(ScaleByDpi(93, 120), 116);
+  EXPECT_EQ(ScaleByDpi(INT32_MAX, INT32_MAX), INT32_MAX);
+  EXPECT_FALSE(IsHighDpiFor(96, 96));
+  EXPECT_FALSE(IsHighDpiFor(119, 119));
+  EXPECT_TRUE(IsHighDpiFor(120, 96));
+  EXPECT_TRUE(IsHighDpiFor(96, 120));
+  EXPECT_EQ(AspectHeight(116, 186, 604, 377), 376);
+  EXPECT_EQ(AspectHeight(116, 0, 604, 377), 0);
+  EXPECT_EQ(AspectHeight(116, 186, 0, 377), 0);
+  EXPECT_EQ(AspectHeight(INT32_MAX, 1, INT32_MAX, 1000), 1000);
+}
+
+}  // namespace
+}  // namespace qrx
