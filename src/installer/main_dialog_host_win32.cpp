@@ -24,12 +24,6 @@ constexpr DWORD kTempPathUnits = 261;
 
 }  // namespace
 
-UINT MessageBoxReadingFlags() {
-  // Right-to-left languages come with the language block; without one the
-  // reading order is left to right.
-  return 0;
-}
-
 void MainDialogHost::SetCaption(const std::u16string& text) { SetWindowTextW(dialog_, AsWide(text.c_str())); }
 
 void MainDialogHost::SetDestinationText(const std::u16string& text) {

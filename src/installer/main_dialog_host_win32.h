@@ -6,6 +6,8 @@
 
 #include "installer/script_host.h"
 #include "installer/script_pass.h"
+// MessageBoxReadingFlags, which every message box of the dialogs adds.
+#include "localisation/dialog_localizer_win32.h"
 
 namespace qrx {
 
@@ -41,9 +43,5 @@ class MainDialogHost final : public ScriptHost {
 
 // Runs one script pass over the session's script for the main dialog.
 void RunScriptPass(HWND dialog, ScriptPass pass);
-
-// The flags every message box of the module gets added for the language's
-// reading order (MB_RTLREADING | MB_RIGHT for a right-to-left language).
-UINT MessageBoxReadingFlags();
 
 }  // namespace qrx

@@ -313,11 +313,6 @@ void OnInitDialog(HWND dialog) {
 
 }  // namespace
 
-void DialogPrologue(HWND, UINT, const wchar_t*) {
-  // The language block relabels and resizes dialogs here; without a language
-  // block the templates' own texts stand.
-}
-
 void PumpOneMessage() {
   MSG message;
   if (!PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) return;

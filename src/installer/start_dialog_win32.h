@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "installer/dialog_prologue_win32.h"
+
 namespace qrx {
 
 class HtmlViewer;
@@ -32,8 +34,5 @@ void PumpOneMessage();
 // Appends one line to the log (control 104); a bold line is dark red. The
 // first line replaces the introduction.
 void AppendLogText(bool bold, const std::u16string& text);
-
-// The first step of every dialog procedure: relabelling by the language block.
-void DialogPrologue(HWND window, UINT message, const wchar_t* templateName);
 
 }  // namespace qrx

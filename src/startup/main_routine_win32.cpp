@@ -1,6 +1,7 @@
 // The main routine, step by step. Preparation (start directory, UI libraries,
-// command line, environment, icon), the installer (the modal main dialog),
-// then wind-down (temporary folder, password, side picture) and the exit code.
+// command line, environment, icon, side picture, language block), the
+// installer (the modal main dialog), then wind-down (temporary folder,
+// password, side picture) and the exit code.
 #include "startup/main_routine.h"
 
 #include <windows.h>
@@ -11,6 +12,8 @@
 #include "foundation/path_system.h"
 #include "foundation/process_wait.h"
 #include "installer/installer_main.h"
+#include "installer/side_picture_win32.h"
+#include "localisation/language_block.h"
 #include "session/session_tracker_host.h"
 #include "session/sfx_session.h"
 #include "startup/command_line_switches.h"
@@ -73,7 +76,9 @@ std::uint32_t RunMainRoutine() {
 
   HINSTANCE instance = GetModuleHandleW(nullptr);
   session.app_icon = LoadIconW(instance, MAKEINTRESOURCEW(kAppIconId));
-  // The side picture and the language block are loaded here.
+  session.side_bitmap = LoadSideBitmap(instance);
+  // Before any window exists: a right-to-left block sets the default layout.
+  LoadLanguageBlock(session.module_path);
   StartupServices services;
   RunInstaller(services);
 

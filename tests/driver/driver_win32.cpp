@@ -14,6 +14,7 @@
 //                                     handler opens a modal loop)
 //   check <id>                        BST_CHECKED state of a button
 //   enabled <id> / visible <id>       1 or 0
+//   style <id> / exstyle <id>         the window style or extended style, decimal
 //   combo <id>                        the combo box items, tab separated
 //   progress <id>                     progress bar position
 //   icon <id>                         1 when a static control shows an icon, else 0
@@ -256,6 +257,8 @@ bool Dispatch(const std::vector<std::wstring>& f) {
   else if (verb == L"check") Answer(L"ok " + std::to_wstring(SendMessageW(Control(arg(1)), BM_GETCHECK, 0, 0)));
   else if (verb == L"enabled") Answer(IsWindowEnabled(Control(arg(1))) ? L"ok 1" : L"ok 0");
   else if (verb == L"visible") Answer(IsWindowVisible(Control(arg(1))) ? L"ok 1" : L"ok 0");
+  else if (verb == L"exstyle") Answer(L"ok " + std::to_wstring(GetWindowLongPtrW(Control(arg(1)), GWL_EXSTYLE)));
+  else if (verb == L"style") Answer(L"ok " + std::to_wstring(GetWindowLongPtrW(Control(arg(1)), GWL_STYLE)));
   else if (verb == L"combo") Combo(Control(arg(1)));
   else if (verb == L"progress") Answer(L"ok " + std::to_wstring(SendMessageW(Control(arg(1)), PBM_GETPOS, 0, 0)));
   else if (verb == L"icon") Answer(SendMessageW(Control(arg(1)), STM_GETICON, 0, 0) ? L"ok 1" : L"ok 0");

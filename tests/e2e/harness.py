@@ -321,3 +321,37 @@ def read_link(driver, unix_path):
     link = dict(zip(names, fields))
     link["icon_index"] = int(link["icon_index"])
     return link
+
+
+# ---- Language blocks ----------------------------------------------------------
+
+LANGUAGES = os.path.join(SOURCE, "examples", "languages")
+# Put together here so that no file of the tests holds the marker itself.
+MARKER = b"*" * 3 + b"messages" + b"**"
+STOP_SIGNATURE = b"Qrx" + b"!\x1a\x07"
+WS_EX_LAYOUTRTL = 0x00400000
+
+
+def language_block(text):
+    """A language block in its UTF-16 form, written from the documented format
+    on its own (not by the module's code): the marker line unless the text
+    begins with one, the text as UTF-16LE, and the zero unit that ends it."""
+    marker = MARKER.decode("ascii")
+    if not text.startswith(marker):
+        text = marker + "\r\n" + text
+    return text.encode("utf-16-le") + b"\0\0"
+
+
+def example_language(name):
+    """The text of examples/languages/NAME (UTF-8)."""
+    with open(os.path.join(LANGUAGES, name), encoding="utf-8-sig") as f:
+        return f.read()
+
+
+def make_localised_installer(path, archive_bytes, language_text, module=MODULE):
+    """Module image, language block, archive: the block lies where the module's search finds it first."""
+    with open(module, "rb") as f:
+        image = f.read()
+    with open(path, "wb") as f:
+        f.write(image + language_block(language_text) + archive_bytes)
+    return path

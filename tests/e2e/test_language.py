@@ -1,0 +1,151 @@
+"""Installers with a language block: the German and the Hebrew example
+(right to left) replace the texts of the dialogs and of the message boxes, the
+Hebrew one mirrors the layout; and the module image never holds the patterns
+that the block search looks for in the module's own file."""
+import os
+import re
+import unittest
+import zipfile
+
+import harness
+
+GERMAN_MAIN = "Quorix selbstentpackendes Archiv"
+HEBREW_MAIN = "ארכיון Quorix המחלץ את עצמו"
+SHOTS = os.path.join(harness.SOURCE, "build", "e2e", "language")
+MB_TEXT = 65535  # the text control of a message box
+
+
+def installer(name, files, comment=b"", language=None, broken=False):
+    """An installer in a fresh scratch folder; `broken` damages the stored data of every file."""
+    work = harness.scratch_dir("language-" + name)
+    archive = bytearray(harness.zip_bytes(files, comment, zipfile.ZIP_STORED))
+    if broken:
+        for data in files.values():
+            at = archive.find(data)
+            archive[at] ^= 0xFF
+    exe = os.path.join(work, name + "-setup.exe")
+    if language:
+        harness.make_localised_installer(exe, bytes(archive), harness.example_language(language))
+    else:
+        harness.make_installer(exe, bytes(archive))
+    return work, exe
+
+
+def mirrored(driver, control=0):
+    return int(driver.ask("exstyle", control)) & harness.WS_EX_LAYOUTRTL != 0
+
+
+class ModuleImageTest(unittest.TestCase):
+    def test_module_holds_neither_marker_nor_stop_signature(self):
+        with open(harness.MODULE, "rb") as f:
+            image = f.read()
+        patterns = {"byte marker": harness.MARKER, "UTF-16 marker": harness.MARKER.decode().encode("utf-16-le"),
+                    "stop signature": harness.STOP_SIGNATURE}
+        for name, pattern in patterns.items():
+            self.assertEqual(image.find(pattern), -1, name)
+
+
+class SourceTest(unittest.TestCase):
+    def test_every_message_box_adds_the_reading_flags(self):
+        """A right-to-left block gives every box MB_RTLREADING | MB_RIGHT, so no box may leave them out."""
+        calls = []
+        for root, _, names in os.walk(os.path.join(harness.SOURCE, "src")):
+            for name in names:
+                if name.endswith(".cpp"):
+                    with open(os.path.join(root, name), encoding="utf-8") as f:
+                        text = f.read()
+                    for match in re.finditer(r"\bMessageBoxW\s*\(", text):
+                        end = text.find(";", match.end())
+                        calls.append((name, text[match.start():end]))
+        self.assertTrue(calls)
+        for name, call in calls:
+            self.assertIn("MessageBoxReadingFlags()", call, name)
+
+
+class GermanTest(unittest.TestCase):
+    def test_license_and_main_dialog_speak_german(self):
+        script = "License=Lizenzbedingungen\r\n{\r\nSie stimmen zu.\r\n}\r\n".encode("cp1252")
+        work, exe = installer("german", {"a.txt": b"A" * 100}, script, "german.txt")
+        dest = os.path.join(work, "out")
+        with harness.Driver() as d:
+            d.start(exe)
+            d.find("Lizenzbedingungen")
+            self.assertEqual((d.text(1), d.text(2)), ("Annehmen", "Ablehnen"))
+            self.assertFalse(mirrored(d))
+            harness.screenshot(os.path.join(SHOTS, "german-licensedlg.png"))
+            d.click(1)
+            d.find(GERMAN_MAIN)
+            # Without a Setup command OK and the progress label get the extraction texts.
+            self.assertEqual([d.text(i) for i in (101, 103, 107, 1, 2)],
+                             ["&Zielordner", "&Durchsuchen...", "Fortschritt des Entpackens", "Entpacken",
+                              "Abbrechen"])
+            intro = d.text(104)
+            self.assertIn("Klicken Sie auf Entpacken, um das Entpacken zu starten.", intro)
+            self.assertIn("vor dem Entpacken automatisch erstellt.", intro)
+            harness.screenshot(os.path.join(SHOTS, "german-startdlg.png"))
+            d.ask("settext", 102, harness.windows_path(dest))
+            d.click(1)
+            self.assertEqual(d.wait(), 0)
+        with open(os.path.join(dest, "a.txt"), "rb") as f:
+            self.assertEqual(f.read(), b"A" * 100)
+
+    def test_error_lines_and_summary_box_speak_german(self):
+        work, exe = installer("german-crc", {"a.txt": b"hello world " * 20}, language="german.txt", broken=True)
+        with harness.Driver() as d:
+            d.start(exe)
+            d.find(GERMAN_MAIN)
+            d.ask("settext", 102, harness.windows_path(os.path.join(work, "out")))
+            d.click(1)
+            d.find("Fehler")
+            self.assertEqual(d.text(MB_TEXT).replace("\r", ""),
+                             "Einige Installationsdateien sind beschädigt.\n"
+                             "Bitte laden Sie eine neue Kopie herunter und wiederholen Sie die Installation.")
+            harness.screenshot(os.path.join(SHOTS, "german-error.png"))
+            d.click(1)
+            d.find(GERMAN_MAIN)
+            self.assertIn("Prüfsummenfehler in a.txt", d.text(104))
+            self.assertEqual(d.text(1), "Schließen")
+            d.click(1)
+            self.assertEqual(d.wait(), 3)
+
+
+class RightToLeftTest(unittest.TestCase):
+    def test_hebrew_installer_is_mirrored_with_every_text_replaced(self):
+        script = b"License=Terms\r\n{\r\nOK.\r\n}\r\n"
+        work, exe = installer("hebrew", {"a.txt": b"A"}, script, "hebrew.txt")
+        with harness.Driver() as d:
+            d.start(exe)
+            d.find("Terms")
+            self.assertTrue(mirrored(d))
+            self.assertEqual((d.text(1), d.text(2)), ("אני מסכים", "אני לא מסכים"))
+            harness.screenshot(os.path.join(SHOTS, "hebrew-licensedlg.png"))
+            d.click(1)
+            d.find(HEBREW_MAIN)
+            self.assertTrue(mirrored(d))
+            self.assertEqual([d.text(i) for i in (101, 103, 107, 1, 2)],
+                             ["תיקיית &יעד", "&עיון...", "התקדמות החילוץ", "חילוץ", "ביטול"])
+            self.assertIn("לחצו על חילוץ כדי להתחיל בחילוץ.", d.text(104))
+            harness.screenshot(os.path.join(SHOTS, "hebrew-startdlg.png"))
+            d.click(2)
+            self.assertEqual(d.wait(), 255)
+
+    def test_message_boxes_read_right_to_left(self):
+        work, exe = installer("hebrew-crc", {"a.txt": b"hello world " * 20}, language="hebrew.txt", broken=True)
+        with harness.Driver() as d:
+            d.start(exe)
+            d.find(HEBREW_MAIN)
+            d.ask("settext", 102, harness.windows_path(os.path.join(work, "out")))
+            d.click(1)
+            d.find("שגיאה")
+            # Wine draws boxes left to right whatever their flags; the flags
+            # themselves are checked in the source below and in the Windows tests.
+            self.assertTrue(d.text(MB_TEXT).startswith("חלק מקובצי ההתקנה פגומים."))
+            harness.screenshot(os.path.join(SHOTS, "hebrew-error.png"))
+            d.click(1)
+            d.find(HEBREW_MAIN)
+            d.click(1)
+            self.assertEqual(d.wait(), 3)
+
+
+if __name__ == "__main__":
+    unittest.main()
