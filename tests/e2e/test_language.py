@@ -8,14 +8,15 @@ import unittest
 import zipfile
 
 import harness
+from harness import (BOX_TEXT, IDCANCEL, IDC_BROWSE, IDC_DESTEDIT, IDC_DESTEDITTITLE, IDC_INFOTEXT, IDC_PROGRESSTITLE,
+                     IDOK, THIS_WINDOW)
 
 GERMAN_MAIN = "Quorix selbstentpackendes Archiv"
 HEBREW_MAIN = "ארכיון Quorix המחלץ את עצמו"
 SHOTS = os.path.join(harness.SOURCE, "build", "e2e", "language")
-MB_TEXT = 65535  # the text control of a message box
 
 
-def installer(name, files, comment=b"", language=None, broken=False):
+def localised_installer(name, files, comment=b"", language=None, broken=False):
     """An installer in a fresh scratch folder; `broken` damages the stored data of every file."""
     work = harness.scratch_dir("language-" + name)
     archive = bytearray(harness.zip_bytes(files, comment, zipfile.ZIP_STORED))
@@ -31,7 +32,7 @@ def installer(name, files, comment=b"", language=None, broken=False):
     return work, exe
 
 
-def mirrored(driver, control=0):
+def mirrored(driver, control=THIS_WINDOW):
     return int(driver.ask("exstyle", control)) & harness.WS_EX_LAYOUTRTL != 0
 
 
@@ -65,85 +66,85 @@ class SourceTest(unittest.TestCase):
 class GermanTest(unittest.TestCase):
     def test_license_and_main_dialog_speak_german(self):
         script = "License=Lizenzbedingungen\r\n{\r\nSie stimmen zu.\r\n}\r\n".encode("cp1252")
-        work, exe = installer("german", {"a.txt": b"A" * 100}, script, "german.txt")
+        work, exe = localised_installer("german", {"a.txt": b"A" * 100}, script, "german.txt")
         dest = os.path.join(work, "out")
         with harness.Driver() as d:
             d.start(exe)
             d.find("Lizenzbedingungen")
-            self.assertEqual((d.text(1), d.text(2)), ("Annehmen", "Ablehnen"))
+            self.assertEqual((d.text(IDOK), d.text(IDCANCEL)), ("Annehmen", "Ablehnen"))
             self.assertFalse(mirrored(d))
             harness.screenshot(os.path.join(SHOTS, "german-licensedlg.png"))
-            d.click(1)
+            d.click(IDOK)
             d.find(GERMAN_MAIN)
             # Without a Setup command OK and the progress label get the extraction texts.
-            self.assertEqual([d.text(i) for i in (101, 103, 107, 1, 2)],
+            self.assertEqual([d.text(i) for i in (IDC_DESTEDITTITLE, IDC_BROWSE, IDC_PROGRESSTITLE, IDOK, IDCANCEL)],
                              ["&Zielordner", "&Durchsuchen...", "Fortschritt des Entpackens", "Entpacken",
                               "Abbrechen"])
-            intro = d.text(104)
+            intro = d.text(IDC_INFOTEXT)
             self.assertIn("Klicken Sie auf Entpacken, um das Entpacken zu starten.", intro)
             self.assertIn("vor dem Entpacken automatisch erstellt.", intro)
             harness.screenshot(os.path.join(SHOTS, "german-startdlg.png"))
-            d.ask("settext", 102, harness.windows_path(dest))
-            d.click(1)
+            d.ask("settext", IDC_DESTEDIT, harness.windows_path(dest))
+            d.click(IDOK)
             self.assertEqual(d.wait(), 0)
         with open(os.path.join(dest, "a.txt"), "rb") as f:
             self.assertEqual(f.read(), b"A" * 100)
 
     def test_error_lines_and_summary_box_speak_german(self):
-        work, exe = installer("german-crc", {"a.txt": b"hello world " * 20}, language="german.txt", broken=True)
+        work, exe = localised_installer("german-crc", {"a.txt": b"hello world " * 20}, language="german.txt", broken=True)
         with harness.Driver() as d:
             d.start(exe)
             d.find(GERMAN_MAIN)
-            d.ask("settext", 102, harness.windows_path(os.path.join(work, "out")))
-            d.click(1)
+            d.ask("settext", IDC_DESTEDIT, harness.windows_path(os.path.join(work, "out")))
+            d.click(IDOK)
             d.find("Fehler")
-            self.assertEqual(d.text(MB_TEXT).replace("\r", ""),
+            self.assertEqual(d.text(BOX_TEXT).replace("\r", ""),
                              "Einige Installationsdateien sind beschädigt.\n"
                              "Bitte laden Sie eine neue Kopie herunter und wiederholen Sie die Installation.")
             harness.screenshot(os.path.join(SHOTS, "german-error.png"))
-            d.click(1)
+            d.click(IDOK)
             d.find(GERMAN_MAIN)
-            self.assertIn("Prüfsummenfehler in a.txt", d.text(104))
-            self.assertEqual(d.text(1), "Schließen")
-            d.click(1)
+            self.assertIn("Prüfsummenfehler in a.txt", d.text(IDC_INFOTEXT))
+            self.assertEqual(d.text(IDOK), "Schließen")
+            d.click(IDOK)
             self.assertEqual(d.wait(), 3)
 
 
 class RightToLeftTest(unittest.TestCase):
     def test_hebrew_installer_is_mirrored_with_every_text_replaced(self):
         script = b"License=Terms\r\n{\r\nOK.\r\n}\r\n"
-        work, exe = installer("hebrew", {"a.txt": b"A"}, script, "hebrew.txt")
+        work, exe = localised_installer("hebrew", {"a.txt": b"A"}, script, "hebrew.txt")
         with harness.Driver() as d:
             d.start(exe)
             d.find("Terms")
             self.assertTrue(mirrored(d))
-            self.assertEqual((d.text(1), d.text(2)), ("אני מסכים", "אני לא מסכים"))
+            self.assertEqual((d.text(IDOK), d.text(IDCANCEL)), ("אני מסכים", "אני לא מסכים"))
             harness.screenshot(os.path.join(SHOTS, "hebrew-licensedlg.png"))
-            d.click(1)
+            d.click(IDOK)
             d.find(HEBREW_MAIN)
             self.assertTrue(mirrored(d))
-            self.assertEqual([d.text(i) for i in (101, 103, 107, 1, 2)],
+            self.assertEqual([d.text(i) for i in (IDC_DESTEDITTITLE, IDC_BROWSE, IDC_PROGRESSTITLE, IDOK, IDCANCEL)],
                              ["תיקיית &יעד", "&עיון...", "התקדמות החילוץ", "חילוץ", "ביטול"])
-            self.assertIn("לחצו על חילוץ כדי להתחיל בחילוץ.", d.text(104))
+            self.assertIn("לחצו על חילוץ כדי להתחיל בחילוץ.", d.text(IDC_INFOTEXT))
             harness.screenshot(os.path.join(SHOTS, "hebrew-startdlg.png"))
-            d.click(2)
+            d.click(IDCANCEL)
             self.assertEqual(d.wait(), 255)
 
     def test_message_boxes_read_right_to_left(self):
-        work, exe = installer("hebrew-crc", {"a.txt": b"hello world " * 20}, language="hebrew.txt", broken=True)
+        work, exe = localised_installer("hebrew-crc", {"a.txt": b"hello world " * 20}, language="hebrew.txt", broken=True)
         with harness.Driver() as d:
             d.start(exe)
             d.find(HEBREW_MAIN)
-            d.ask("settext", 102, harness.windows_path(os.path.join(work, "out")))
-            d.click(1)
+            d.ask("settext", IDC_DESTEDIT, harness.windows_path(os.path.join(work, "out")))
+            d.click(IDOK)
             d.find("שגיאה")
             # Wine draws boxes left to right whatever their flags; the flags
             # themselves are checked in the source below and in the Windows tests.
-            self.assertTrue(d.text(MB_TEXT).startswith("חלק מקובצי ההתקנה פגומים."))
+            self.assertTrue(d.text(BOX_TEXT).startswith("חלק מקובצי ההתקנה פגומים."))
             harness.screenshot(os.path.join(SHOTS, "hebrew-error.png"))
-            d.click(1)
+            d.click(IDOK)
             d.find(HEBREW_MAIN)
-            d.click(1)
+            d.click(IDOK)
             self.assertEqual(d.wait(), 3)
 
 
