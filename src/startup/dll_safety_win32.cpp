@@ -16,6 +16,7 @@
 #include "foundation/path_system.h"
 #include "foundation/system_dll_win32.h"
 #include "foundation/text_win32_cast.h"
+#include "localisation/dialog_localizer_win32.h"
 #include "localisation/message_ids.h"
 #include "localisation/message_text.h"
 #include "startup/planted_dll_check.h"
@@ -101,7 +102,10 @@ void WarnInMessageBox(const std::u16string& text) {
   // Showing the box loads these; the system copies must be in place first.
   LoadSystemDll(u"dwmapi.dll");
   LoadSystemDll(u"uxtheme.dll");
-  MessageBoxW(nullptr, AsWide(text.c_str()), AsWide(LoadMessageText(IDS_SECWARNING)), MB_ICONWARNING);
+  // The language block is not loaded yet, so this box reads left to right;
+  // it takes the flags like every other box all the same.
+  MessageBoxW(nullptr, AsWide(text.c_str()), AsWide(LoadMessageText(IDS_SECWARNING)),
+              MB_ICONWARNING | MessageBoxReadingFlags());
 }
 
 }  // namespace
