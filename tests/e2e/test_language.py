@@ -8,8 +8,10 @@ import unittest
 import zipfile
 
 import harness
-from harness import (BOX_TEXT, IDCANCEL, IDC_BROWSE, IDC_DESTEDIT, IDC_DESTEDITTITLE, IDC_INFOTEXT, IDC_PROGRESSTITLE,
-                     IDOK, THIS_WINDOW)
+from harness import (BOX_TEXT, IDCANCEL, IDC_BROWSE, IDC_DESTEDIT, IDC_DESTEDITTITLE, IDC_INFOTEXT, IDC_OWRALL,
+                     IDC_OWRASKREPLACE, IDC_OWRCANCEL, IDC_OWRFILEEXISTS, IDC_OWRFILESIZE, IDC_OWRFILETIME, IDC_OWRNO,
+                     IDC_OWRNOALL, IDC_OWRQUESTION, IDC_OWRRENAME, IDC_OWRYES, IDC_PROGRESSTITLE, IDC_RENAMEFROM,
+                     IDC_RENAMETO, IDOK, THIS_WINDOW)
 
 GERMAN_MAIN = "Quorix selbstentpackendes Archiv"
 HEBREW_MAIN = "ארכיון Quorix המחלץ את עצמו"
@@ -108,6 +110,35 @@ class GermanTest(unittest.TestCase):
             self.assertEqual(d.text(IDOK), "Schließen")
             d.click(IDOK)
             self.assertEqual(d.wait(), 3)
+
+    def test_replace_and_rename_prompts_speak_german(self):
+        work, exe = localised_installer("german-prompt", {"a.txt": b"new"}, language="german.txt")
+        dest = os.path.join(work, "out")
+        os.makedirs(dest)
+        with open(os.path.join(dest, "a.txt"), "wb") as f:
+            f.write(b"old!")
+        with harness.Driver() as d:
+            d.start(exe, "-s2", "-d" + harness.windows_path(dest))
+            d.find("Ersetzen der Datei bestätigen")
+            labels = (IDC_OWRFILEEXISTS, IDC_OWRASKREPLACE, IDC_OWRQUESTION, IDC_OWRYES, IDC_OWRALL, IDC_OWRRENAME,
+                      IDC_OWRNO, IDC_OWRNOALL, IDC_OWRCANCEL)
+            self.assertEqual([d.text(i) for i in labels],
+                             ["Die folgende Datei ist bereits vorhanden", "Möchten Sie die vorhandene Datei",
+                              "durch diese ersetzen?", "&Ja", "Ja, &alle", "&Umbenennen", "&Nein", "N&ein, keine",
+                              "Abb&rechen"])
+            self.assertEqual(d.text(IDC_OWRFILESIZE), "4 Byte")
+            self.assertTrue(d.text(IDC_OWRFILETIME).startswith("geändert am "))
+            harness.screenshot(os.path.join(SHOTS, "german-replacefiledlg.png"))
+            d.click(IDC_OWRRENAME)
+            d.find("Umbenennen", ms=10000)
+            self.assertEqual((d.text(IDC_RENAMEFROM), d.text(IDC_RENAMETO), d.text(IDOK), d.text(IDCANCEL)),
+                             ("Datei umbenennen", "in", "OK", "Abbrechen"))
+            d.click(IDCANCEL)  # back to the same question
+            d.find("Ersetzen der Datei bestätigen")
+            d.click(IDC_OWRYES)
+            self.assertEqual(d.wait(), 0)
+        with open(os.path.join(dest, "a.txt"), "rb") as f:
+            self.assertEqual(f.read(), b"new")
 
 
 class RightToLeftTest(unittest.TestCase):
