@@ -1,0 +1,19 @@
+// The parameters the elevated instance is started with: which process it
+// serves (-el), silent level 2, the destination and the setup parameters.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qrx {
+
+// «-el<pid> -s2 "-d<destination>" "-sp<setup parameters>"». The two values
+// stand inside quotes, and every double quote in them is doubled, so the
+// elevated instance's command-line tokenizer reads back exactly the values
+// given: a quote in a value can neither end its token nor add a switch.
+// A backslash needs nothing (the tokenizer has no backslash escapes).
+std::u16string ElevatedParameters(std::uint32_t pid, std::u16string_view destination,
+                                  std::u16string_view setupParameters);
+
+}  // namespace qrx

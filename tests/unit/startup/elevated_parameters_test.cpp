@@ -1,0 +1,44 @@
+// The elevated instance reads back exactly the destination and setup
+// parameters it was given, whatever quotes, blanks or switches they hold.
+#include "startup/elevated_parameters.h"
+
+#include <gtest/gtest.h>
+
+#include "session/sfx_session.h"
+#include "startup/command_line_switches.h"
+
+namespace qrx {
+namespace {
+
+TEST(ElevatedParametersTest, PlainValuesAsTheSwitchesReadThem) {
+  EXPECT_EQ(ElevatedParameters(4242, u"C:\\Program Files\\App", u"/quiet"),
+            u"-el4242 -s2 \"-dC:\\Program Files\\App\" \"-sp/quiet\"");
+}
+
+TEST(ElevatedParametersTest, ValuesSurviveTheElevatedInstancesTokenizer) {
+  struct Case { std::u16string destination, setup; };
+  const Case cases[] = {
+      {u"C:\\Program Files\\App", u""},
+      {u"C:\\Dir\\", u"a b"},  // a backslash right before the closing quote
+      {u"C:\\a\" -pstolen \"b", u"x\" -d\"C:\\Windows"},
+      {u"\"", u"\"\""},
+      {u"C:\\end\"", u"-p secret -s1"},
+      {u"", u"\"-el1\" /s"},
+      {u"D:\\\u00e9 \u4e2d\\x", u"tab\there"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.destination.begin(), c.destination.end()));
+    SfxSession session;
+    session.silent_level = 0;
+    ParseCommandLineSwitches(u"\"C:\\setup.exe\" " + ElevatedParameters(77, c.destination, c.setup), session);
+    EXPECT_EQ(session.destination, c.destination);
+    EXPECT_EQ(session.setup_parameters, c.setup);
+    EXPECT_TRUE(session.elevated_child);
+    EXPECT_EQ(session.pipe_id, u"77");
+    EXPECT_EQ(session.silent_level, 2);
+    EXPECT_FALSE(session.archive_password.IsSet());
+  }
+}
+
+}  // namespace
+}  // namespace qrx
