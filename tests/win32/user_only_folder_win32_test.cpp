@@ -1,0 +1,105 @@
+// The user-only folder's access list as the system reads it back, and an
+// existing folder that is never taken over.
+#include "startup/user_only_folder.h"
+
+#include <windows.h>
+#include <aclapi.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qrx {
+namespace {
+
+std::wstring TempName(const wchar_t* name) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  return std::wstring(temp) + name + std::to_wstring(GetCurrentProcessId());
+}
+
+std::vector<BYTE> CurrentUserSid() {
+  HANDLE token = nullptr;
+  OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+  DWORD size = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  std::vector<BYTE> buffer(size);
+  GetTokenInformation(token, TokenUser, buffer.data(), size, &size);
+  CloseHandle(token);
+  PSID sid = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
+  return std::vector<BYTE>(static_cast<BYTE*>(sid), static_cast<BYTE*>(sid) + GetLengthSid(sid));
+}
+
+// Wine does not keep a folder's access list: it reads one back from the Unix
+// mode, always with an entry for SYSTEM in front of the owner's.
+bool RunsOnWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
+bool IsLocalSystem(PSID sid) {
+  SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+  PSID system = nullptr;
+  AllocateAndInitializeSid(&nt, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0, &system);
+  const bool same = EqualSid(sid, system) != FALSE;
+  FreeSid(system);
+  return same;
+}
+
+struct Dacl {
+  PACL acl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  explicit Dacl(const std::wstring& path) {
+    GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &acl,
+                          nullptr, &descriptor);
+  }
+  ~Dacl() { LocalFree(descriptor); }
+};
+
+struct EntryCount {
+  int user = 0;
+  int other = 0;  // neither the user nor (on Wine) SYSTEM
+};
+
+EntryCount CountEntries(const std::wstring& path) {
+  EntryCount count;
+  Dacl dacl(path);
+  if (dacl.acl == nullptr) return count;
+  std::vector<BYTE> user = CurrentUserSid();
+  for (WORD i = 0; i < dacl.acl->AceCount; ++i) {
+    void* ace = nullptr;
+    if (!GetAce(dacl.acl, i, &ace)) continue;
+    auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+    PSID sid = reinterpret_cast<PSID>(&allowed->SidStart);
+    if (RunsOnWine() && IsLocalSystem(sid)) continue;
+    if (allowed->Header.AceType == ACCESS_ALLOWED_ACE_TYPE && EqualSid(sid, user.data())) {
+      ++count.user;
+    } else {
+      ++count.other;
+    }
+  }
+  return count;
+}
+
+TEST(UserOnlyFolderTest, FolderHasOneEntryForTheCurrentUser) {
+  const std::wstring path = TempName(L"qrx-user-only-");
+  RemoveDirectoryW(path.c_str());
+  ASSERT_TRUE(CreateUserOnlyFolder(std::u16string(path.begin(), path.end())));
+  EXPECT_NE(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+  const EntryCount count = CountEntries(path);
+  EXPECT_EQ(count.user, 1);
+  EXPECT_EQ(count.other, 0);  // nobody else: not Everyone, not the users group
+  RemoveDirectoryW(path.c_str());
+}
+
+TEST(UserOnlyFolderTest, ExistingFolderIsRefusedAndKeepsItsAccessList) {
+  const std::wstring path = TempName(L"qrx-user-only-taken-");
+  RemoveDirectoryW(path.c_str());
+  ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr));
+  // A folder made with default security grants others access too, and keeps doing so.
+  ASSERT_GT(CountEntries(path).other, 0);
+  EXPECT_FALSE(CreateUserOnlyFolder(std::u16string(path.begin(), path.end())));
+  EXPECT_GT(CountEntries(path).other, 0);
+  RemoveDirectoryW(path.c_str());
+}
+
+}  // namespace
+}  // namespace qrx
