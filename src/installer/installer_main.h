@@ -5,9 +5,12 @@
 
 #include <string>
 
-#include "installer/destination_probe.h"
-
 namespace qrx {
+
+struct DestinationProbe {
+  bool usable = false;
+  bool need_admin = false;  // administrator rights may make the destination usable
+};
 
 // What the installer asks of the process that runs it. Start-up owns the
 // implementation and keeps it alive for the whole RunInstaller call.
@@ -18,6 +21,14 @@ class InstallerServices {
   // enters it and, in a normal instance, proves that files can be created
   // there (see DestinationProbe).
   virtual DestinationProbe ProbeDestination(const std::u16string& destination, bool elevatedChild) = 0;
+  // Starts the module again with administrator rights to install into
+  // `destination`, and hands it the command line, the shortcut folders and
+  // the password. True when it was started; the session's child_process then
+  // holds it. `ownerWindow` owns the consent prompt.
+  virtual bool StartElevatedInstance(void* ownerWindow, const std::u16string& destination) = 0;
+  // Creates `path` for the current user only; false unless this call created
+  // it so (an existing folder is never taken over).
+  virtual bool CreateUserOnlyFolder(const std::u16string& path) = 0;
 };
 
 // Creates the HTML viewers of the introduction and the license, runs the main

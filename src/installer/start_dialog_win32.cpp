@@ -182,6 +182,15 @@ void PauseUntilContinued(HWND dialog) {
   }
 }
 
+// The destination cannot be used: the box, a warning code, and the dialog ends.
+void RefuseDestination(HWND dialog, const std::u16string& destination) {
+  std::u16string text = BadFolderText(destination);
+  Errors().RaiseExitCode(XC_WARNING);
+  MessageBoxW(dialog, AsWide(text.c_str()), MessageTextW(IDS_ERROR), MB_ICONWARNING | MessageBoxReadingFlags());
+  Errors().AddMessageLine();  // counted like a line: the box was the report
+  EndDialog(dialog, 0);
+}
+
 void OnOk(HWND dialog) {
   SfxSession& session = Session();
   if (!session.finished && session.pause_allowed) return PauseUntilContinued(dialog);
@@ -210,18 +219,24 @@ void OnOk(HWND dialog) {
     MainDialogHost host(dialog);
     StoreSavedPath(host, session, destination);
   }
-  // A user-only temporary folder is not made here: the probe below creates
-  // the destination with default security.
+  InstallerServices& services = g_context->services;
+  // A temporary folder for this user only must be the one made here with that
+  // access list: a folder that appeared under its name meanwhile is refused,
+  // and it is not ours to remove at the end either.
+  if (session.temp_folder_user_only && !session.temp_folder.empty() &&
+      !services.CreateUserOnlyFolder(session.temp_folder)) {
+    session.temp_folder.clear();
+    return RefuseDestination(dialog, destination);
+  }
 
-  const DestinationProbe probe = g_context->services.ProbeDestination(destination, session.elevated_child);
+  const DestinationProbe probe = services.ProbeDestination(destination, session.elevated_child);
   if (probe.usable) return RunInstallation(dialog);
-
-  // Elevation is not available in this build: an unusable destination ends here.
-  std::u16string text = BadFolderText(destination);
-  Errors().RaiseExitCode(XC_WARNING);
-  MessageBoxW(dialog, AsWide(text.c_str()), MessageTextW(IDS_ERROR), MB_ICONWARNING | MessageBoxReadingFlags());
-  Errors().AddMessageLine();  // counted like a line: the box was the report
-  EndDialog(dialog, 0);
+  // The elevated instance installs; this dialog ends and the main routine waits for it.
+  if (probe.need_admin && services.StartElevatedInstance(dialog, destination)) {
+    EndDialog(dialog, 0);
+    return;
+  }
+  RefuseDestination(dialog, destination);
 }
 
 void OnCancel(HWND dialog) {

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "foundation/error_tracker.h"
@@ -18,6 +19,7 @@
 #include "session/sfx_session.h"
 #include "startup/command_line_switches.h"
 #include "startup/dll_safety.h"
+#include "startup/elevation_win32.h"
 #include "startup/installer_services.h"
 #include "startup/main_routine_rules.h"
 #include "startup/setup_environment.h"
@@ -40,14 +42,31 @@ void SetStartTimeVariable() {
 }
 
 // The switches, then "sfxcmd" and "sfxpar" for the setup program. An elevated
-// instance takes those from the installing process over the pipe; until that
-// hand-over is received it behaves as after a failed receive: nothing is set.
+// instance takes those, with the password and the shortcut folders, from the
+// installing process over the pipe; when nothing arrives it works from its
+// own command line and sets neither variable.
 void ApplyCommandLine(SfxSession& session) {
   const wchar_t* line = GetCommandLineW();
   if (!line || !*line) return;
   std::u16string text(reinterpret_cast<const char16_t*>(line));
   ParseCommandLineSwitches(text, session);
-  if (!session.elevated_child) SetSetupEnvironment(text);
+  if (session.elevated_child) {
+    ReceiveHandover(session);
+  } else {
+    SetSetupEnvironment(text);
+  }
+}
+
+// Waits for the elevated instance; its exit code when it could be read.
+std::optional<std::uint32_t> WaitForElevatedInstance(SfxSession& session) {
+  HANDLE process = static_cast<HANDLE>(session.child_process);
+  WaitForProcessPumping(process);
+  std::optional<std::uint32_t> code;
+  DWORD exitCode = 0;
+  if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0 && GetExitCodeProcess(process, &exitCode)) code = exitCode;
+  CloseHandle(process);
+  session.child_process = nullptr;
+  return code;
 }
 
 }  // namespace
@@ -92,12 +111,10 @@ std::uint32_t RunMainRoutine() {
 
   ApplyCancelRule(tracker, session);
   session.cancelled = true;  // from here on every wait step treats the run as cancelled
-  if (session.child_process) {
-    WaitForProcessPumping(session.child_process);
-    CloseHandle(static_cast<HANDLE>(session.child_process));
-    session.child_process = nullptr;
-  }
-  std::uint32_t code = FinalExitCode(tracker.ExitCode(), session);
+  std::optional<std::uint32_t> elevatedCode;
+  if (session.child_process) elevatedCode = WaitForElevatedInstance(session);
+  // The elevated instance did the installation: its result is the run's result.
+  std::uint32_t code = elevatedCode ? *elevatedCode : FinalExitCode(tracker.ExitCode(), session);
   ShutdownUiComponents(ui);
   return code;
 }

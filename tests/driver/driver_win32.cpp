@@ -5,7 +5,9 @@
 //
 //   start <command line>              start the module; answer: ok <pid>
 //   find <class|*> <caption|*> <ms>   wait for a visible top-level window of the
-//                                     process whose caption contains the text
+//                                     process (or of a process it started, such
+//                                     as an elevated instance) whose caption
+//                                     contains the text
 //   windows                           list the process's visible top-level windows
 //   children                          list the current window's controls
 //   text <id>                         text of a control (-1 or 0: the window itself)
@@ -22,14 +24,18 @@
 //   close                             post WM_CLOSE to the current window
 //   key <id> <virtual key>            post a key press to a control (0: the window)
 //   gone <ms>                         wait until the current window is destroyed or hidden
+//   owner                             the current window's owner becomes the
+//                                     current window (also when it is hidden)
+//   pid                               the id of the current window's process
 //   wait <ms>                         wait for the process to end; ok <exit code>
 //   kill                              end the process
 //   link <path>                       read a shell link: ok <target> <arguments>
 //                                     <working folder> <description> <icon> <index>
-// When standard input ends, a process still running is ended, so a test that
-// dies can never leave the module behind.
+// When standard input ends, a process still running is ended with the
+// processes it started, so a test that dies can never leave the module behind.
 #include <windows.h>
 #include <commctrl.h>
+#include <tlhelp32.h>
 #include <objbase.h>
 #include <shlobj.h>
 
@@ -103,13 +109,31 @@ std::wstring ClassOf(HWND window) {
   return name;
 }
 
+// The started process and the processes it started.
+std::vector<DWORD> ProcessFamily() {
+  std::vector<DWORD> family{g_process.dwProcessId};
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return family;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ParentProcessID == g_process.dwProcessId && entry.th32ProcessID != g_process.dwProcessId) {
+      family.push_back(entry.th32ProcessID);
+    }
+  }
+  CloseHandle(snapshot);
+  return family;
+}
+
 std::vector<HWND> ProcessWindows() {
-  struct Search { DWORD pid; std::vector<HWND> found; } search{g_process.dwProcessId, {}};
+  struct Search { std::vector<DWORD> pids; std::vector<HWND> found; } search{ProcessFamily(), {}};
   EnumWindows([](HWND window, LPARAM param) -> BOOL {
     auto* s = reinterpret_cast<Search*>(param);
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
-    if (pid == s->pid && IsWindowVisible(window)) s->found.push_back(window);
+    for (DWORD member : s->pids) {
+      if (pid == member && IsWindowVisible(window)) s->found.push_back(window);
+    }
     return TRUE;
   }, reinterpret_cast<LPARAM>(&search));
   return search.found;
@@ -265,6 +289,18 @@ bool Dispatch(const std::vector<std::wstring>& f) {
   else if (verb == L"focus") Focus();
   else if (verb == L"key") Key(Control(arg(1)), arg(2));
   else if (verb == L"gone") Gone(arg(1));
+  else if (verb == L"owner") {
+    if (HWND owner = GetWindow(g_window, GW_OWNER)) {
+      g_window = owner;
+      Answer(L"ok " + Hex(owner));
+    } else {
+      Answer(L"err no owner");
+    }
+  } else if (verb == L"pid") {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(g_window, &pid);
+    Answer(L"ok " + std::to_wstring(pid));
+  }
   else if (verb == L"close") Answer(PostMessageW(g_window, WM_CLOSE, 0, 0) ? L"ok" : L"err post");
   else if (verb == L"wait") Wait(arg(1));
   else if (verb == L"link") ReadLink(arg(1));
@@ -283,7 +319,16 @@ int wmain() {
     if (line.empty()) continue;
     if (!Dispatch(SplitTabs(line))) break;
   }
+  // Only a module still running means the test gave up; what a module that
+  // ended has started (a setup program it did not wait for) is left alone.
   if (g_process.hProcess && WaitForSingleObject(g_process.hProcess, 0) == WAIT_TIMEOUT) {
+    for (DWORD pid : ProcessFamily()) {
+      if (pid == g_process.dwProcessId) continue;
+      if (HANDLE child = OpenProcess(PROCESS_TERMINATE, FALSE, pid)) {
+        TerminateProcess(child, 0xDEAD);
+        CloseHandle(child);
+      }
+    }
     TerminateProcess(g_process.hProcess, 0xDEAD);
   }
   return 0;

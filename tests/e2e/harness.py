@@ -166,9 +166,10 @@ class DriverError(Exception):
 class Driver:
     """One qrx-driver process controlling one run of the module."""
 
-    def __init__(self, timeout=60):
+    def __init__(self, timeout=60, command=None):
+        """`command` runs the driver some other way (another user, another prefix); default wine64."""
         self.timeout = timeout
-        self.proc = subprocess.Popen([WINE, DRIVER], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        self.proc = subprocess.Popen(command or [WINE, DRIVER], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL, text=True, encoding="utf-8", bufsize=1)
 
     def ask(self, *fields):

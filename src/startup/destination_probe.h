@@ -5,13 +5,14 @@
 
 #include <string>
 
+#include "installer/installer_main.h"
+
 namespace qrx {
 
-struct DestinationProbe {
-  bool usable = false;
-  bool need_admin = false;  // administrator rights may make the destination usable
-};
-
+// Not usable when the destination is empty, cannot be entered or (normal
+// instance) takes no file. need_admin when folder creation, entering or the
+// probe file met "access denied" in a normal instance: an elevated instance
+// never elevates again, and an empty destination is never a reason to.
 DestinationProbe ProbeDestination(const std::u16string& destination, bool elevatedChild);
 
 }  // namespace qrx

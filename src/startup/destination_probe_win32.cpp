@@ -1,11 +1,10 @@
 // The destination probe: folders, current directory and a probe file.
-#include "installer/destination_probe.h"
+#include "startup/destination_probe.h"
 
 #include <windows.h>
 
 #include "foundation/disk_file.h"
 #include "foundation/file_attributes.h"
-#include "foundation/path_name.h"
 #include "foundation/path_system.h"
 #include "foundation/text_number.h"
 
@@ -18,10 +17,6 @@ constexpr std::uint32_t kProbeMode = 0x11;
 // Creates every missing folder of `path`, parents first. False when the last
 // folder was not created (it may already exist); GetLastError tells why.
 bool CreateFolderChain(const std::u16string& path) {
-  if (path.empty()) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return false;
-  }
   for (std::size_t i = 1; i < path.size(); ++i) {
     if (path[i] != u'\\' && path[i] != u'/') continue;
     std::u16string parent = path.substr(0, i);
@@ -37,26 +32,27 @@ bool CreateFolderChain(const std::u16string& path) {
   return CreateFolder(last, false, 0) == kFolderCreated;
 }
 
+bool IsAccessDenied() { return GetLastError() == ERROR_ACCESS_DENIED; }
+
 }  // namespace
 
 DestinationProbe ProbeDestination(const std::u16string& destination, bool elevatedChild) {
   DestinationProbe probe;
-  if (!CreateFolderChain(destination)) {
-    DWORD error = GetLastError();
-    if (error == ERROR_PATH_NOT_FOUND || error == ERROR_ACCESS_DENIED) probe.need_admin = true;
-  }
-  if (destination.empty() || !ChangeDirectory(destination)) {
-    if (GetLastError() == ERROR_ACCESS_DENIED) probe.need_admin = true;
+  // An empty destination cannot be entered; administrator rights would not change that.
+  if (destination.empty()) return probe;
+  bool accessDenied = false;
+  if (!CreateFolderChain(destination)) accessDenied = IsAccessDenied() || GetLastError() == ERROR_PATH_NOT_FOUND;
+  if (!ChangeDirectory(destination)) {
+    probe.need_admin = !elevatedChild && (accessDenied || IsAccessDenied());
     return probe;
   }
   if (elevatedChild) {
     probe.usable = true;
-    probe.need_admin = false;
     return probe;
   }
   DiskFile file;  // destroyed unclosed: the probe file is deleted again
   probe.usable = file.Create(kProbePrefix + UIntToText(GetTickCount()), kProbeMode);
-  if (!probe.usable && GetLastError() == ERROR_ACCESS_DENIED) probe.need_admin = true;
+  probe.need_admin = accessDenied || (!probe.usable && IsAccessDenied());
   return probe;
 }
 

@@ -1,0 +1,108 @@
+// The elevated start and the hand-over, both sides.
+#include "startup/elevation_win32.h"
+
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <cstring>
+#include <vector>
+
+#include "foundation/path_system.h"
+#include "foundation/protected_password.h"
+#include "foundation/text_number.h"
+#include "foundation/text_win32_cast.h"
+#include "foundation/wipe.h"
+#include "installer/shell_folder.h"
+#include "session/sfx_session.h"
+#include "startup/elevated_parameters.h"
+#include "startup/handover_message.h"
+#include "startup/pipe_channel_win32.h"
+#include "startup/setup_environment.h"
+
+namespace qrx {
+namespace {
+
+constexpr std::size_t kPasswordUnits = 512;
+static_assert(kPasswordUnits * sizeof(char16_t) == sizeof(ElevationHandover::password_block));
+
+// What the elevated instance cannot learn from its own command line.
+void FillHandover(SfxSession& session) {
+  ElevationHandover& handover = session.handover;
+  handover.Reset();
+  if (const wchar_t* line = GetCommandLineW(); line != nullptr && *line != 0) {
+    handover.command_line = SetupCommandLineText(AsU16(line));  // the password travels only in the block
+  }
+  handover.shortcut_folder_startup = GetShellFolder(CSIDL_STARTUP);
+  handover.shortcut_folder_programs = GetShellFolder(CSIDL_PROGRAMS);
+  handover.shortcut_folder_desktop = GetShellFolder(CSIDL_DESKTOPDIRECTORY);
+  char16_t password[kPasswordUnits];
+  session.archive_password.Get(password, kPasswordUnits);  // always terminated; empty when there is none
+  std::memcpy(handover.password_block.data(), password, sizeof password);
+  WipeBytes(password, sizeof password);
+  ProtectBytes(handover.password_block.data(), handover.password_block.size(), true, true);
+}
+
+}  // namespace
+
+bool StartElevatedInstance(HWND owner, const std::u16string& destination) {
+  SfxSession& session = Session();
+  if (destination.empty()) return false;
+  const std::u16string program = ModuleFileName();
+  const DWORD pid = GetCurrentProcessId();
+  std::u16string parameters = ElevatedParameters(pid, destination, session.setup_parameters);
+
+  SHELLEXECUTEINFOW request{};
+  request.cbSize = sizeof request;
+  request.fMask = SEE_MASK_NOCLOSEPROCESS;
+  request.hwnd = owner;
+  request.lpVerb = L"runas";
+  request.lpFile = AsWide(program.c_str());
+  request.lpParameters = AsWide(parameters.c_str());
+  request.lpDirectory = AsWide(session.start_directory.c_str());
+  request.nShow = SW_SHOWNORMAL;
+
+  FillHandover(session);
+  std::vector<std::uint8_t> message = EncodeHandover(session.handover);
+  PipeChannel channel;
+  const bool serving = CreatePipeServer(channel, kPipeNamePrefix + UIntToText(pid));
+  const bool started = ShellExecuteExW(&request) != FALSE;  // the pipe exists before the instance starts
+  WipeBytes(session.handover.password_block.data(), session.handover.password_block.size());
+  WipeBytes(parameters.data(), parameters.size() * sizeof(char16_t));
+  if (!started || request.hProcess == nullptr) {
+    WipeBytes(message.data(), message.size());
+    return false;
+  }
+
+  // No wait for the instance to become idle first: it reads the pipe during
+  // its start-up, before it has a window, so such a wait would always run
+  // into its time-out. The server's connect waits for the client instead.
+  if (serving) SendOverPipe(channel, message, GetProcessId(request.hProcess));
+  WipeBytes(message.data(), message.size());
+  session.child_process = request.hProcess;
+  return true;
+}
+
+bool ReceiveHandover(SfxSession& session) {
+  const std::optional<std::uint32_t> installer = ParsePipeId(session.pipe_id);
+  if (!installer) return false;
+  PipeChannel channel;
+  std::vector<std::uint8_t> message;
+  const bool received = ReceiveOverPipe(channel, kPipeNamePrefix + session.pipe_id, *installer, message) &&
+                        DecodeHandover(message.data(), message.size(), session.handover);
+  WipeBytes(message.data(), message.size());
+  if (!received) return false;
+
+  SetSetupEnvironment(session.handover.command_line);
+  ElevationHandover& handover = session.handover;
+  ProtectBytes(handover.password_block.data(), handover.password_block.size(), false, true);
+  char16_t password[kPasswordUnits];
+  std::memcpy(password, handover.password_block.data(), sizeof password);
+  password[kPasswordUnits - 1] = 0;  // the text cannot run past the block
+  session.archive_password.Set(password);
+  WipeBytes(password, sizeof password);
+  WipeBytes(handover.password_block.data(), handover.password_block.size());
+  return true;
+}
+
+}  // namespace qrx

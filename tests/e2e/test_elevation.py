@@ -1,0 +1,276 @@
+"""Elevation under Wine: a destination the user cannot write starts a second
+instance with "runas", which receives the installing process's command line,
+shortcut folders and password over the pipe; the first process waits and ends
+with the second one's exit code.
+
+Wine run as root ignores Unix permissions, so these runs use an unprivileged
+Unix user (setpriv) with a prefix, home and wineserver of its own. Wine's
+"runas" starts the second instance with the same rights, so the destination
+that it installs into holds writable files already: the folder itself takes
+no new file (the probe meets "access denied"), but the files can be replaced.
+"""
+import os
+import shutil
+import stat
+import subprocess
+import time
+import unittest
+
+import harness
+from harness import BOX_TEXT, IDC_DESTEDIT, IDC_PASSWORD_EDIT, IDCANCEL, IDOK, IDYES, MAIN
+
+UNPRIVILEGED = 65534  # nobody
+ROOT = os.path.join(harness.SOURCE, "build", "wine-unprivileged")
+PASSWORD = "s3cret"
+
+
+class UnprivilegedWine:
+    """Wine as an unprivileged user: its own prefix and persistent server. When the
+    tests already run unprivileged, the ordinary environment is that already."""
+
+    def __init__(self):
+        self.switch_user = os.geteuid() == 0
+        self.prefix = os.path.join(ROOT, "prefix") if self.switch_user else harness.wine_prefix()
+        self.home = os.path.join(ROOT, "home")
+        self.record = ""
+
+    def env(self):
+        if not self.switch_user:
+            return dict(os.environ, QRX_RECORD=self.record)
+        return {"PATH": "/usr/bin:/bin", "HOME": self.home, "WINEPREFIX": self.prefix, "WINEDEBUG": "-all",
+                "WINEDLLOVERRIDES": "winemenubuilder.exe=d", "WINEARCH": "win64",
+                "DISPLAY": os.environ.get("DISPLAY", ""), "QRX_RECORD": self.record}
+
+    def command(self, *args):
+        if not self.switch_user:
+            return list(args)
+        pairs = [f"{k}={v}" for k, v in self.env().items()]
+        return ["setpriv", f"--reuid={UNPRIVILEGED}", f"--regid={UNPRIVILEGED}", "--clear-groups",
+                "env", "-i", *pairs, *args]
+
+    def run(self, *args, timeout=120):
+        subprocess.run(self.command(*args), env=None if self.switch_user else self.env(), check=False,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=timeout)
+
+    def start(self):
+        if not self.switch_user:
+            return
+        os.makedirs(ROOT, exist_ok=True)
+        os.chown(ROOT, UNPRIVILEGED, UNPRIVILEGED)
+        if not os.path.exists(os.path.join(self.prefix, "system.reg")):
+            self.run("mkdir", "-p", self.home)
+            self.run(harness.WINE, "wineboot", "-i")
+            self.run("/usr/lib/wine/wineserver", "-w")
+            for key, value, data in (("HKCU\\Software\\Wine\\Explorer", "Desktop", "Default"),
+                                     ("HKCU\\Software\\Wine\\Explorer\\Desktops", "Default", "1024x768")):
+                self.run(harness.WINE, "reg", "add", key, "/v", value, "/d", data, "/f")
+            self.run("/usr/lib/wine/wineserver", "-w")
+        self.run("/usr/lib/wine/wineserver", "-p")
+        self.run(harness.WINE, "cmd.exe", "/c", "exit")
+
+    def stop(self):
+        if self.switch_user:
+            self.run("/usr/lib/wine/wineserver", "-k")
+
+    def driver(self, timeout=90):
+        if not self.switch_user:
+            return harness.Driver(timeout)
+        return harness.Driver(timeout, self.command(harness.WINE, harness.DRIVER))
+
+    def workdir(self, name):
+        """A scratch folder the unprivileged user owns."""
+        path = os.path.join(ROOT, "work", name)
+        if os.path.exists(path):
+            for root, dirs, _ in os.walk(path):
+                for d in dirs:
+                    os.chmod(os.path.join(root, d), 0o755)
+            shutil.rmtree(path)
+        os.makedirs(path)
+        self.own(os.path.dirname(path), path)
+        return path
+
+    def own(self, *paths):
+        if self.switch_user:
+            for path in paths:
+                os.chown(path, UNPRIVILEGED, UNPRIVILEGED)
+
+    def user_folder(self, name):
+        users = [u for u in os.listdir(os.path.join(self.prefix, "drive_c", "users")) if u != "Public"]
+        return os.path.join(self.prefix, "drive_c", "users", users[0], name)
+
+
+WINE = UnprivilegedWine()
+
+
+def setUpModule():
+    WINE.start()
+
+
+def tearDownModule():
+    WINE.stop()
+
+
+def encrypted_installer(work, files, script):
+    """An installer whose members Info-ZIP encrypted with PASSWORD."""
+    tree = os.path.join(work, "tree")
+    harness.write_tree(tree, files)
+    archive = os.path.join(work, "enc.zip")
+    subprocess.run(["zip", "-q", "-X", "-P", PASSWORD, archive, *files], cwd=tree, check=True)
+    with open(archive, "rb") as f:
+        data = harness.set_zip_comment(f.read(), script)
+    exe = harness.make_installer(os.path.join(work, "installer.exe"), data)
+    WINE.own(exe)
+    return exe
+
+
+def locked_folder(path, writable_files=()):
+    """A folder that takes no new file; `writable_files` exist in it and can be replaced."""
+    os.makedirs(path)
+    for name in writable_files:
+        with open(os.path.join(path, name), "wb"):
+            pass
+        WINE.own(os.path.join(path, name))
+    os.chmod(path, 0o555)  # owned by whoever runs the tests, not by the installing user
+    return path
+
+
+class ElevationTest(unittest.TestCase):
+    def setUp(self):
+        if WINE.switch_user and shutil.which("setpriv") is None:
+            self.skipTest("setpriv is needed to run Wine unprivileged")
+
+    def test_elevated_instance_installs_with_the_handed_over_command_line_and_password(self):
+        work = WINE.workdir("elevate-install")
+        files = {"a.txt": b"alpha", "b.txt": b"beta", "setup.exe": harness.recorder_bytes()}
+        script = b"Overwrite=1\r\nSetup=setup.exe\r\nShortcut=D,a.txt,,Installed elevated,QrxElevated\r\n"
+        exe = encrypted_installer(work, files, script)
+        dest = locked_folder(os.path.join(work, "dest folder"), files)
+        records = harness.Records(work)
+        WINE.record = harness.windows_path(records.path)
+        link = os.path.join(WINE.user_folder("Desktop"), "QrxElevated.lnk")
+        if os.path.exists(link):
+            os.remove(link)
+        args = ["-s1", "-p" + PASSWORD, "-sp/quiet", "-d" + harness.windows_path(dest)]
+        started = time.monotonic()
+        with WINE.driver() as d:
+            d.start(exe, *args)
+            code = d.wait()
+        print(f"installation through the elevated instance: {time.monotonic() - started:.2f} s")
+        self.assertEqual(code, 0)
+        self.assertEqual(harness.tree_of(dest), files)  # decrypted without a prompt
+        start, = records.wait_for(1, "start")
+        # The setup program sees the installing process's command line, without its password.
+        self.assertEqual(start["sfxcmd"], " ".join([harness.windows_path(exe), "-s1", "-sp/quiet",
+                                                    '"-d' + harness.windows_path(dest) + '"']))
+        self.assertNotIn(PASSWORD, start["sfxcmd"] + start["sfxpar"])
+        self.assertEqual(start["arguments"], ["/quiet"])  # -sp came along
+        self.assertTrue(os.path.exists(link), "the shortcut is in the installing user's desktop folder")
+
+    def test_write_protected_parent_ends_with_the_elevated_instances_box_and_code(self):
+        work = WINE.workdir("elevate-parent")
+        exe = encrypted_installer(work, {"a.txt": b"alpha"}, b"")
+        parent = locked_folder(os.path.join(work, "locked"))
+        dest = os.path.join(parent, "sub")
+        with WINE.driver() as d:
+            first = d.start(exe, "-s1", "-d" + harness.windows_path(dest))
+            d.find("Error")
+            self.assertNotEqual(int(d.ask("pid")), first)  # the elevated instance's box
+            self.assertIn("folder is not accessible", d.text(BOX_TEXT))
+            d.click(IDOK)
+            self.assertEqual(d.wait(), 1)
+        self.assertFalse(os.path.exists(dest))
+
+    def test_folder_that_can_be_entered_but_not_written_passes_on_the_create_error(self):
+        work = WINE.workdir("elevate-readonly")
+        exe = encrypted_installer(work, {"a.txt": b"alpha"}, b"")
+        dest = locked_folder(os.path.join(work, "dest"))
+        with WINE.driver() as d:
+            first = d.start(exe, "-s1", "-p" + PASSWORD, "-d" + harness.windows_path(dest))
+            d.find("Error")
+            self.assertNotEqual(int(d.ask("pid")), first)
+            self.assertTrue(d.text(BOX_TEXT).startswith("Some files could not be created."))
+            d.click(IDOK)
+            d.find(MAIN)
+            d.click(IDCANCEL)
+            self.assertEqual(d.wait(), 9)
+        self.assertEqual(os.listdir(dest), [])
+
+
+class HandoverMissingTest(unittest.TestCase):
+    """Runs in the ordinary prefix: no unwritable folder is needed."""
+
+    def test_elevated_instance_without_a_hand_over_asks_for_the_password(self):
+        work = harness.scratch_dir("elevate-no-pipe")
+        files = {"a.txt": b"alpha"}
+        tree = os.path.join(work, "tree")
+        harness.write_tree(tree, files)
+        archive = os.path.join(work, "enc.zip")
+        subprocess.run(["zip", "-q", "-X", "-P", PASSWORD, archive, "a.txt"], cwd=tree, check=True)
+        with open(archive, "rb") as f:
+            exe = harness.make_installer(os.path.join(work, "installer.exe"), f.read())
+        dest = os.path.join(work, "out")
+        with harness.Driver() as d:
+            # No process of that id serves a pipe: nothing arrives, so nothing is known.
+            d.start(exe, "-el4000000000", "-s2", "-d" + harness.windows_path(dest))
+            d.find("Enter password")
+            d.ask("settext", IDC_PASSWORD_EDIT, PASSWORD)
+            d.click(IDOK)
+            self.assertEqual(d.wait(), 0)
+        self.assertEqual(harness.tree_of(dest), files)
+
+    def test_empty_destination_shows_the_box_without_elevating(self):
+        work, exe = harness.installer("elevate-empty", harness.zip_bytes({"a.txt": b"alpha"}))
+        with harness.Driver() as d:
+            first = d.start(exe)
+            d.find(MAIN)
+            d.ask("settext", IDC_DESTEDIT, "")
+            d.click(IDOK)
+            d.find("Error")
+            self.assertEqual(int(d.ask("pid")), first)
+            self.assertIn("folder is not accessible", d.text(BOX_TEXT))
+            d.click(IDOK)
+            self.assertEqual(d.wait(), 1)
+
+
+class UserOnlyTempFolderTest(unittest.TestCase):
+    def test_user_only_folder_is_made_private_and_used(self):
+        files = {"a.txt": b"alpha", "setup.exe": harness.recorder_bytes()}
+        work, exe = harness.installer("user-only", harness.zip_bytes(
+            files, b"TempMode=@set:user\r\nSetup=setup.exe sleep=3000\r\n"))
+        records = harness.Records(work)
+        with harness.Driver() as d:
+            d.start(exe)
+            start, = records.wait_for(1, "start")
+            folder = harness.unix_path(start["cwd"])
+            self.assertRegex(os.path.basename(folder), r"^QrxSFX\d+$")
+            self.assertIn("a.txt", start["files"])
+            # Wine keeps no access list: it turns the one entry into the Unix mode, where
+            # other users get nothing (a folder made the ordinary way is open to them).
+            self.assertEqual(stat.S_IMODE(os.stat(folder).st_mode) & 0o007, 0)
+            self.assertEqual(d.wait(), 0)
+        self.assertFalse(os.path.exists(folder))
+
+    def test_folder_that_appears_under_its_name_meanwhile_is_refused(self):
+        script = b"TempMode=Install?,Question,@set:user\r\n"
+        work, exe = harness.installer("user-only-race", harness.zip_bytes({"a.txt": b"alpha"}, script))
+        with harness.Driver() as d:
+            d.start(exe)
+            d.find("Question")
+            d.ask("owner")  # the main dialog, not shown yet, holds the chosen folder
+            planted = harness.unix_path(d.text(IDC_DESTEDIT))
+            os.makedirs(planted)
+            with open(os.path.join(planted, "planted.txt"), "wb") as f:
+                f.write(b"not ours")
+            d.find("Question")
+            d.click(IDYES)
+            d.find("Error")
+            self.assertIn("folder is not accessible", d.text(BOX_TEXT))
+            d.click(IDOK)
+            self.assertEqual(d.wait(), 1)
+        self.assertEqual(harness.tree_of(planted), {"planted.txt": b"not ours"})
+        shutil.rmtree(planted)
+
+
+if __name__ == "__main__":
+    unittest.main()
