@@ -5,7 +5,6 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
-#include <cstring>
 #include <vector>
 
 #include "foundation/path_system.h"
@@ -23,24 +22,12 @@
 namespace qrx {
 namespace {
 
-constexpr std::size_t kPasswordUnits = 512;
-static_assert(kPasswordUnits * sizeof(char16_t) == sizeof(ElevationHandover::password_block));
-
 // What the elevated instance cannot learn from its own command line.
 void FillHandover(SfxSession& session) {
-  ElevationHandover& handover = session.handover;
-  handover.Reset();
-  if (const wchar_t* line = GetCommandLineW(); line != nullptr && *line != 0) {
-    handover.command_line = SetupCommandLineText(AsU16(line));  // the password travels only in the block
-  }
-  handover.shortcut_folder_startup = GetShellFolder(CSIDL_STARTUP);
-  handover.shortcut_folder_programs = GetShellFolder(CSIDL_PROGRAMS);
-  handover.shortcut_folder_desktop = GetShellFolder(CSIDL_DESKTOPDIRECTORY);
-  char16_t password[kPasswordUnits];
-  session.archive_password.Get(password, kPasswordUnits);  // always terminated; empty when there is none
-  std::memcpy(handover.password_block.data(), password, sizeof password);
-  WipeBytes(password, sizeof password);
-  ProtectBytes(handover.password_block.data(), handover.password_block.size(), true, true);
+  const wchar_t* line = GetCommandLineW();
+  const HandoverFolders folders{GetShellFolder(CSIDL_STARTUP), GetShellFolder(CSIDL_PROGRAMS),
+                                GetShellFolder(CSIDL_DESKTOPDIRECTORY)};
+  session.handover = MakeHandover(line != nullptr ? AsU16(line) : u"", folders, session.archive_password);
 }
 
 }  // namespace
@@ -94,14 +81,7 @@ bool ReceiveHandover(SfxSession& session) {
   if (!received) return false;
 
   SetSetupEnvironment(session.handover.command_line);
-  ElevationHandover& handover = session.handover;
-  ProtectBytes(handover.password_block.data(), handover.password_block.size(), false, true);
-  char16_t password[kPasswordUnits];
-  std::memcpy(password, handover.password_block.data(), sizeof password);
-  password[kPasswordUnits - 1] = 0;  // the text cannot run past the block
-  session.archive_password.Set(password);
-  WipeBytes(password, sizeof password);
-  WipeBytes(handover.password_block.data(), handover.password_block.size());
+  TakeHandoverPassword(session.handover, session.archive_password);
   return true;
 }
 

@@ -2,9 +2,16 @@
 #include "startup/handover_message.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "foundation/wipe.h"
+#include "startup/setup_environment.h"
 
 namespace qrx {
 namespace {
+
+constexpr std::size_t kPasswordUnits = ProtectedPassword::kUnits;
+static_assert(kPasswordUnits * sizeof(char16_t) == sizeof(ElevationHandover::password_block));
 
 class MessageWriter {
  public:
@@ -54,6 +61,31 @@ class MessageReader {
 };
 
 }  // namespace
+
+ElevationHandover MakeHandover(const std::u16string& commandLine, const HandoverFolders& folders,
+                               const ProtectedPassword& password) {
+  ElevationHandover handover;
+  handover.command_line = SetupCommandLineText(commandLine);
+  handover.shortcut_folder_startup = folders.startup;
+  handover.shortcut_folder_programs = folders.programs;
+  handover.shortcut_folder_desktop = folders.desktop;
+  char16_t text[kPasswordUnits];
+  password.Get(text, kPasswordUnits);  // always terminated; empty when there is none
+  std::memcpy(handover.password_block.data(), text, sizeof text);
+  WipeBytes(text, sizeof text);
+  ProtectBytes(handover.password_block.data(), handover.password_block.size(), true, true);
+  return handover;
+}
+
+void TakeHandoverPassword(ElevationHandover& handover, ProtectedPassword& password) {
+  ProtectBytes(handover.password_block.data(), handover.password_block.size(), false, true);
+  char16_t text[kPasswordUnits];
+  std::memcpy(text, handover.password_block.data(), sizeof text);
+  text[kPasswordUnits - 1] = 0;  // a block without a terminator cannot be read past its end
+  password.Set(text);
+  WipeBytes(text, sizeof text);
+  WipeBytes(handover.password_block.data(), handover.password_block.size());
+}
 
 std::vector<std::uint8_t> EncodeHandover(const ElevationHandover& handover) {
   MessageWriter writer;

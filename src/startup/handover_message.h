@@ -18,9 +18,28 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/protected_password.h"
 #include "session/sfx_session.h"
 
 namespace qrx {
+
+struct HandoverFolders {
+  std::u16string startup;
+  std::u16string programs;
+  std::u16string desktop;
+};
+
+// What the installing process hands over: `commandLine` without its password
+// switches (the password travels only in the block), the user's shortcut
+// folders, and the password as UTF-16 text (at most 511 units and a zero;
+// an empty text when there is none) in the block, protected so that another
+// process of the user can undo it.
+ElevationHandover MakeHandover(const std::u16string& commandLine, const HandoverFolders& folders,
+                               const ProtectedPassword& password);
+
+// In the elevated instance: unprotects the block, makes its text the
+// password (never reading past the block) and wipes the block.
+void TakeHandoverPassword(ElevationHandover& handover, ProtectedPassword& password);
 
 inline constexpr std::size_t kMaxHandoverMessageBytes = 1048576;
 inline constexpr std::uint32_t kHandoverAcknowledgement = 1;

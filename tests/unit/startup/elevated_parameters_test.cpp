@@ -25,6 +25,7 @@ TEST(ElevatedParametersTest, ValuesSurviveTheElevatedInstancesTokenizer) {
       {u"C:\\end\"", u"-p secret -s1"},
       {u"", u"\"-el1\" /s"},
       {u"D:\\\u00e9 \u4e2d\\x", u"tab\there"},
+      {u"line\nfeed", u"cr\r\nlf"},  // taken as they are, no line-end conversion
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.destination.begin(), c.destination.end()));

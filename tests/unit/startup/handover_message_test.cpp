@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace qrx {
@@ -109,6 +110,53 @@ TEST(HandoverMessageTest, ReceiverTakesExactlyTheLimit) {
   EXPECT_FALSE(AppendWithinLimit(almost, chunk.data(), 11, kMaxHandoverMessageBytes));
   EXPECT_TRUE(AppendWithinLimit(almost, chunk.data(), 10, kMaxHandoverMessageBytes));
   EXPECT_TRUE(AppendWithinLimit(almost, chunk.data(), 0, kMaxHandoverMessageBytes));
+}
+
+TEST(HandoverMessageTest, CommandLineTravelsWithoutThePasswordWhichTravelsProtected) {
+  ProtectedPassword password;
+  password.Set(u"s3cret \u00e9");
+  ElevationHandover h = MakeHandover(u"\"C:\\My Files\\setup.exe\" -s1 -ps3cret -d\"C:\\A B\" /P\"two words\"",
+                                     {u"C:\\Startup", u"unknown_folder", u"C:\\Desktop"}, password);
+  EXPECT_EQ(h.command_line, u"\"C:\\My Files\\setup.exe\" -s1 -d\"C:\\A B\"");
+  EXPECT_EQ(h.shortcut_folder_startup, u"C:\\Startup");
+  EXPECT_EQ(h.shortcut_folder_programs, u"unknown_folder");
+  EXPECT_EQ(h.shortcut_folder_desktop, u"C:\\Desktop");
+  const std::u16string plain = u"s3cret \u00e9";
+  std::vector<std::uint8_t> message = EncodeHandover(h);
+  for (const std::u16string& secret : {plain, std::u16string(u"s3cret")}) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(secret.data());
+    EXPECT_EQ(std::search(message.begin(), message.end(), bytes, bytes + secret.size() * 2), message.end());
+  }
+
+  ElevationHandover received;
+  ASSERT_TRUE(DecodeHandover(message.data(), message.size(), received));
+  ProtectedPassword taken;
+  TakeHandoverPassword(received, taken);
+  char16_t text[ProtectedPassword::kUnits];
+  taken.Get(text, ProtectedPassword::kUnits);
+  EXPECT_EQ(std::u16string(text), plain);
+  EXPECT_EQ(received.password_block, (std::array<std::uint8_t, 1024>{}));  // wiped
+}
+
+TEST(HandoverMessageTest, NoPasswordAndABlockWithoutTerminator) {
+  ProtectedPassword none;
+  ElevationHandover h = MakeHandover(u"", {}, none);
+  EXPECT_TRUE(h.command_line.empty());
+  ProtectedPassword taken;
+  TakeHandoverPassword(h, taken);
+  EXPECT_FALSE(taken.IsSet());
+
+  // A block of text with no zero unit anywhere gives its first 511 units.
+  ElevationHandover full;
+  for (std::size_t i = 0; i < full.password_block.size(); i += 2) {
+    full.password_block[i] = 'A';
+    full.password_block[i + 1] = 0;
+  }
+  ProtectBytes(full.password_block.data(), full.password_block.size(), true, true);
+  TakeHandoverPassword(full, taken);
+  char16_t text[ProtectedPassword::kUnits];
+  taken.Get(text, ProtectedPassword::kUnits);
+  EXPECT_EQ(std::u16string(text), std::u16string(511, u'A'));
 }
 
 TEST(HandoverMessageTest, PipeIdIsADecimalProcessId) {
