@@ -197,6 +197,27 @@ class ElevationTest(unittest.TestCase):
         self.assertEqual(os.listdir(dest), [])
 
 
+    def test_failed_elevated_start_shows_the_box_in_the_installing_process(self):
+        # The start fails as a declined consent prompt would: the module's file is gone by then.
+        work = WINE.workdir("elevate-refused")
+        exe = encrypted_installer(work, {"a.txt": b"alpha"}, b"")
+        dest = locked_folder(os.path.join(work, "dest"))
+        with WINE.driver() as d:
+            first = d.start(exe, "-d" + harness.windows_path(dest))
+            d.find(MAIN)
+            os.remove(exe)
+            d.click(IDOK)
+            d.find("Error")
+            if "not accessible" not in d.text(BOX_TEXT):
+                d.click(IDOK)  # the shell's own box about the failed start comes first
+                d.ask("gone", 5000)
+                d.find("Error")
+            self.assertEqual(int(d.ask("pid")), first)
+            self.assertIn("folder is not accessible", d.text(BOX_TEXT))
+            d.click(IDOK)
+            self.assertEqual(d.wait(), 1)
+
+
 class HandoverMissingTest(unittest.TestCase):
     """Runs in the ordinary prefix: no unwritable folder is needed."""
 
