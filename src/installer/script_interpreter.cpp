@@ -77,14 +77,17 @@ void StartProgram(ScriptHost& host, const std::u16string& value, bool isPresetup
 
 class PassRunner {
  public:
-  PassRunner(ScriptHost& host, SfxSession& session, ScriptPass pass)
-      : host_(host), session_(session), pass_(pass), script_(session.script_text) {}
+  PassRunner(ScriptHost& host, SfxSession& session, ScriptPass pass, ScriptPassObserver* observer)
+      : host_(host), session_(session), pass_(pass), observer_(observer), script_(session.script_text) {}
 
   void Run() {
     std::u16string text;
-    while (NextScriptLine(script_, position_, text)) {
+    for (;;) {
+      lineStart_ = position_;
+      if (!NextScriptLine(script_, position_, text)) break;
       ScriptLine line = SplitScriptLine(text);
       const ScriptCommand command = FindScriptCommand(line.command);
+      if (observer_) observer_->OnCommandLine(lineStart_, command);
       if (command == ScriptCommand::None) continue;
       host_.ExpandEnvironment(line.value);
       Apply(command, line);
@@ -93,6 +96,14 @@ class PassRunner {
 
  private:
   bool In(ScriptPass pass) const { return pass_ == pass; }
+
+  std::u16string Block() {
+    const std::size_t start = position_;
+    bool closed = false;
+    std::u16string block = ReadScriptBlock(script_, position_, &closed);
+    if (observer_) observer_->OnBlock(lineStart_, start, position_, closed);
+    return block;
+  }
 
   void Apply(ScriptCommand command, const ScriptLine& line) {
     const std::u16string& value = line.value;
@@ -103,7 +114,7 @@ class PassRunner {
       case ScriptCommand::Text:
         if (!In(ScriptPass::PassDialog)) break;
         if (!session_.intro_text.empty()) session_.intro_text += u"<br>";
-        session_.intro_text += line.has_equals ? value : ReadScriptBlock(script_, position_);
+        session_.intro_text += line.has_equals ? value : Block();
         break;
       case ScriptCommand::Title:
         if (In(ScriptPass::PassDialog)) host_.SetCaption(value);
@@ -132,12 +143,12 @@ class PassRunner {
       case ScriptCommand::License:
         if (!In(ScriptPass::PassLicense)) break;
         session_.license_title = value;
-        session_.license_text = ReadScriptBlock(script_, position_);
+        session_.license_text = Block();
         break;
       case ScriptCommand::TextDone:
         if (!In(ScriptPass::PassDialog)) break;
         session_.done_title = value;
-        session_.done_text = ReadScriptBlock(script_, position_);
+        session_.done_text = Block();
         break;
       case ScriptCommand::Shortcut:
         if (In(ScriptPass::PassShortcut)) {
@@ -162,15 +173,17 @@ class PassRunner {
   ScriptHost& host_;
   SfxSession& session_;
   const ScriptPass pass_;
+  ScriptPassObserver* observer_;
   // A copy: commands may re-enter the dialog (question boxes pump messages).
   const std::u16string script_;
   std::size_t position_ = 0;
+  std::size_t lineStart_ = 0;  // start of the command line being applied
 };
 
 }  // namespace
 
-void RunScriptPass(ScriptHost& host, SfxSession& session, ScriptPass pass) {
-  PassRunner(host, session, pass).Run();
+void RunScriptPass(ScriptHost& host, SfxSession& session, ScriptPass pass, ScriptPassObserver* observer) {
+  PassRunner(host, session, pass, observer).Run();
 }
 
 }  // namespace qrx

@@ -46,13 +46,17 @@ bool NextScriptLine(const std::u16string& text, std::size_t& position, std::u16s
   return true;
 }
 
-std::u16string ReadScriptBlock(const std::u16string& text, std::size_t& position) {
+std::u16string ReadScriptBlock(const std::u16string& text, std::size_t& position, bool* closedOut) {
   std::u16string block;
+  if (closedOut) *closedOut = false;
   if (position >= text.size() || text[position] != u'{') return block;
   std::u16string line;
   while (NextScriptLine(text, position, line)) {
     if (block.empty() && !line.empty() && line[0] == u'{') continue;
-    if (!line.empty() && line[0] == u'}') break;
+    if (!line.empty() && line[0] == u'}') {
+      if (closedOut) *closedOut = true;
+      break;
+    }
     std::size_t keep = line.size();
     while (keep > 0 && line[keep - 1] == u' ') --keep;
     block.append(line, 0, keep);

@@ -17,8 +17,10 @@ bool NextScriptLine(const std::u16string& text, std::size_t& position, std::u16s
 // When the character at `position` is "{", reads the block that starts there up
 // to its "}" line (or the end of the text) and leaves `position` after it.
 // Lines lose trailing spaces and each is followed by CR LF. Otherwise returns the
-// empty text and leaves `position` unchanged.
-std::u16string ReadScriptBlock(const std::u16string& text, std::size_t& position);
+// empty text and leaves `position` unchanged. `closedOut`, when given, says
+// whether a "}" line ended the block (false also when there was no block).
+std::u16string ReadScriptBlock(const std::u16string& text, std::size_t& position,
+                               bool* closedOut = nullptr);
 
 struct ScriptLine {
   std::u16string command;  // everything before the first "=", untrimmed

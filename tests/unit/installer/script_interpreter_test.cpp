@@ -235,3 +235,44 @@ TEST(ScriptInterpreter, DeleteActsOnlyInItsPass) {
 
 }  // namespace
 }  // namespace qrx
+
+namespace qrx {
+namespace {
+
+// Records what the observer is told, as "line <start> <command>" and
+// "block <line> <from>-<to> closed|open".
+class RecordingObserver : public ScriptPassObserver {
+ public:
+  std::vector<std::string> seen;
+  void OnCommandLine(std::size_t start, ScriptCommand command) override {
+    seen.push_back("line " + std::to_string(start) + " " + std::to_string(static_cast<int>(command)));
+  }
+  void OnBlock(std::size_t line, std::size_t from, std::size_t to, bool closed) override {
+    seen.push_back("block " + std::to_string(line) + " " + std::to_string(from) + "-" + std::to_string(to) +
+                   (closed ? " closed" : " open"));
+  }
+};
+
+TEST(ScriptInterpreter, ObserverSeesEveryCommandLineAndBlockOfAPassAndChangesNothing) {
+  const std::u16string script = u"Text\n{\nhi\n}\nFoo\nLicense=L\n{\nopen";
+  test::FakeScriptHost plainHost, observedHost;
+  SfxSession plain, observed;
+  plain.script_text = observed.script_text = script;
+  RecordingObserver observer;
+  for (ScriptPass pass : {ScriptPass::PassDialog, ScriptPass::PassLicense}) {
+    RunScriptPass(plainHost, plain, pass);
+    RunScriptPass(observedHost, observed, pass, &observer);
+  }
+  EXPECT_EQ(observed.intro_text, plain.intro_text);
+  EXPECT_EQ(observed.license_text, plain.license_text);
+  EXPECT_EQ(observedHost.calls, plainHost.calls);
+  const std::vector<std::string> expected = {
+      // PassDialog: Text takes its block; the License block is read as lines.
+      "line 0 1", "block 0 5-12 closed", "line 12 15", "line 16 8", "line 26 15", "line 28 15",
+      // PassLicense: the Text block is read as lines; License takes a block that never closes.
+      "line 0 1", "line 5 15", "line 7 15", "line 10 15", "line 12 15", "line 16 8", "block 16 26-32 open"};
+  EXPECT_EQ(observer.seen, expected);
+}
+
+}  // namespace
+}  // namespace qrx
