@@ -28,8 +28,11 @@ void DeriveAesKeys(WinZipAesState& state, int strength, const std::uint8_t* pass
   WipeBytes(derived, sizeof derived);
 }
 
-void AesDecryptRun(WinZipAesState& state, std::uint8_t* bytes, std::size_t count) {
-  HmacSha1Update(state.mac, bytes, count);
+namespace {
+
+// XORs the counter-mode key stream into `bytes`, continuing where the last run
+// stopped.
+void ApplyKeyStream(WinZipAesState& state, std::uint8_t* bytes, std::size_t count) {
   // Use up the key stream left from the previous run.
   while (count > 0 && state.keyStreamPosition < 16) {
     *bytes++ ^= state.keyStream[state.keyStreamPosition++];
@@ -48,6 +51,18 @@ void AesDecryptRun(WinZipAesState& state, std::uint8_t* bytes, std::size_t count
     for (std::size_t i = 0; i < count; ++i) bytes[i] ^= state.keyStream[i];
     state.keyStreamPosition = static_cast<std::uint32_t>(count);
   }
+}
+
+}  // namespace
+
+void AesDecryptRun(WinZipAesState& state, std::uint8_t* bytes, std::size_t count) {
+  HmacSha1Update(state.mac, bytes, count);
+  ApplyKeyStream(state, bytes, count);
+}
+
+void AesEncryptRun(WinZipAesState& state, std::uint8_t* bytes, std::size_t count) {
+  ApplyKeyStream(state, bytes, count);
+  HmacSha1Update(state.mac, bytes, count);
 }
 
 void AesAuthenticationCode(WinZipAesState& state, std::uint8_t out[kAesAuthenticationCodeBytes]) {

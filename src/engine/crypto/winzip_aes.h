@@ -1,6 +1,7 @@
-// WinZip AES (AE-1 and AE-2) member decryption: PBKDF2-HMAC-SHA1 key
-// derivation, AES in counter mode with a little-endian counter whose first
-// value is 1, and HMAC-SHA1 over the ciphertext as the authentication code.
+// WinZip AES (AE-1 and AE-2) member decryption, and the encryption the
+// installer builder uses: PBKDF2-HMAC-SHA1 key derivation, AES in counter mode
+// with a little-endian counter whose first value is 1, and HMAC-SHA1 over the
+// ciphertext as the authentication code.
 #pragma once
 
 #include <cstddef>
@@ -44,6 +45,10 @@ void DeriveAesKeys(WinZipAesState& state, int strength, const std::uint8_t* pass
 // Adds `count` ciphertext bytes to the authentication code, then decrypts them
 // in place. Runs may have any length; the key stream carries over.
 void AesDecryptRun(WinZipAesState& state, std::uint8_t* bytes, std::size_t count);
+
+// The inverse, for tools that write encrypted members: encrypts in place, then
+// adds the ciphertext to the authentication code.
+void AesEncryptRun(WinZipAesState& state, std::uint8_t* bytes, std::size_t count);
 
 // The first 10 bytes of the HMAC-SHA1 of all ciphertext passed so far.
 void AesAuthenticationCode(WinZipAesState& state, std::uint8_t out[kAesAuthenticationCodeBytes]);
