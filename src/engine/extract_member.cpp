@@ -132,8 +132,10 @@ void FlushOutput(ExtractionContext& ctx, const std::uint8_t* bytes, std::size_t 
 }
 
 EngineResult ExtractMember(ExtractionContext& ctx, const std::u16string& name, bool knownAbsent) {
+  // A test run has no output file: FlushOutput then only keeps the CRC.
+  const bool testing = ctx.options->IsTest();
   ctx.memberCrc = 0xFFFFFFFF;
-  if (!CreateOutputFile(ctx, name, knownAbsent)) {
+  if (!testing && !CreateOutputFile(ctx, name, knownAbsent)) {
     CreateFolderChain(name, true);
     if (!CreateOutputFile(ctx, name, true)) {
       Errors().ReportCreateFailure(name);
@@ -141,7 +143,7 @@ EngineResult ExtractMember(ExtractionContext& ctx, const std::u16string& name, b
     }
   }
   bool presized = false;
-  Presize(ctx, presized);
+  if (!testing) Presize(ctx, presized);
   ++ctx.entriesCreated;
   ctx.bytesToWrite = ctx.memberSize;
   LimitInputToMember(ctx);
@@ -159,8 +161,10 @@ EngineResult ExtractMember(ExtractionContext& ctx, const std::u16string& name, b
     default:
       Errors().ReportUnknownMethod(name);
       RestoreInputAfterMember(ctx);
-      CloseOutputFile(ctx);
-      DeleteUnwantedOutput(name);
+      if (!testing) {
+        CloseOutputFile(ctx);
+        DeleteUnwantedOutput(name);
+      }
       return ResultWarning;
   }
 
@@ -193,8 +197,10 @@ EngineResult ExtractMember(ExtractionContext& ctx, const std::u16string& name, b
   if (presized && (result != ResultOk || ctx.bytesToWrite != 0) && ctx.outputFile) {
     ctx.outputFile->Truncate();
   }
-  CloseOutputFile(ctx);
-  if (deleteFile) DeleteUnwantedOutput(name);
+  if (!testing) {
+    CloseOutputFile(ctx);
+    if (deleteFile) DeleteUnwantedOutput(name);
+  }
   RestoreInputAfterMember(ctx);
   return result;
 }

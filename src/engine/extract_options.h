@@ -11,8 +11,14 @@ namespace qrx {
 
 class ProtectedPassword;
 
+constexpr char16_t kCommandExtract = u'X';
+constexpr char16_t kCommandTest = u'T';
+
 struct ExtractOptions {
-  char16_t command = u'X';                     // 'X' extract ('I' would suppress MK_NO_FILES)
+  // 'X' extract; 'T' test: every member is read, decrypted, decoded and
+  // checked as for 'X', but nothing is created, written or asked about
+  // existing files ('I' would suppress MK_NO_FILES).
+  char16_t command = kCommandExtract;
   std::vector<std::u16string> fileMasks{u"*"};  // only "*" is used by this system
   std::u16string archiveName;                  // the module's own path; volume changes rewrite its extension
   int overwriteMode = 0;                       // 0 ask, 1 replace all, 2 skip all, 3 ask
@@ -28,6 +34,8 @@ struct ExtractOptions {
   // A password supplied in advance (command-line harness); null when the
   // user is to be asked. Not owned.
   const ProtectedPassword* advancePassword = nullptr;
+
+  bool IsTest() const { return command == kCommandTest; }
 };
 
 }  // namespace qrx

@@ -134,8 +134,10 @@ PasswordStep ObtainPassword(ExtractionContext& ctx, LoopState& st, const std::u1
 // ends the block.
 bool ExtractFile(ExtractionContext& ctx, LoopState& st, const EntryRecord& entry,
                  std::u16string name) {
-  bool absent = false;
-  const int decision = DecideExisting(ctx, name, absent);
+  // A test writes nothing, so files already on disk do not matter to it.
+  const bool testing = ctx.options->IsTest();
+  bool absent = testing;
+  const int decision = testing ? kReplace : DecideExisting(ctx, name, absent);
   if (decision == kCancelExtraction) {
     st.stop = true;
     return false;
@@ -176,7 +178,8 @@ bool LocalEntry(ExtractionContext& ctx, LoopState& st, EntryRecord& entry) {
   }
   if (!ctx.callbacks->OnEntryStatus(output.name, false)) return false;
   if (output.isFolder) {
-    ExtractFolder(ctx, st, entry, output.name);
+    if (ctx.options->IsTest()) ++ctx.entriesCreated;
+    else ExtractFolder(ctx, st, entry, output.name);
     return true;
   }
   return ExtractFile(ctx, st, entry, output.name);
