@@ -9,7 +9,7 @@ CMAKE_GEN := -G Ninja
 # `make build WERROR=OFF` lets a local build through while a warning is open.
 WERROR ?= ON
 
-.PHONY: all deps build windows native native-asan fuzz-build test test-native test-asan test-windows \
+.PHONY: all deps build kit tool windows native native-asan fuzz-build test test-native test-asan test-windows \
         test-fuzz demo bench fuzz clean
 
 all: build
@@ -17,16 +17,29 @@ all: build
 deps:
 	@tools/install-deps.sh
 
+CONFIGURE_WINDOWS = cmake -S . -B $(BUILD)/windows $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	  -DCMAKE_BUILD_TYPE=MinSizeRel -DQRX_WERROR=$(WERROR) >/dev/null
+CONFIGURE_NATIVE = cmake -S . -B $(BUILD)/native $(CMAKE_GEN) -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRX_WERROR=$(WERROR) >/dev/null
+
 build: windows native
 
+# The module and the distributor's tool alone, without tests and benchmarks:
+# build/windows/qrxsfx.exe and build/native/qrxsfx.
+kit: deps tool
+	@$(CONFIGURE_WINDOWS)
+	@cmake --build $(BUILD)/windows -j $(JOBS) --target qrxsfx
+
+tool: deps
+	@$(CONFIGURE_NATIVE)
+	@cmake --build $(BUILD)/native -j $(JOBS) --target qrxsfx
+
 windows: deps
-	@cmake -S . -B $(BUILD)/windows $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-	  -DCMAKE_BUILD_TYPE=MinSizeRel -DQRX_WERROR=$(WERROR) >/dev/null
+	@$(CONFIGURE_WINDOWS)
 	@cmake --build $(BUILD)/windows -j $(JOBS)
 
 native: deps
-	@cmake -S . -B $(BUILD)/native $(CMAKE_GEN) -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRX_WERROR=$(WERROR) >/dev/null
+	@$(CONFIGURE_NATIVE)
 	@cmake --build $(BUILD)/native -j $(JOBS)
 
 native-asan: deps
@@ -48,7 +61,7 @@ test-asan: native-asan
 test-fuzz: fuzz-build
 	@cd $(BUILD)/fuzz && QRX_FUZZ_SECONDS=$(FUZZ_SECONDS) ctest -j $(JOBS) --output-on-failure
 
-test-windows: windows
+test-windows: windows tool
 	@tools/with-wine.sh bash -c 'cd $(BUILD)/windows && ctest -j $(JOBS) --output-on-failure'
 
 # Every suite runs even when an earlier one fails; the status says whether all passed.

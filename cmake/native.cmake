@@ -42,10 +42,21 @@ include(GoogleTest)
 find_package(ZLIB REQUIRED)
 find_library(LIBDEFLATE_LIBRARY deflate REQUIRED)
 
+# The distributor's tool: a thin front over the core, plus a ZIP writer on
+# libdeflate. Everything but its main() is a library, so the tests link it too.
+find_package(Threads REQUIRED)
+file(GLOB QRX_TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/qrxsfx/*.cpp)
+list(REMOVE_ITEM QRX_TOOL_SOURCES ${CMAKE_SOURCE_DIR}/tools/qrxsfx/main.cpp)
+add_library(qrxsfx_tool STATIC ${QRX_TOOL_SOURCES})
+target_include_directories(qrxsfx_tool PUBLIC ${CMAKE_SOURCE_DIR}/tools)
+target_link_libraries(qrxsfx_tool PUBLIC qrx_core ${LIBDEFLATE_LIBRARY} Threads::Threads PRIVATE qrx_warnings)
+add_executable(qrxsfx ${CMAKE_SOURCE_DIR}/tools/qrxsfx/main.cpp)
+target_link_libraries(qrxsfx PRIVATE qrxsfx_tool qrx_warnings)
+
 if(QRX_NATIVE_TESTS)
   add_executable(qrx_tests ${QRX_NATIVE_TESTS})
   target_include_directories(qrx_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(qrx_tests PRIVATE qrx_core GTest::gtest_main ZLIB::ZLIB ${LIBDEFLATE_LIBRARY} qrx_warnings)
+  target_link_libraries(qrx_tests PRIVATE qrx_core qrxsfx_tool GTest::gtest_main ZLIB::ZLIB ${LIBDEFLATE_LIBRARY} qrx_warnings)
   target_compile_definitions(qrx_tests PRIVATE QRX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(qrx_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
 endif()
@@ -88,6 +99,20 @@ if(QRX_NATIVE_TESTS AND TARGET qrx-unpack)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/unit/engine/engine_archives_test.cpp PROPERTIES
     COMPILE_DEFINITIONS "QRX_ENGINE_CASES=\"${QRX_ENGINE_CASES}\";QRX_UNPACK=\"$<TARGET_FILE:qrx-unpack>\"")
   add_dependencies(qrx_tests qrx-unpack)
+endif()
+
+# The tool as a distributor runs it, checked with independent ZIP readers.
+# Not in the sanitizer build: these run the tool on gigabytes, and its code is
+# covered there by the unit tests.
+if(NOT QRX_SANITIZE)
+  file(GLOB QRX_TOOL_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/tool/test_*.py)
+  foreach(t IN LISTS QRX_TOOL_TESTS)
+    get_filename_component(name ${t} NAME_WE)
+    add_test(NAME tool_${name} COMMAND /usr/bin/python3 -m unittest -v ${name}
+      WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/tool)
+    set_tests_properties(tool_${name} PROPERTIES TIMEOUT 900
+      ENVIRONMENT "QRX_NATIVE_BUILD=${CMAKE_BINARY_DIR};QRX_SOURCE=${CMAKE_SOURCE_DIR}")
+  endforeach()
 endif()
 
 if(NOT QRX_SANITIZE)

@@ -1,0 +1,49 @@
+// The script file as the comment bytes the module reads back.
+#include "qrxsfx/script_encoding.h"
+
+#include <gtest/gtest.h>
+
+namespace qrxsfx {
+namespace {
+
+TEST(EncodeScript, WritesCodePage1252AndTheModuleReadsItBack) {
+  const std::string utf8 = "\xEF\xBB\xBFTitle=Caf\xC3\xA9 \xE2\x82\xAC 5\r\nPath=App\n";  // BOM, é, €
+  const EncodedScript encoded = EncodeScript(utf8);
+  EXPECT_TRUE(encoded.problems.empty());
+  EXPECT_EQ(encoded.bytes, "Title=Caf\xE9 \x80 5\r\nPath=App\n");
+  EXPECT_EQ(ScriptTextOf(encoded.bytes), u"Title=Caf\u00e9 \u20ac 5\r\nPath=App\n");
+}
+
+TEST(EncodeScript, NamesEachCharacterThatDoesNotFitWithItsLine) {
+  struct Case {
+    std::string utf8;
+    std::size_t line;
+    std::string named;
+  } cases[] = {
+      {"Title=ok\nTitle=\xC5\x81\xC3\xB3" "d\xC5\xBA\n", 2, "U+0141"},  // Łódź: Ł and ź have no byte in 1252
+      {"Text=\xE6\x97\xA5\n", 1, "U+65E5"},
+      {"Text=\xF0\x9F\x98\x80", 1, "U+1F600"},
+      {"a\nb\nTitle=x\x01y", 3, "U+0001"},
+      {"Title=\xC2\x81", 1, "U+0081"},  // a C1 control, although 1252 has a byte for it
+      {"Title=\xC3", 1, "not UTF-8"},
+      {"Title=\xC0\xAF", 1, "not UTF-8"},  // overlong "/"
+      {std::string("Title=a\0b", 9), 1, "U+0000"},
+  };
+  for (const Case& c : cases) {
+    const EncodedScript encoded = EncodeScript(c.utf8);
+    ASSERT_FALSE(encoded.problems.empty()) << c.utf8;
+    EXPECT_EQ(encoded.problems[0].line, c.line) << c.utf8;
+    EXPECT_NE(encoded.problems[0].message.find(c.named), std::string::npos) << encoded.problems[0].message;
+  }
+  EXPECT_EQ(EncodeScript("Title=\xC5\x81\xC3\xB3" "d\xC5\xBA").problems.size(), 2u);  // each once
+}
+
+TEST(EncodeScript, RefusesAScriptTheModuleCannotReachAtTheEndOfItsFile) {
+  EXPECT_TRUE(EncodeScript(std::string(kMaxScriptBytes, 'x')).problems.empty());
+  const EncodedScript tooLong = EncodeScript(std::string(kMaxScriptBytes + 1, 'x'));
+  ASSERT_EQ(tooLong.problems.size(), 1u);
+  EXPECT_NE(tooLong.problems[0].message.find("65514"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qrxsfx

@@ -1,0 +1,132 @@
+// qrxsfx build -o setup.exe [--module M] [--script FILE] [--level 0..12]
+//               [--password P | --password-file F] [--threads N] INPUT...
+// Checks everything before it writes: the module, the script (encoding and
+// the checker), the inputs' names. The installer appears only when complete.
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <thread>
+
+#include "qrxsfx/command_arguments.h"
+#include "qrxsfx/installer_writer.h"
+#include "qrxsfx/module_location.h"
+#include "qrxsfx/script_check.h"
+#include "qrxsfx/script_encoding.h"
+#include "qrxsfx/source_tree.h"
+#include "qrxsfx/zip_input.h"
+
+namespace qrxsfx {
+namespace {
+
+constexpr int kDefaultLevel = 9;
+
+bool ParseNumber(const std::string& text, long low, long high, long& value) {
+  char* end = nullptr;
+  value = std::strtol(text.c_str(), &end, 10);
+  return !text.empty() && *end == 0 && value >= low && value <= high;
+}
+
+std::string Size(std::uint64_t bytes) {
+  if (bytes < 10000) return std::to_string(bytes) + " bytes";
+  char text[32];
+  std::snprintf(text, sizeof text, bytes < 10000000 ? "%.1f kB" : "%.1f MB",
+                static_cast<double>(bytes) / (bytes < 10000000 ? 1e3 : 1e6));
+  return text;
+}
+
+// Reads and encodes the script; prints its problems. False when it cannot be used.
+bool LoadScript(const std::string& path, std::string& comment) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    Failure(path + ": cannot be read");
+    return false;
+  }
+  const std::string utf8((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EncodedScript encoded = EncodeScript(utf8);
+  for (const ScriptProblem& p : encoded.problems) {
+    std::fprintf(stderr, "%s\n", FormatFindingIn(path, {true, p.line, p.message}).c_str());
+  }
+  comment = std::move(encoded.bytes);
+  return encoded.problems.empty();
+}
+
+}  // namespace
+
+int RunBuild(const std::vector<std::string>& args) {
+  const CommandArguments a(args, {"-o", "--module", "--script", "--level", "--password", "--password-file", "--threads"},
+                           {});
+  if (!a.Ok()) return Failure(a.Error());
+  const auto output = a.Value("-o");
+  if (!output) return Failure("build needs -o OUTPUT");
+  if (a.Operands().empty()) return Failure("build needs at least one input folder, file or ZIP archive");
+
+  InstallerSpec spec;
+  spec.output = *output;
+  long number = kDefaultLevel;
+  if (auto level = a.Value("--level"); level && !ParseNumber(*level, 0, 12, number)) {
+    return Failure("--level takes a number from 0 (store) to 12 (smallest)");
+  }
+  spec.level = static_cast<int>(number);
+  number = std::max(1u, std::thread::hardware_concurrency());
+  if (auto threads = a.Value("--threads"); threads && !ParseNumber(*threads, 1, 1024, number)) {
+    return Failure("--threads takes a number from 1 to 1024");
+  }
+  spec.threads = static_cast<unsigned>(number);
+  if (!PasswordOption(a, spec.password)) return kExitErrors;
+  if (a.Value("--password") && spec.password.empty()) return Failure("--password is empty");
+
+  spec.module = a.Value("--module").value_or(DefaultModulePath());
+  if (spec.module.empty()) return Failure("no module found beside the tool; give --module qrxsfx.exe");
+  if (const std::string problem = ModuleProblem(spec.module); !problem.empty()) return Failure(problem);
+
+  const auto scriptPath = a.Value("--script");
+  if (scriptPath && !LoadScript(*scriptPath, spec.comment)) return kExitErrors;
+
+  std::string error;
+  SourceOptions sourceOptions;
+  sourceOptions.latestTime = SourceDateEpoch(error);
+  if (!error.empty()) return Failure(error);
+
+  // ZIP inputs are taken apart first; their scratch folders live until the end.
+  std::vector<std::unique_ptr<ScratchFolder>> scratch;
+  std::vector<std::string> inputs, errors;
+  for (const std::string& input : a.Operands()) {
+    if (!IsZipInput(input)) {
+      inputs.push_back(input);
+      continue;
+    }
+    scratch.push_back(std::make_unique<ScratchFolder>());
+    if (scratch.back()->Path().empty()) return Failure("no scratch folder for " + input);
+    if (ExtractZipInput(input, scratch.back()->Path(), errors)) inputs.push_back(scratch.back()->Path());
+  }
+  const std::vector<SourceEntry> entries = CollectSources(inputs, sourceOptions, errors);
+  for (const std::string& e : errors) std::fprintf(stderr, "qrxsfx: %s\n", e.c_str());
+  if (!errors.empty()) return kExitErrors;
+  if (entries.empty()) return Failure("the inputs hold no files or folders");
+
+  if (scriptPath) {
+    std::vector<std::string> names;
+    for (const SourceEntry& e : entries) names.push_back(e.name);
+    const CheckResult check = CheckScript(ScriptTextOf(spec.comment), names, true);
+    for (const Finding& f : check.findings) {
+      std::fprintf(stderr, "%s\n", FormatFindingIn(*scriptPath, f).c_str());
+    }
+    if (ExitCodeOf(check.findings) == kExitErrors) return kExitErrors;
+  }
+
+  InstallerSummary summary;
+  if (!WriteInstaller(spec, entries, summary, error)) return Failure(error);
+  std::fflush(stderr);
+  std::printf("%s: %llu files, %llu folders, %s in %s%s; module %llu bytes, installer %llu bytes\n",
+              spec.output.c_str(), static_cast<unsigned long long>(summary.files),
+              static_cast<unsigned long long>(summary.folders), Size(summary.dataBytes).c_str(),
+              Size(summary.packedBytes).c_str(), summary.zip64 ? " (ZIP64)" : "",
+              static_cast<unsigned long long>(summary.moduleBytes),
+              static_cast<unsigned long long>(summary.outputBytes));
+  return kExitClean;
+}
+
+}  // namespace qrxsfx

@@ -1,0 +1,70 @@
+// Options are matched exactly; there are no abbreviations, so that a script
+// calling the tool keeps working when options are added.
+#include "qrxsfx/command_arguments.h"
+
+#include <cstdio>
+#include <fstream>
+
+namespace qrxsfx {
+
+CommandArguments::CommandArguments(const std::vector<std::string>& args, const std::set<std::string>& withValue,
+                                   const std::set<std::string>& flags) {
+  bool operandsOnly = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (operandsOnly || arg == "-" || arg.empty() || arg[0] != '-') {
+      operands_.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      operandsOnly = true;
+      continue;
+    }
+    const std::size_t equals = arg.find('=');
+    const std::string name = arg.substr(0, equals);
+    if (withValue.count(name)) {
+      if (equals != std::string::npos) {
+        values_[name] = arg.substr(equals + 1);
+      } else if (i + 1 < args.size()) {
+        values_[name] = args[++i];
+      } else {
+        error_ = name + " needs a value";
+        return;
+      }
+    } else if (flags.count(arg)) {
+      flags_.insert(arg);
+    } else {
+      error_ = "unknown option " + arg;
+      return;
+    }
+  }
+}
+
+std::optional<std::string> CommandArguments::Value(const std::string& option) const {
+  auto found = values_.find(option);
+  if (found == values_.end()) return std::nullopt;
+  return found->second;
+}
+
+int Failure(const std::string& message) {
+  std::fprintf(stderr, "qrxsfx: %s\n", message.c_str());
+  return kExitErrors;
+}
+
+bool PasswordOption(const CommandArguments& arguments, std::string& password) {
+  if (auto given = arguments.Value("--password")) {
+    password = *given;
+    return true;
+  }
+  auto file = arguments.Value("--password-file");
+  if (!file) return true;
+  std::ifstream in(*file, std::ios::binary);
+  if (!in || !std::getline(in, password)) {
+    Failure(*file + ": the password cannot be read");
+    return false;
+  }
+  if (!password.empty() && password.back() == '\r') password.pop_back();
+  return true;
+}
+
+}  // namespace qrxsfx

@@ -1,0 +1,41 @@
+// Writes an installer: a copy of the module, then a ZIP archive of the
+// sources whose comment is the script. Offsets in the archive count from the
+// start of the file, so that the installer is also a valid ZIP file for any
+// other tool. The file appears under its name only when it is complete.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "qrxsfx/source_tree.h"
+
+namespace qrxsfx {
+
+struct InstallerSpec {
+  std::string output;
+  std::string module;            // the bare module, qrxsfx.exe
+  std::string comment;           // the script as comment bytes (script_encoding.h)
+  int level = 9;                 // 0 stores; 1 to 12 are libdeflate's levels
+  unsigned threads = 1;
+  std::string password;          // UTF-8; empty: no encryption
+};
+
+struct InstallerSummary {
+  std::uint64_t files = 0, folders = 0;
+  std::uint64_t dataBytes = 0;    // the files' sizes added up
+  std::uint64_t packedBytes = 0;  // what their members take in the archive
+  std::uint64_t moduleBytes = 0, outputBytes = 0;
+  bool zip64 = false;
+};
+
+// Builds the installer; false with `error` set when it could not. Nothing is
+// left behind on failure.
+bool WriteInstaller(const InstallerSpec& spec, const std::vector<SourceEntry>& entries, InstallerSummary& summary,
+                    std::string& error);
+
+// Why `path` cannot serve as the module, or the empty text: not a 64-bit
+// Windows image, already carrying an archive, or already signed.
+std::string ModuleProblem(const std::string& path);
+
+}  // namespace qrxsfx

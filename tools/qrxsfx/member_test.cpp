@@ -1,0 +1,62 @@
+// A test run of RunEngine with callbacks that never ask anyone.
+#include "qrxsfx/member_test.h"
+
+#include "engine/engine_callbacks.h"
+#include "engine/engine_run.h"
+#include "engine/extract_options.h"
+#include "foundation/protected_password.h"
+#include "foundation/text_convert.h"
+#include "foundation/wipe.h"
+#include "qrxsfx/engine_report.h"
+
+namespace qrxsfx {
+namespace {
+
+class TestCallbacks final : public qrx::EngineCallbacks {
+ public:
+  std::uint64_t entries = 0;
+  std::string passwordNeededBy;
+
+  void OnArchiveStatus(char16_t, const std::u16string&) override {}
+  bool OnEntryStatus(const std::u16string&, bool) override {
+    ++entries;
+    return true;
+  }
+  void OnProgress(std::int64_t, std::int64_t) override {}
+  void OnPumpMessages() override {}
+  bool IsCancelRequested() override { return false; }
+  int OnOverwritePrompt(std::u16string&, std::int64_t, std::uint64_t, int) override { return qrx::kReplace; }
+  // Reached only without a password given in advance: nobody can answer.
+  bool OnPasswordNeeded(int, const std::u16string& entryName, qrx::ProtectedPassword& store) override {
+    store.Clear();
+    if (passwordNeededBy.empty()) passwordNeededBy = qrx::WideToUtf8(entryName);
+    return false;
+  }
+};
+
+}  // namespace
+
+MemberTestResult TestMembers(const std::string& installer, const std::string& password) {
+  MemberTestResult result;
+  qrx::ExtractOptions options;
+  options.command = qrx::kCommandTest;
+  qrx::Utf8ToWide(installer, options.archiveName);
+  qrx::ProtectedPassword advance;
+  if (!password.empty()) {
+    std::u16string wide;
+    qrx::Utf8ToWide(password, wide);
+    advance.Set(wide.c_str());
+    qrx::WipeBytes(wide.data(), wide.size() * sizeof(char16_t));
+    options.advancePassword = &advance;
+  }
+  EngineReport report;
+  TestCallbacks callbacks;
+  qrx::RunEngine(options, callbacks);
+  result.exitCode = report.ExitCode();
+  result.entriesSeen = callbacks.entries;
+  result.lines = std::move(report.lines);
+  result.passwordNeededBy = callbacks.passwordNeededBy;
+  return result;
+}
+
+}  // namespace qrxsfx

@@ -1,0 +1,404 @@
+// Runs the eight passes in the module's order on a fresh session, then reads
+// the record line by line. Lines are those of the module's own line reader,
+// so line numbers match what the module sees.
+#include "qrxsfx/script_check.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+#include "foundation/text_char_class.h"
+#include "foundation/text_convert.h"
+#include "installer/destination_commands.h"
+#include "installer/script_host.h"
+#include "installer/script_interpreter.h"
+#include "installer/script_reader.h"
+#include "qrxsfx/setup_targets.h"
+#include "qrxsfx/windows_names.h"
+#include "session/sfx_session.h"
+
+namespace qrxsfx {
+namespace {
+
+using qrx::ScriptCommand;
+using qrx::ScriptPass;
+
+constexpr ScriptPass kModuleOrder[] = {
+    ScriptPass::PassSettings, ScriptPass::PassDialog,   ScriptPass::PassLicense,  ScriptPass::PassTempFolder,
+    ScriptPass::PassPresetup, ScriptPass::PassDelete,   ScriptPass::PassShortcut, ScriptPass::PassSetup,
+};
+
+constexpr const char* kCommandNames[] = {"Delete",   "Text",    "Title",     "Path",     "Silent",
+                                         "Overwrite", "Setup",  "TempMode",  "License",  "Presetup",
+                                         "Shortcut", "SavePath", "Update",   "SetupCode", "TextDone"};
+
+std::string Utf8(std::u16string_view text) { return qrx::WideToUtf8(text); }
+std::string Quoted(std::u16string_view text) { return "\"" + Utf8(text) + "\""; }
+const char* NameOf(ScriptCommand c) { return kCommandNames[static_cast<int>(c)]; }
+
+struct BlockRead {
+  std::size_t commandStart, blockStart, blockEnd;
+  bool closed;
+};
+struct ProgramRun {
+  std::size_t lineStart;
+  std::u16string commandLine;
+  bool isPresetup;
+};
+struct ShortcutMade {
+  std::size_t lineStart;
+  std::vector<std::u16string> items;
+};
+
+// Answers like a fresh Windows machine would and keeps a record. Questions are
+// answered Yes, so every pass runs as in an installation that goes on.
+class RecordingRun final : public qrx::ScriptHost, public qrx::ScriptPassObserver {
+ public:
+  std::u16string caption;
+  std::vector<BlockRead> blocks;
+  std::vector<ProgramRun> programs;
+  std::vector<ShortcutMade> shortcuts;
+
+  void SetCaption(const std::u16string& text) override { caption = text; }
+  void SetDestinationText(const std::u16string&) override {}
+  void AddDestinationChoice(const std::u16string&) override {}
+  bool AskYesNo(const std::u16string&, const std::u16string&) override { return true; }
+  void EndMainDialog(int) override {}
+  // Variables are those of the machine the installer will run on: unknown
+  // here, so values stay as written.
+  bool ExpandEnvironment(std::u16string&) override { return false; }
+  bool ReadRegistryString(qrx::RegistryRoot, const std::u16string&, const std::u16string& name,
+                          const std::u16string& fallback, std::u16string& out) override {
+    const bool programFiles = name == qrx::kProgramFilesValue;
+    out = programFiles ? u"C:\\Program Files" : fallback;
+    return programFiles;
+  }
+  void WriteRegistryString(qrx::RegistryRoot, const std::u16string&, const std::u16string&,
+                           const std::u16string&) override {}
+  std::u16string TempFolderPath() override { return u"%TEMP%\\"; }
+  std::u16string CurrentDirectory() override { return u"C:\\Destination"; }
+  bool Exists(const std::u16string&) override { return false; }
+  std::vector<qrx::FoundEntry> ListMatches(const std::u16string&) override { return {}; }
+  void ClearAttributes(const std::u16string&) override {}
+  void DeleteFolderTree(const std::u16string&) override {}
+  bool RemoveFile(const std::u16string&) override { return true; }
+  bool RenameFile(const std::u16string&, const std::u16string&) override { return true; }
+  void DeleteAtRestart(const std::u16string&) override {}
+  void RunSetupProgram(const std::u16string& commandLine, qrx::ShowMode, bool isPresetup) override {
+    programs.push_back({line_, commandLine, isPresetup});
+  }
+  void CreateShortcut(const std::vector<std::u16string>& items) override { shortcuts.push_back({line_, items}); }
+
+  void OnCommandLine(std::size_t lineStart, ScriptCommand) override { line_ = lineStart; }
+  void OnBlock(std::size_t lineStart, std::size_t blockStart, std::size_t blockEnd, bool closed) override {
+    blocks.push_back({lineStart, blockStart, blockEnd, closed});
+  }
+
+ private:
+  std::size_t line_ = 0;
+};
+
+struct Line {
+  std::size_t start;
+  std::u16string text;
+  qrx::ScriptLine parts;
+  ScriptCommand command;
+};
+
+std::u16string Trimmed(const std::u16string& text) {
+  std::size_t b = 0, e = text.size();
+  while (b < e && qrx::IsBlank(text[b])) ++b;
+  while (e > b && qrx::IsBlank(text[e - 1])) --e;
+  return text.substr(b, e - b);
+}
+
+// Edit distance of two short names, ASCII letters folded.
+std::size_t Distance(std::u16string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      const bool same = qrx::AsciiUpper(a[i - 1]) == qrx::AsciiUpper(static_cast<char16_t>(b[j - 1]));
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The command a misspelt name most likely meant: one edit away, two for
+// names of five letters or more.
+std::optional<std::string> NearestCommand(std::u16string_view word) {
+  std::optional<std::string> nearest;
+  std::size_t best = 3;
+  for (const char* name : kCommandNames) {
+    const std::string_view n(name);
+    const std::size_t d = Distance(word, n);
+    if (d < best && d <= (n.size() >= 5 ? 2u : 1u)) {
+      best = d;
+      nearest = std::string(name);
+    }
+  }
+  return nearest;
+}
+
+class Checker {
+ public:
+  Checker(const std::u16string& script, const std::vector<std::string>& members, bool membersKnown)
+      : script_(script), members_(members), membersKnown_(membersKnown) {}
+
+  CheckResult Run() {
+    session_.script_text = script_;
+    for (ScriptPass pass : kModuleOrder) qrx::RunScriptPass(run_, session_, pass, &run_);
+    ReadLines();
+    for (std::size_t i = 0; i < lines_.size(); ++i) CheckLine(i);
+    for (const BlockRead& block : run_.blocks) CheckBlock(block);
+    CheckTargets();
+    CheckCombinations();
+    std::stable_sort(result_.findings.begin(), result_.findings.end(),
+                     [](const Finding& a, const Finding& b) { return a.line < b.line; });
+    Summarise();
+    return std::move(result_);
+  }
+
+ private:
+  void Warn(std::size_t lineIndex, std::string message) { result_.findings.push_back({false, lineIndex + 1, std::move(message)}); }
+
+  void ReadLines() {
+    std::size_t position = 0;
+    std::u16string text;
+    for (;;) {
+      const std::size_t start = position;
+      if (!qrx::NextScriptLine(script_, position, text)) break;
+      Line line{start, text, qrx::SplitScriptLine(text), ScriptCommand::None};
+      line.command = qrx::FindScriptCommand(line.parts.command);
+      lines_.push_back(std::move(line));
+    }
+  }
+
+  std::size_t IndexOf(std::size_t start) const {
+    auto found = std::lower_bound(lines_.begin(), lines_.end(), start,
+                                  [](const Line& l, std::size_t s) { return l.start < s; });
+    return static_cast<std::size_t>(found - lines_.begin());
+  }
+
+  const BlockRead* BlockHolding(std::size_t start) const {
+    for (const BlockRead& b : run_.blocks) {
+      if (start >= b.blockStart && start < b.blockEnd) return &b;
+    }
+    return nullptr;
+  }
+
+  void CheckLine(std::size_t i) {
+    const Line& line = lines_[i];
+    if (const BlockRead* block = BlockHolding(line.start)) {
+      if (line.command != ScriptCommand::None) {
+        Warn(i, std::string("this line belongs to the block of ") + NameOf(lines_[IndexOf(block->commandStart)].command) +
+                    " on line " + std::to_string(IndexOf(block->commandStart) + 1) +
+                    ", but the passes that do not read that block take it as the command " +
+                    NameOf(line.command) + ": write it in other words");
+      }
+      return;
+    }
+    if (strayBlock_) {
+      if (!line.text.empty() && line.text[0] == u'}') {
+        strayBlock_ = false;
+      } else if (line.command != ScriptCommand::None) {
+        Warn(i, std::string("the block this line stands in is not read as a block, so this line acts as the command ") +
+                    NameOf(line.command));
+      }
+      return;
+    }
+    if (line.command == ScriptCommand::None) {
+      CheckIgnoredLine(i);
+      return;
+    }
+    CheckCommand(i);
+  }
+
+  void CheckIgnoredLine(std::size_t i) {
+    const Line& line = lines_[i];
+    const std::u16string trimmed = Trimmed(line.text);
+    if (trimmed.empty() || trimmed[0] == u';') return;
+    if (line.text[0] == u'{') {
+      strayBlock_ = true;
+      Warn(i, StrayBraceMessage(i));
+      return;
+    }
+    if (line.text[0] == u'}') {
+      Warn(i, "\"}\" closes no block; the module ignores this line");
+      return;
+    }
+    const std::u16string name = Trimmed(line.parts.command);
+    const ScriptCommand meant = qrx::FindScriptCommand(name);
+    if (meant != ScriptCommand::None) {
+      Warn(i, std::string(line.parts.has_equals ? "spaces around \"=\"" : "spaces around the command name") +
+                  ": the module ignores this line; write " + NameOf(meant) +
+                  (line.parts.has_equals ? "=" + Utf8(line.parts.value) : std::string()));
+      return;
+    }
+    std::string message = "the module ignores this line: " + Quoted(name) + " is not a command";
+    if (auto near = NearestCommand(name)) message += " (did you mean " + *near + "?)";
+    Warn(i, message);
+  }
+
+  std::string StrayBraceMessage(std::size_t i) const {
+    if (i > 0 && lines_[i - 1].command == ScriptCommand::Text && lines_[i - 1].parts.has_equals) {
+      return "this block is not read: Text on line " + std::to_string(i) +
+             " has a value, so the module reads the block's lines as commands; write Text alone above a block";
+    }
+    if (i > 1 && Trimmed(lines_[i - 1].text).empty()) {
+      const ScriptCommand c = lines_[i - 2].command;
+      if (c == ScriptCommand::Text || c == ScriptCommand::License || c == ScriptCommand::TextDone) {
+        return std::string("this block is not read: a block must begin on the line right after ") + NameOf(c) +
+               " (line " + std::to_string(i - 1) + "), without an empty line between";
+      }
+    }
+    return "\"{\" outside any block: the module reads the lines up to \"}\" as commands";
+  }
+
+  void CheckCommand(std::size_t i) {
+    const Line& line = lines_[i];
+    const std::u16string& value = line.parts.value;
+    switch (line.command) {
+      case ScriptCommand::Path:
+      case ScriptCommand::Title:
+      case ScriptCommand::License:
+      case ScriptCommand::TextDone: {
+        auto [earlier, isNew] = first_.emplace(line.command, i);
+        if (!isNew) {
+          const std::string other = std::to_string(earlier->second + 1);
+          Warn(i, line.command == ScriptCommand::Path
+                      ? "only the first Path counts (line " + other + "); the module ignores this one"
+                      : std::string("replaces the ") + NameOf(line.command) + " of line " + other);
+        }
+        break;
+      }
+      case ScriptCommand::Overwrite:
+        if (!value.empty() && value[0] != u'0' && value[0] != u'1' && value[0] != u'2') {
+          Warn(i, "Overwrite=" + Utf8(value) + " changes nothing: its value is 0 (ask), 1 (replace) or 2 (keep)");
+        }
+        break;
+      case ScriptCommand::SetupCode: {
+        const std::size_t digit = (!value.empty() && value[0] == u'-') ? 1 : 0;
+        if (!value.empty() && (digit >= value.size() || !qrx::IsAsciiDigit(value[digit]))) {
+          Warn(i, "SetupCode=" + Utf8(value) + " is read as the offset 0: give a whole number");
+        }
+        break;
+      }
+      case ScriptCommand::Shortcut: {
+        std::size_t count = 0;
+        for (const ShortcutMade& made : run_.shortcuts) count += made.lineStart == line.start;
+        if (count == 0) Warn(i, "Shortcut needs at least a place and a target (\"D,app.exe\"); the module ignores it");
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  void CheckBlock(const BlockRead& block) {
+    const std::size_t i = IndexOf(block.commandStart);
+    const ScriptCommand command = lines_[i].command;
+    if (block.blockStart != block.blockEnd) {
+      if (!block.closed) {
+        Warn(i, std::string("the block of ") + NameOf(command) +
+                    " has no \"}\" line, so every line after it belongs to the block");
+      }
+      return;
+    }
+    // No "{" on the next line: an empty block. A stray brace below says why.
+    if (command == ScriptCommand::License) {
+      Warn(i, "License has no block below it, so no license is shown");
+    } else if (command == ScriptCommand::TextDone) {
+      Warn(i, "TextDone has no block below it, so the closing message is empty");
+    } else if (command == ScriptCommand::Text) {
+      Warn(i, "Text has neither a value (Text=...) nor a block below it");
+    }
+  }
+
+  void CheckTargets() {
+    if (!membersKnown_) return;
+    const MemberIndex index(members_);
+    for (const ProgramRun& run : run_.programs) {
+      const std::u16string program = SetupProgramOf(run.commandLine);
+      if (IsArchiveRelative(program) && !index.HasFile(program)) {
+        Warn(IndexOf(run.lineStart), std::string(run.isPresetup ? "Presetup" : "Setup") + " starts " + Quoted(program) +
+                                         ", which is not in the archive");
+      }
+    }
+    for (const ShortcutMade& made : run_.shortcuts) {
+      const std::u16string target = ShortcutTargetOf(made.items[1], index);
+      if (IsArchiveRelative(target) && !index.HasFile(target) && !index.HasFolder(target)) {
+        Warn(IndexOf(made.lineStart), "the shortcut points to " + Quoted(target) + ", which is not in the archive");
+      }
+    }
+  }
+
+  void CheckCombinations() {
+    auto path = first_.find(ScriptCommand::Path);
+    if (session_.temp_mode && path != first_.end()) {
+      Warn(path->second, "Path is not used: TempMode extracts into a new temporary folder");
+    }
+    auto license = first_.find(ScriptCommand::License);
+    if (session_.silent_level == 1 && license != first_.end()) {
+      Warn(license->second, "the license is never shown at silent level 1 (Silent=1)");
+    }
+  }
+
+  void Summarise() {
+    ScriptSummary& s = result_.summary;
+    s.title = Utf8(run_.caption);
+    s.destination = session_.temp_mode ? "a new temporary folder" : Utf8(session_.destination);
+    s.license = Utf8(session_.license_title.empty() && !session_.license_text.empty() ? u"(untitled)"
+                                                                                       : session_.license_title);
+    if (session_.license_text.empty()) s.license.clear();
+    s.silentLevel = session_.silent_level;
+    s.tempMode = session_.temp_mode;
+    for (const ProgramRun& run : run_.programs) {
+      s.programs.push_back(std::string(run.isPresetup ? "Presetup: " : "Setup: ") + Utf8(run.commandLine));
+    }
+    for (const ShortcutMade& made : run_.shortcuts) {
+      std::string joined;
+      for (const std::u16string& item : made.items) joined += (joined.empty() ? "" : ", ") + Utf8(item);
+      s.shortcuts.push_back(joined);
+    }
+  }
+
+  const std::u16string& script_;
+  const std::vector<std::string>& members_;
+  const bool membersKnown_;
+  qrx::SfxSession session_;
+  RecordingRun run_;
+  std::vector<Line> lines_;
+  std::map<ScriptCommand, std::size_t> first_;  // the first line of a command met
+  bool strayBlock_ = false;  // inside "{" ... "}" lines that no command reads as a block
+  CheckResult result_;
+};
+
+}  // namespace
+
+CheckResult CheckScript(const std::u16string& script, const std::vector<std::string>& members, bool membersKnown) {
+  return Checker(script, members, membersKnown).Run();
+}
+
+int ExitCodeOf(const std::vector<Finding>& findings) {
+  int code = 0;
+  for (const Finding& f : findings) code = std::max(code, f.isError ? 2 : 1);
+  return code;
+}
+
+std::string FormatFinding(const Finding& f) {
+  std::string out = f.line ? "line " + std::to_string(f.line) + ": " : std::string();
+  return out + (f.isError ? "error: " : "warning: ") + f.message;
+}
+
+std::string FormatFindingIn(const std::string& file, const Finding& f) {
+  std::string out = file + ":" + (f.line ? std::to_string(f.line) + ":" : std::string()) + " ";
+  return out + (f.isError ? "error: " : "warning: ") + f.message;
+}
+
+}  // namespace qrxsfx

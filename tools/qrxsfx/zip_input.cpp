@@ -1,0 +1,83 @@
+// The engine extracts into the current folder, so the tool changes into the
+// scratch folder for the run and back afterwards.
+#include "qrxsfx/zip_input.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/engine_callbacks.h"
+#include "engine/engine_run.h"
+#include "engine/extract_options.h"
+#include "foundation/path_system.h"
+#include "foundation/text_convert.h"
+#include "qrxsfx/engine_report.h"
+
+namespace qrxsfx {
+namespace {
+
+class UnattendedCallbacks final : public qrx::EngineCallbacks {
+ public:
+  bool encrypted = false;
+
+  void OnArchiveStatus(char16_t, const std::u16string&) override {}
+  bool OnEntryStatus(const std::u16string&, bool) override { return true; }
+  void OnProgress(std::int64_t, std::int64_t) override {}
+  void OnPumpMessages() override {}
+  bool IsCancelRequested() override { return encrypted; }
+  int OnOverwritePrompt(std::u16string&, std::int64_t, std::uint64_t, int) override { return qrx::kReplace; }
+  bool OnPasswordNeeded(int, const std::u16string&, qrx::ProtectedPassword&) override {
+    encrypted = true;
+    return false;
+  }
+};
+
+}  // namespace
+
+bool IsZipInput(const std::string& input) {
+  if (input.size() < 4) return false;
+  std::string ending = input.substr(input.size() - 4);
+  for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ending == ".zip";
+}
+
+ScratchFolder::ScratchFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qrxsfx-XXXXXX";
+  if (mkdtemp(pattern.data())) path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ignored;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+}
+
+bool ExtractZipInput(const std::string& archive, const std::string& folder, std::vector<std::string>& errors) {
+  qrx::ExtractOptions options;
+  std::u16string name;
+  qrx::Utf8ToWide(std::filesystem::absolute(archive).string(), name);
+  options.archiveName = name;
+  options.overwriteMode = 1;
+  const int back = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (back < 0 || chdir(folder.c_str()) != 0) {
+    if (back >= 0) close(back);
+    errors.push_back(folder + ": cannot be entered");
+    return false;
+  }
+  EngineReport report;
+  UnattendedCallbacks callbacks;
+  qrx::RunEngine(options, callbacks);
+  const bool returned = fchdir(back) == 0;
+  close(back);
+  if (callbacks.encrypted) {
+    errors.push_back(archive + ": has encrypted members; extract it yourself and give the folder");
+    return false;
+  }
+  for (const std::string& line : report.lines) errors.push_back(archive + ": " + line);
+  if (!returned) errors.push_back("cannot return to the working folder");
+  return report.ExitCode() == qrx::XC_SUCCESS && returned;
+}
+
+}  // namespace qrxsfx

@@ -1,0 +1,32 @@
+// An existing ZIP archive given as an input: the module's engine extracts it
+// into a scratch folder, whose contents then join the installer, so its names
+// come out exactly as the module would write them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qrxsfx {
+
+// Whether an input names a ZIP archive to take apart (by its ".zip" ending).
+bool IsZipInput(const std::string& input);
+
+// A scratch folder under $TMPDIR (or /tmp), removed with everything in it when
+// the object goes.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Extracts `archive` into `folder` (which exists and is empty). False with
+// the engine's lines in `errors` when the engine reported anything.
+bool ExtractZipInput(const std::string& archive, const std::string& folder, std::vector<std::string>& errors);
+
+}  // namespace qrxsfx
