@@ -5,13 +5,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
 #include "engine/engine_callbacks.h"
 #include "engine/engine_run.h"
 #include "engine/extract_options.h"
-#include "foundation/path_system.h"
 #include "foundation/text_convert.h"
 #include "qrxsfx/engine_report.h"
 
@@ -37,7 +37,8 @@ class UnattendedCallbacks final : public qrx::EngineCallbacks {
 }  // namespace
 
 bool IsZipInput(const std::string& input) {
-  if (input.size() < 4) return false;
+  std::error_code error;
+  if (input.size() < 4 || !std::filesystem::is_regular_file(input, error)) return false;
   std::string ending = input.substr(input.size() - 4);
   for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return ending == ".zip";

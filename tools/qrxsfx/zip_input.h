@@ -8,7 +8,8 @@
 
 namespace qrxsfx {
 
-// Whether an input names a ZIP archive to take apart (by its ".zip" ending).
+// Whether an input names a ZIP archive to take apart: a file (not a folder)
+// whose name ends in ".zip".
 bool IsZipInput(const std::string& input);
 
 // A scratch folder under $TMPDIR (or /tmp), removed with everything in it when
