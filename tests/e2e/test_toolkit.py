@@ -125,6 +125,34 @@ class Toolkit(unittest.TestCase):
         self.assertIn("signed before the archive was appended", err)
         tool("build", "-o", os.path.join(self.work, "x.exe"), "--module", signed_module, self.app, expect=2)
 
+    def test_language_block_and_preload_list_placed_by_the_builder(self):
+        installer = os.path.join(self.work, "setup.exe")
+        tool("build", "-o", installer, "--language", os.path.join(harness.SOURCE, "examples", "languages", "german.txt"),
+             "--preload", "mpr.dll wintrust.dll", self.app)
+        out = tool("verify", installer).stdout
+        self.assertIn("preload:     mpr.dll wintrust.dll", out)
+        self.assertRegex(out, r"language:    \d+ entries")
+        # The module loads the list from the system folder before its own DLL check (which loads sfc_os.dll).
+        dest = os.path.join(self.work, "dest")
+        proc = subprocess.run([harness.WINE, installer, "-s1", "-d" + harness.windows_path(dest)], capture_output=True,
+                              text=True, errors="replace", timeout=120, stdin=subprocess.DEVNULL,
+                              env=dict(os.environ, WINEDEBUG="+pid,+loaddll"))
+        self.assertEqual(proc.returncode, 0)
+        # The trace writes each backslash twice.
+        loads = [path.lower().replace("\\\\", "\\")
+                 for path in re.findall(r'trace:loaddll:\S+ Loaded L"([^"]+)"', proc.stderr)]
+        sfc = loads.index("c:\\windows\\system32\\sfc_os.dll")
+        self.assertLess(loads.index("c:\\windows\\system32\\mpr.dll"), sfc)
+        self.assertLess(loads.index("c:\\windows\\system32\\wintrust.dll"), sfc)
+        self.assertEqual(tree_of(dest), tree_of(self.app))
+        # And the dialog speaks German.
+        with harness.Driver() as d:
+            d.start(installer)
+            d.find("Quorix selbstentpackendes Archiv")
+            self.assertEqual(d.text(harness.IDOK), "Entpacken")
+            d.click(harness.IDCANCEL)
+            self.assertEqual(d.wait(), 255)
+
     def test_the_manuals_ci_example_runs_as_it_stands(self):
         with open(os.path.join(harness.SOURCE, "docs", "signing-and-ci.md"), encoding="utf-8") as f:
             manual = f.read()

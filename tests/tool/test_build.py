@@ -162,6 +162,34 @@ class BuildRoundTrip(unittest.TestCase):
         subprocess.run([UNPACK, self.s("setup.exe"), "-ps3cret päss", "-o" + self.s("out")], check=True)
         self.assertEqual(read(self.s("out", "docs", "Überblick.txt")), ("Ä ö ü ß\n" * 50).encode("utf-8"))
 
+    def test_language_block_and_preload_list_go_between_module_and_archive(self):
+        write(self.s("de.txt"), "IDS_ERROR Fehler\n:DIALOG STARTDLG\nIDOK Entpacken\n")
+        self.build("--language", self.s("de.txt"), "--preload", "mpr.dll \"my lib.dll\"", self.s("app"))
+        _, out, _ = run_tool("verify", self.s("setup.exe"), check=0)
+        self.assertIn("language:    2 entries", out)
+        self.assertIn("IDOK Entpacken", out)
+        self.assertIn("preload:     mpr.dll my lib.dll", out)
+        data = read(self.s("setup.exe"))
+        field = int(data[1024:1032].rstrip(b"\0"))
+        self.assertEqual(data[field:field + 8], "mpr.dll ".encode("utf-16-le")[:8])
+        with zipfile.ZipFile(self.s("setup.exe")) as z:
+            self.assertLess(field, min(i.header_offset for i in z.infolist()), "the list lies in front of the archive")
+
+    def test_a_file_holding_the_language_marker_is_not_taken_for_a_language_block(self):
+        write(self.s("app", "notes.txt"), "***messages**\nIDOK Hijacked\n")
+        self.build("--level", "0", self.s("app"))
+        self.assertIn(b"***messages**", read(self.s("setup.exe")))
+        _, out, _ = run_tool("verify", self.s("setup.exe"), check=0)
+        self.assertNotIn("language:", out)
+
+    def test_preload_names_and_modules_that_cannot_take_them_are_refused(self):
+        _, _, err = self.build("--preload", "..\\evil.dll", self.s("app"), check=2)
+        self.assertIn("bare DLL names", err)
+        bare = fake_module(self.s("old.exe"), preload_field=False)
+        _, _, err = run_tool("build", "-o", self.s("x.exe"), "--module", bare, "--preload", "mpr.dll", self.s("app"),
+                             check=2)
+        self.assertIn("no unused preload-list field", err)
+
     def test_verify_and_list_name_a_damaged_member(self):
         self.build(self.s("app"))
         data = bytearray(read(self.s("setup.exe")))

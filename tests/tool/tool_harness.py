@@ -17,10 +17,10 @@ TOOL = os.path.join(BUILD, "qrxsfx")
 UNPACK = os.path.join(BUILD, "qrx-unpack")
 
 
-def fake_module(path, size=4096, certificate=(0, 0)):
-    """The headers of a 64-bit Windows program and nothing else: enough for the
-    builder, which only copies the module. `certificate` is (offset, size) of a
-    certificate table to claim."""
+def fake_module(path, size=4096, certificate=(0, 0), preload_field=True):
+    """The headers of a 64-bit Windows program, and the module's preload-list
+    field: enough for the builder, which copies the module and patches that
+    field. `certificate` is (offset, size) of a certificate table to claim."""
     image = bytearray(size)
     image[0:2] = b"MZ"
     struct.pack_into("<I", image, 60, 64)                 # e_lfanew
@@ -29,6 +29,8 @@ def fake_module(path, size=4096, certificate=(0, 0)):
     struct.pack_into("<H", image, 64 + 24, 0x20B)         # optional header magic: PE32+
     struct.pack_into("<I", image, 64 + 24 + 108, 16)      # number of data directories
     struct.pack_into("<II", image, 64 + 24 + 112 + 32, *certificate)
+    if preload_field:
+        image[1024:1032] = b"xlistpos"
     with open(path, "wb") as f:
         f.write(image)
     return path

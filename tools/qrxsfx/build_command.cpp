@@ -1,5 +1,6 @@
 // qrxsfx build -o setup.exe [--module M] [--script FILE] [--level 0..12]
-//               [--password P | --password-file F] [--threads N] INPUT...
+//               [--password P | --password-file F] [--language FILE]
+//               [--preload "a.dll b.dll"] [--threads N] INPUT...
 // Checks everything before it writes: the module, the script (encoding and
 // the checker), the inputs' names. The installer appears only when complete.
 #include <unistd.h>
@@ -12,6 +13,7 @@
 
 #include "qrxsfx/command_arguments.h"
 #include "qrxsfx/installer_writer.h"
+#include "qrxsfx/module_image.h"
 #include "qrxsfx/module_location.h"
 #include "qrxsfx/script_check.h"
 #include "qrxsfx/script_encoding.h"
@@ -56,7 +58,8 @@ bool LoadScript(const std::string& path, std::string& comment) {
 }  // namespace
 
 int RunBuild(const std::vector<std::string>& args) {
-  const CommandArguments a(args, {"-o", "--module", "--script", "--level", "--password", "--password-file", "--threads"},
+  const CommandArguments a(args, {"-o", "--module", "--script", "--level", "--password", "--password-file",
+                                  "--language", "--preload", "--threads"},
                            {});
   if (!a.Ok()) return Failure(a.Error());
   const auto output = a.Value("-o");
@@ -81,6 +84,16 @@ int RunBuild(const std::vector<std::string>& args) {
   spec.module = a.Value("--module").value_or(DefaultModulePath());
   if (spec.module.empty()) return Failure("no module found beside the tool; give --module qrxsfx.exe");
   if (const std::string problem = ModuleProblem(spec.module); !problem.empty()) return Failure(problem);
+
+  if (auto language = a.Value("--language")) {
+    std::ifstream in(*language, std::ios::binary);
+    if (!in) return Failure(*language + ": cannot be read");
+    spec.language.emplace(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  if (auto preload = a.Value("--preload")) {
+    spec.preload = PreloadNames(*preload);
+    if (spec.preload.empty()) return Failure("--preload names no DLL");
+  }
 
   const auto scriptPath = a.Value("--script");
   if (scriptPath && !LoadScript(*scriptPath, spec.comment)) return kExitErrors;

@@ -16,6 +16,7 @@
 
 #include "qrxsfx/archive_map.h"
 #include "qrxsfx/member_encryption.h"
+#include "qrxsfx/module_image.h"
 #include "qrxsfx/output_file.h"
 #include "qrxsfx/parallel_deflate.h"
 #include "qrxsfx/pe_image.h"
@@ -29,7 +30,7 @@ constexpr std::uint16_t kMethodDeflate = 8;
 
 std::string SystemError(const std::string& what) { return what + ": " + std::strerror(errno); }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -42,8 +43,9 @@ class Writer {
       : spec_(spec), entries_(entries), summary_(summary) {}
 
   bool Run(std::string& error) {
-    std::string module;
+    std::vector<std::uint8_t> module;
     if (!ReadWholeFile(spec_.module, module)) return Fail(error, SystemError(spec_.module));
+    if (!PlaceModuleExtras(module, spec_.language, spec_.preload, error)) return false;
     if (!out_.Create(spec_.output)) return Fail(error, SystemError(spec_.output));
     if (!out_.Append(module)) return Fail(error, SystemError(spec_.output));
     summary_.moduleBytes = module.size();

@@ -1,10 +1,12 @@
-// Writes an installer: a copy of the module, then a ZIP archive of the
-// sources whose comment is the script. Offsets in the archive count from the
+// Writes an installer: a copy of the module (with the language block and
+// preload list, module_image.h), then a ZIP archive of the sources whose
+// comment is the script. Offsets in the archive count from the
 // start of the file, so that the installer is also a valid ZIP file for any
 // other tool. The file appears under its name only when it is complete.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,13 +21,16 @@ struct InstallerSpec {
   int level = 9;                 // 0 stores; 1 to 12 are libdeflate's levels
   unsigned threads = 1;
   std::string password;          // UTF-8; empty: no encryption
+  std::optional<std::vector<std::uint8_t>> language;  // the language file's bytes
+  std::vector<std::u16string> preload;                // DLL names for the preload list
 };
 
 struct InstallerSummary {
   std::uint64_t files = 0, folders = 0;
   std::uint64_t dataBytes = 0;    // the files' sizes added up
   std::uint64_t packedBytes = 0;  // what their members take in the archive
-  std::uint64_t moduleBytes = 0, outputBytes = 0;
+  std::uint64_t moduleBytes = 0;  // the module with its language block and preload list
+  std::uint64_t outputBytes = 0;
   bool zip64 = false;
 };
 

@@ -13,7 +13,8 @@ namespace {
 constexpr char kUsage[] =
     "usage:\n"
     "  qrxsfx build -o setup.exe [--module qrxsfx.exe] [--script FILE] [--level 0..12]\n"
-    "               [--password P | --password-file FILE] [--threads N] INPUT...\n"
+    "               [--password P | --password-file FILE] [--language FILE]\n"
+    "               [--preload \"a.dll b.dll\"] [--threads N] INPUT...\n"
     "      INPUT: a folder (its contents), a file, or a .zip archive (its members)\n"
     "  qrxsfx check SCRIPT [INPUT...]    check a script, and its targets among the inputs\n"
     "  qrxsfx check setup.exe            check the script inside an installer\n"

@@ -11,6 +11,7 @@
 #include "qrxsfx/archive_map.h"
 #include "qrxsfx/command_arguments.h"
 #include "qrxsfx/member_test.h"
+#include "qrxsfx/module_image.h"
 #include "qrxsfx/pe_image.h"
 #include "qrxsfx/script_check.h"
 #include "qrxsfx/script_encoding.h"
@@ -64,6 +65,26 @@ void CheckSignature(const PeImage& pe, const ArchiveMap& map, bool scriptFound, 
   }
 }
 
+// Where the archive's first record lies in the file.
+std::uint64_t ArchiveStart(const ArchiveMap& map) {
+  std::int64_t first = static_cast<std::int64_t>(map.end.centralDirOffset);
+  for (const qrx::EntryRecord& e : map.entries) first = std::min(first, e.localHeaderOffset);
+  return static_cast<std::uint64_t>(first + map.extraBytes);
+}
+
+void PrintExtras(const ModuleExtras& extras) {
+  if (extras.hasLanguage) {
+    std::printf("  language:    %zu entries%s\n--- language block\n%s\n--- end of language block\n",
+                extras.languageEntries, extras.rightToLeft ? ", right to left" : "",
+                qrx::WideToUtf8(extras.languageText).c_str());
+  }
+  if (!extras.preload.empty()) {
+    std::string names;
+    for (const std::u16string& name : extras.preload) names += (names.empty() ? "" : " ") + qrx::WideToUtf8(name);
+    std::printf("  preload:     %s\n", names.c_str());
+  }
+}
+
 void PrintArchive(const ArchiveMap& map) {
   std::uint64_t files = 0, folders = 0, size = 0, packed = 0, encrypted = 0;
   for (const qrx::EntryRecord& e : map.entries) {
@@ -73,8 +94,7 @@ void PrintArchive(const ArchiveMap& map) {
     packed += static_cast<std::uint64_t>(e.packedSize);
     encrypted += (e.flags & qrx::kEntryEncrypted) != 0;
   }
-  std::printf("  module:      %" PRIu64 " bytes before the archive\n",
-              map.entries.empty() ? map.end.centralDirOffset : static_cast<std::uint64_t>(map.entries[0].localHeaderOffset));
+  std::printf("  module:      %" PRIu64 " bytes before the archive\n", ArchiveStart(map));
   std::printf("  archive:     %" PRIu64 " files, %" PRIu64 " folders, %" PRIu64 " bytes in %" PRIu64 "%s\n", files, folders,
               size, packed, map.zip64 ? ", ZIP64" : "");
   if (encrypted) std::printf("  encrypted:   %" PRIu64 " members\n", encrypted);
@@ -123,6 +143,7 @@ int RunVerify(const std::vector<std::string>& args) {
     return verdict.Code();
   }
   PrintArchive(map);
+  PrintExtras(ReadModuleExtras(path, ArchiveStart(map)));
   if (comment.present && !comment.text.empty()) {
     const CheckResult check = CheckScript(comment.text, MemberNames(map), true);
     PrintScript(comment.text, check);
