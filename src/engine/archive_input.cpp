@@ -79,10 +79,10 @@ std::int64_t ReadArchiveBlock(ExtractionContext& ctx, std::uint8_t* destination,
   std::int64_t total = ReadFromFile(ctx, destination, count);
   if (total < 0) return -1;
   // A split archive continues in the next volume until the last one.
-  while (total < count && ctx.multiVolume && ctx.currentVolume != -1 &&
-         ctx.currentVolume < ctx.endRecord.thisDisk) {
+  while (total < count && ctx.multiVolume && ctx.currentVolume &&
+         *ctx.currentVolume < ctx.endRecord.thisDisk) {
     ctx.progressDone += SizeOfFile(ctx.options->archiveName);
-    const int next = ctx.currentVolume + 1;
+    const std::uint32_t next = *ctx.currentVolume + 1;
     const std::u16string name = next == ctx.endRecord.thisDisk
                                     ? LastVolumeName(ctx.options->archiveName)
                                     : VolumeName(ctx.options->archiveName, next);
@@ -219,7 +219,7 @@ void RestoreInputAfterMember(ExtractionContext& ctx) {
 }
 
 void CountVolumeSizes(ExtractionContext& ctx) {
-  for (int index = 0; index <= 0xFFFF; ++index) {
+  for (std::uint32_t index = 0; index <= 0xFFFF; ++index) {
     DirEntryInfo info;
     if (!LookUpEntry(VolumeName(ctx.options->archiveName, index), info)) break;
     ctx.progressTotal += static_cast<std::int64_t>(info.size);

@@ -58,7 +58,7 @@ void RestoreInputAfterMember(ExtractionContext& ctx);
 
 // Volume file names of a split archive: disk 0 is NAME.z01 (or .zx01 for a
 // zipx archive), disk 1 NAME.z02, ...; the last disk is NAME.zip (.zipx).
-std::u16string VolumeName(const std::u16string& archiveName, int diskIndex);
+std::u16string VolumeName(const std::u16string& archiveName, std::uint32_t diskIndex);
 std::u16string LastVolumeName(const std::u16string& archiveName);
 bool IsZipxArchiveName(const std::u16string& archiveName);
 // Adds the sizes of the existing volumes 0, 1, ... to progressTotal.

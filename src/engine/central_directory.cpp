@@ -197,7 +197,7 @@ EngineResult LocateArchive(ExtractionContext& ctx) {
   EngineResult result = FindEndRecord(ctx, std::min(ctx.archiveLength, kEndSearchWindow));
   if (result != ResultOk) return ResultError;
   ctx.multiVolume = ctx.endRecord.thisDisk != 0;
-  ctx.currentVolume = -1;
+  ctx.currentVolume.reset();
 
   EndRecordInfo& end = ctx.endRecord;
   if (__builtin_sub_overflow(ctx.realEndOffset, ctx.expectedEndOffset, &ctx.extraBytes)) {

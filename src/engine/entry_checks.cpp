@@ -1,6 +1,7 @@
 // Directory test and overlap check of the extraction loop.
 #include "engine/entry_checks.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 
@@ -39,34 +40,39 @@ std::int64_t EndOf(std::int64_t start, std::int64_t length) {
 
 }  // namespace
 
-bool OverlapTracker::Overlaps(const Range& earlier, std::int64_t start, std::int64_t end) {
-  const std::int64_t earlierEnd = EndOf(earlier.start, earlier.length);
-  if (start >= earlier.start && start < earlierEnd) return true;
-  if (earlier.start < end && earlierEnd >= end) return true;
-  // A member that encloses the earlier one shares its bytes too.
-  return start < earlier.start && end > earlierEnd;
+bool OverlapTracker::Intersects(const Ranges& ranges, std::int64_t start, std::int64_t end) {
+  // The range with the highest start below `end` reaches furthest of all that
+  // could share bytes with [start, end).
+  auto after = ranges.lower_bound(end);
+  return after != ranges.begin() && std::prev(after)->second > start;
+}
+
+void OverlapTracker::Add(Ranges& ranges, std::int64_t start, std::int64_t end) {
+  auto it = ranges.upper_bound(start);
+  if (it != ranges.begin() && std::prev(it)->second >= start) {
+    --it;
+    start = it->first;
+    end = std::max(end, it->second);
+    it = ranges.erase(it);
+  }
+  while (it != ranges.end() && it->first <= end) {
+    end = std::max(end, it->second);
+    it = ranges.erase(it);
+  }
+  ranges.emplace(start, end);
 }
 
 bool OverlapTracker::Check(std::int64_t start, std::int64_t length, std::uint32_t disk) {
+  constexpr std::int64_t kTolerated = 512;
   const std::int64_t end = EndOf(start, length);
-  std::int64_t behind = 0;  // how far the member starts before the previous one's end
-  const bool outOfOrder = hasPrevious_ && disk == previousDisk_ && start < previousEnd_ &&
-                          (__builtin_sub_overflow(previousEnd_, start, &behind) || behind > 512);
-  if (outOfOrder) {
-    if (Overlaps(previous_, start, end)) return false;
-    // The member with the highest start below `end` reaches furthest of all
-    // that could share bytes with this one.
-    auto after = outOfOrder_.lower_bound(end);
-    if (after != outOfOrder_.begin()) {
-      const auto& [otherStart, otherLength] = *std::prev(after);
-      if (Overlaps({otherStart, otherLength}, start, end)) return false;
-    }
-    outOfOrder_.emplace(start, length);
+  if (previous_ && previous_->disk == disk && start < previous_->end && end > previous_->start) {
+    std::int64_t behind;  // how far the member starts before the previous one's end
+    if (__builtin_sub_overflow(previous_->end, start, &behind) || behind > kTolerated) return false;
   }
-  previous_ = {start, length};
-  previousEnd_ = end;
-  previousDisk_ = disk;
-  hasPrevious_ = true;
+  const auto earlier = accepted_.find(disk);
+  if (earlier != accepted_.end() && Intersects(earlier->second, start, end)) return false;
+  if (previous_) Add(accepted_[previous_->disk], previous_->start, previous_->end);
+  previous_ = Range{start, end, disk};
   return true;
 }
 

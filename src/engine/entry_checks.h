@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace qrx {
@@ -16,10 +17,14 @@ namespace qrx {
 bool ApplyDirectoryTest(std::u16string& name, std::uint32_t hostSystem, std::int64_t size,
                         std::uint32_t& attributes);
 
-// Remembers where members' local records lie. Members normally follow each
-// other; one that starts more than 512 bytes before the previous one's end is
-// out of order and must not overlap the previous member or any earlier
-// out-of-order member.
+// Remembers where members' local records lie, so that no two members share
+// packed bytes (an archive whose members share data can write far more than
+// it holds). A member may share at most its first 512 bytes with the member
+// accepted just before it on the same disk, as members normally follow each
+// other; any other overlap with an accepted member, in or out of directory
+// order, fails. Offsets are per disk, so only ranges on the same disk are
+// compared: callers pass disk 0 for every member of a single-volume archive,
+// whose disk numbers mean nothing.
 class OverlapTracker {
  public:
   // Returns false when the member overlaps. A member that passes becomes the
@@ -29,19 +34,21 @@ class OverlapTracker {
  private:
   struct Range {
     std::int64_t start;
-    std::int64_t length;
+    std::int64_t end;
+    std::uint32_t disk;
   };
-  static bool Overlaps(const Range& earlier, std::int64_t start, std::int64_t end);
+  // Start -> end of the accepted ranges of one disk, merged where they touch,
+  // so that they never overlap each other and their ends are sorted too: one
+  // neighbour answers for all of them, which keeps a hostile directory of many
+  // members at a logarithmic search per member.
+  using Ranges = std::map<std::int64_t, std::int64_t>;
+  static bool Intersects(const Ranges& ranges, std::int64_t start, std::int64_t end);
+  static void Add(Ranges& ranges, std::int64_t start, std::int64_t end);
 
-  Range previous_{0, 0};
-  std::int64_t previousEnd_ = 0;
-  bool hasPrevious_ = false;
-  std::uint32_t previousDisk_ = 0;
-  // Start -> length of the out-of-order members. They never overlap each
-  // other, so sorted by start their ends are sorted too and one neighbour
-  // answers for all of them: a hostile directory of many out-of-order members
-  // costs a logarithmic search per member, not a pass over all earlier ones.
-  std::map<std::int64_t, std::int64_t> outOfOrder_;
+  // The previous member stays out of `accepted_` until the next one passes,
+  // since only the next one may share bytes with it.
+  std::optional<Range> previous_;
+  std::map<std::uint32_t, Ranges> accepted_;
 };
 
 }  // namespace qrx

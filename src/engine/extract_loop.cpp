@@ -18,6 +18,7 @@
 #include "foundation/error_tracker.h"
 #include "foundation/path_name.h"
 #include "foundation/path_select.h"
+#include "foundation/path_system.h"
 
 namespace qrx {
 
@@ -110,6 +111,7 @@ EngineResult FinalResult(const LoopState& st) {
 
 EngineResult RunExtractionLoop(ExtractionContext& ctx) {
   LoopState st;
+  if (!CurrentDirectory(st.outputFolder)) st.outputFolder.clear();
   ExtractOptions& options = *ctx.options;
   EngineCallbacks& callbacks = *ctx.callbacks;
   callbacks.OnArchiveStatus(options.command, options.archiveName);
@@ -126,7 +128,7 @@ EngineResult RunExtractionLoop(ExtractionContext& ctx) {
     const std::int64_t savedBytes = ctx.blockBytes;
 
     if (ctx.multiVolume && !block.empty()) {
-      ctx.currentVolume = 0;
+      ctx.currentVolume = 0u;
       SwitchVolume(ctx, VolumeName(options.archiveName, 0));
       callbacks.OnArchiveStatus(options.command, options.archiveName);
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "engine/engine_result.h"
 #include "engine/entry_checks.h"
@@ -26,6 +27,9 @@ struct LoopState {
   bool endLoop = false;          // ends the whole loop at once (password prompt cancelled)
   std::int64_t rememberedExtraBytes = 0;  // set aside by the local-header retry rule
   OverlapTracker overlaps;
+  // The current folder when the loop started, which output names are relative
+  // to; empty when it could not be read.
+  std::u16string outputFolder;
   FolderTimes folderTimes;
   EngineResult result = ResultOk;        // the highest engine result so far
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/entry_record.h"
@@ -53,7 +54,7 @@ struct ContextState {
   std::int64_t archiveFileLength = 0;          // length of archiveFile when it was opened
   std::int64_t extraBytes = 0;                 // added to every archive offset sought
   bool multiVolume = false;
-  std::int32_t currentVolume = -1;             // -1: the module file itself
+  std::optional<std::uint32_t> currentVolume;  // the volume open; none: the module file itself
   std::int64_t progressTotal = 0;
   std::int64_t progressDone = 0;
   std::int64_t memberBytesLeft = 0;            // packed bytes of the member not yet in the input

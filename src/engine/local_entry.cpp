@@ -16,8 +16,10 @@
 #include "engine/local_record.h"
 #include "engine/zip_format.h"
 #include "foundation/error_tracker.h"
+#include "foundation/error_tracker_system.h"
 #include "foundation/file_attributes.h"
 #include "foundation/look_up_entry.h"
+#include "foundation/path_long.h"
 #include "foundation/path_safe.h"
 
 namespace qrx {
@@ -53,6 +55,18 @@ std::int64_t LocalRecordLength(const ExtractionContext& ctx, bool isFolder) {
     length = INT64_MAX;
   }
   return length;
+}
+
+// An output name whose full path the system cannot take whole (it would cut
+// it to a prefix, possibly outside the destination) is refused before any call
+// on it, as a file that cannot be created.
+bool RefuseOverlongName(LoopState& st, const std::u16string& name) {
+  const std::u16string* folder = st.outputFolder.empty() ? nullptr : &st.outputFolder;
+  if (FitsSystemPathLimitFrom(name, folder)) return false;
+  SetLastSystemError(NameTooLongError());
+  Errors().ReportCreateFailure(name);
+  st.Raise(ResultCannotCreate);
+  return true;
 }
 
 enum class ExistingFile { kAbsent, kEntryNewer, kEntryNotNewer };
@@ -143,6 +157,7 @@ bool ExtractFile(ExtractionContext& ctx, LoopState& st, const EntryRecord& entry
     return false;
   }
   if (decision != kReplace) return true;
+  if (RefuseOverlongName(st, name)) return true;  // a new name from the prompt
 
   ctx.memberEncrypted = (entry.flags & kEntryEncrypted) != 0;
   if (ctx.memberEncrypted) {
@@ -169,14 +184,18 @@ bool LocalEntry(ExtractionContext& ctx, LoopState& st, EntryRecord& entry) {
   if (!ReadLocalRecord(ctx, st, entry, first)) return true;
 
   const OutputName output = NameOutput(entry);
-  if (!st.overlaps.Check(entry.localHeaderOffset, LocalRecordLength(ctx, output.isFolder),
-                         entry.diskNumber)) {
+  // Where the record was really read: the offset plus the adjustment in force
+  // for it. Disk numbers only mean something in a split archive.
+  const std::int64_t start = ctx.extraBytes + entry.localHeaderOffset;
+  const std::uint32_t disk = ctx.multiVolume ? entry.diskNumber : 0;
+  if (!st.overlaps.Check(start, LocalRecordLength(ctx, output.isFolder), disk)) {
     Errors().ReportMessage(MK_FILE_HEADER_CORRUPT, ctx.options->archiveName, output.name);
     st.Raise(ResultBadArchive);
     st.stop = true;
     return false;
   }
   if (!ctx.callbacks->OnEntryStatus(output.name, false)) return false;
+  if (RefuseOverlongName(st, output.name)) return true;
   if (output.isFolder) {
     if (ctx.options->IsTest()) ++ctx.entriesCreated;
     else ExtractFolder(ctx, st, entry, output.name);

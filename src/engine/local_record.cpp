@@ -21,14 +21,21 @@ using namespace zip;
 
 namespace {
 
-// Opens the volume holding `disk` when it is not the open one.
-void SelectVolume(ExtractionContext& ctx, std::uint32_t disk) {
-  if (!ctx.multiVolume || static_cast<std::int64_t>(disk) == ctx.currentVolume) return;
+// Opens the volume holding `disk` when it is not the open one. The volumes
+// are 0 to the end record's disk, the last one; a disk beyond it names no
+// volume of the set: the archive is corrupt (reported and raised, false).
+bool SelectVolume(ExtractionContext& ctx, LoopState& st, std::uint32_t disk) {
+  if (!ctx.multiVolume || ctx.currentVolume == disk) return true;
   const std::u16string& archive = ctx.options->archiveName;
-  const std::u16string name = disk == ctx.endRecord.thisDisk ? LastVolumeName(archive)
-                                                             : VolumeName(archive, static_cast<int>(disk));
-  ctx.currentVolume = static_cast<std::int32_t>(disk);
+  if (disk > ctx.endRecord.thisDisk) {
+    Errors().ReportCorruptArchive(archive);
+    st.Raise(ResultBadArchive);
+    return false;
+  }
+  const std::u16string name = disk == ctx.endRecord.thisDisk ? LastVolumeName(archive) : VolumeName(archive, disk);
+  ctx.currentVolume = disk;
   SwitchVolume(ctx, name);
+  return true;
 }
 
 bool ReadLocalSignature(ExtractionContext& ctx, std::int64_t offset) {
@@ -133,7 +140,7 @@ void SetMemberFromLocalRecord(ExtractionContext& ctx, const EntryRecord& entry) 
 }  // namespace
 
 bool ReadLocalRecord(ExtractionContext& ctx, LoopState& st, const EntryRecord& entry, bool first) {
-  SelectVolume(ctx, entry.diskNumber);
+  if (!SelectVolume(ctx, st, entry.diskNumber)) return false;
   if (!FindLocalHeader(ctx, st, entry, first)) return false;
   if (!ReadLocalFields(ctx, st)) return false;
   SetMemberFromLocalRecord(ctx, entry);

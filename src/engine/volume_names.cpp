@@ -1,4 +1,5 @@
 // Names of the volume files of a split archive.
+#include <cstdint>
 #include <string>
 
 #include "engine/archive_input.h"
@@ -43,10 +44,10 @@ bool IsZipxArchiveName(const std::u16string& archiveName) {
          StartsWithNoCase(archiveName, dot, u".zx", false);
 }
 
-std::u16string VolumeName(const std::u16string& archiveName, int diskIndex) {
+std::u16string VolumeName(const std::u16string& archiveName, std::uint32_t diskIndex) {
   // "z%s%02d" with "x" for zipx archives and the 1-based volume number.
   std::u16string extension = IsZipxArchiveName(archiveName) ? u"zx" : u"z";
-  const int number = diskIndex + 1;
+  const std::uint64_t number = std::uint64_t{diskIndex} + 1;
   std::string digits = std::to_string(number);
   if (digits.size() < 2) digits.insert(0, 1, '0');
   for (char c : digits) extension.push_back(static_cast<char16_t>(c));

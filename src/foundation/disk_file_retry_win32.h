@@ -2,7 +2,8 @@
 // every call on a name is tried as given and, when it fails, once more with the
 // name's long-path form (which also reaches names ending in a dot or a space).
 // A name ending in a dot or a space skips the plain try, which would act on
-// the name without that character; only reading tries it first.
+// the name without that character; only reading tries it first. A name too
+// long for the system is refused before any call.
 #pragma once
 
 #include <windows.h>
@@ -16,6 +17,15 @@ namespace qrx {
 
 inline const wchar_t* WideName(const char16_t* name) { return reinterpret_cast<const wchar_t*>(name); }
 
+// Whether `name` is too long for the system, which would cut it to a prefix
+// of itself (possibly a name outside the folder meant); such a name never
+// reaches a call, which fails with ERROR_FILENAME_EXCED_RANGE instead.
+inline bool RefuseOverlongName(const char16_t* name) {
+  if (FitsSystemPathLimit(name)) return false;
+  SetLastError(ERROR_FILENAME_EXCED_RANGE);
+  return true;
+}
+
 // Calls `call` (bool (const wchar_t*)) on the long-path form of `name`. When
 // that form cannot be built the result is false and the last error is kept.
 template <typename Call>
@@ -24,6 +34,10 @@ bool CallWithLongPath(const char16_t* name, Call&& call) {
   std::u16string longForm;
   if (!LongPathForm(name, longForm)) {
     SetLastError(error);
+    return false;
+  }
+  if (longForm.size() > kMaxSystemPathLength) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return false;
   }
   return call(WideName(longForm.c_str()));
@@ -52,6 +66,7 @@ inline bool PlainFormNamesAnotherEntry(const char16_t* name) {
 // Calls `call` on `name` and, if that fails, on its long-path form.
 template <typename Call>
 bool PlainThenLongPath(const char16_t* name, Call&& call) {
+  if (RefuseOverlongName(name)) return false;
   return call(WideName(name)) || CallWithLongPath(name, call);
 }
 
@@ -60,6 +75,7 @@ bool PlainThenLongPath(const char16_t* name, Call&& call) {
 // of «x.» never acts on «x».
 template <typename Call>
 bool WithLongPathRetry(const char16_t* name, Call&& call) {
+  if (RefuseOverlongName(name)) return false;
   if (PlainFormNamesAnotherEntry(name)) return CallWithLongPath(name, call);
   return PlainThenLongPath(name, call);
 }

@@ -14,6 +14,9 @@ std::uint32_t LastSystemError();
 void SetLastSystemError(std::uint32_t code);
 // The system's text for `code` in the user's language, or empty when it has none.
 std::u16string SystemErrorText(std::uint32_t code);
+// The code of a name too long for the system (ERROR_FILENAME_EXCED_RANGE on
+// Windows, ENAMETOOLONG natively), for a name refused before any call.
+std::uint32_t NameTooLongError();
 // Asks the system not to sleep while a long extraction runs.
 void KeepSystemAwake();
 

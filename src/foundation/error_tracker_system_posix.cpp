@@ -20,6 +20,8 @@ std::u16string SystemErrorText(std::uint32_t code) {
   return out;
 }
 
+std::uint32_t NameTooLongError() { return ENAMETOOLONG; }
+
 void KeepSystemAwake() {}
 
 }  // namespace qrx

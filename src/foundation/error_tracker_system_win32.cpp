@@ -20,6 +20,8 @@ std::u16string SystemErrorText(std::uint32_t code) {
   return text;
 }
 
+std::uint32_t NameTooLongError() { return ERROR_FILENAME_EXCED_RANGE; }
+
 void KeepSystemAwake() { SetThreadExecutionState(ES_SYSTEM_REQUIRED); }
 
 }  // namespace qrx

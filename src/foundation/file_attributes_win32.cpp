@@ -38,6 +38,7 @@ int FolderFailure(DWORD error) {
 
 int CreateFolder(const std::u16string& name, bool setAttributes, std::uint32_t attributes) {
   auto make = [](const wchar_t* path) { return CreateDirectoryW(path, nullptr) != FALSE; };
+  if (RefuseOverlongName(name.c_str())) return kFolderFailed;
   // The plain form would drop a trailing dot or space and make another folder.
   bool plainTried = !PlainFormNamesAnotherEntry(name.c_str());
   bool created = plainTried && make(WideName(name.c_str()));

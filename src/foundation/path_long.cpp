@@ -42,4 +42,19 @@ bool LongPathForm(std::u16string_view path, std::u16string& output) {
   return LongPathFormFrom(path, &current, output);
 }
 
+bool FitsSystemPathLimitFrom(std::u16string_view path, const std::u16string* currentDirectory) {
+  if (path.empty()) return true;
+  // A name already in long-path form reaches the system as it stands.
+  if (path.substr(0, 4) == u"\\\\?\\") return path.size() <= kMaxSystemPathLength;
+  std::u16string longForm;
+  return LongPathFormFrom(path, currentDirectory, longForm) && longForm.size() <= kMaxSystemPathLength;
+}
+
+bool FitsSystemPathLimit(std::u16string_view path) {
+  if (path.empty() || IsFullPath(path)) return FitsSystemPathLimitFrom(path, nullptr);
+  std::u16string current;
+  if (!CurrentDirectory(current)) return false;
+  return FitsSystemPathLimitFrom(path, &current);
+}
+
 }  // namespace qrx

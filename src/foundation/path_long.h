@@ -3,6 +3,7 @@
 // or space). Every failed call on a name is retried once with it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,5 +18,20 @@ bool LongPathForm(std::u16string_view path, std::u16string& output);
 // The same with the current directory given (null: not available).
 bool LongPathFormFrom(std::u16string_view path, const std::u16string* currentDirectory,
                       std::u16string& output);
+
+// The longest path the system takes, in UTF-16 units: it counts a path's
+// length in a 16-bit number of bytes, so a longer path would wrap around and
+// name a prefix of itself, which may lie outside the folder it was meant for.
+constexpr std::size_t kMaxSystemPathLength = 32767;
+
+// Whether `path` reaches the system whole: its long-path form (as long as
+// the system's own full form of the plain path) has at most
+// kMaxSystemPathLength units. A relative path counts the current directory;
+// when that cannot be read the answer is no. The empty path fits (the system
+// refuses it on its own).
+bool FitsSystemPathLimit(std::u16string_view path);
+
+// The same with the current directory given (null: not available).
+bool FitsSystemPathLimitFrom(std::u16string_view path, const std::u16string* currentDirectory);
 
 }  // namespace qrx

@@ -113,33 +113,39 @@ def run(args, cwd):
 
 # --- a raw writer for hand-built archives ------------------------------------
 
-def raw_zip(entries, comment=b"", prefix=b""):
+def raw_zip(entries, comment=b"", prefix=b"", central=None):
     """entries: dicts with name (bytes), data, and optional flags, host, version,
-    method, crc, extra, cextra, attrs, offset (central local-header offset)."""
+    method, crc, size, extra, cextra, attrs, disk, offset (central local-header
+    offset). central: the directory as (entry index, overrides) pairs, so that
+    several central headers may name one local record; by default one header
+    per entry, in order."""
     out = bytearray(prefix)
     base = len(prefix)
-    central = bytearray()
+    offsets = []
     for e in entries:
         data = e.get("data", b"")
-        crc = e.get("crc", zlib.crc32(data))
-        method = e.get("method", 0)
-        flags = e.get("flags", 0)
         extra = e.get("extra", b"")
-        offset = len(out) - base
-        size = e.get("size", len(data))
-        out += struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, flags, method, 0, 0, crc,
-                           len(data), size, len(e["name"]), len(extra))
+        offsets.append(len(out) - base)
+        out += struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, e.get("flags", 0), e.get("method", 0), 0, 0,
+                           e.get("crc", zlib.crc32(data)), len(data), e.get("size", len(data)),
+                           len(e["name"]), len(extra))
         out += e["name"] + extra + data
-        cextra = e.get("cextra", extra)
+    cd = bytearray()
+    headers = central if central is not None else [(i, {}) for i in range(len(entries))]
+    for index, overrides in headers:
+        e = dict(entries[index], **overrides)
+        data = e.get("data", b"")
+        cextra = e.get("cextra", e.get("extra", b""))
         version_made = e.get("version", 20) | (e.get("host", 0) << 8)
-        central += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, version_made, 20, flags, method,
-                               dos(DATE) & 0xFFFF, dos(DATE) >> 16, crc, len(data), size,
-                               len(e["name"]), len(cextra), 0, 0, 0, e.get("attrs", 0),
-                               e.get("offset", offset))
-        central += e["name"] + cextra
+        cd += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, version_made, 20, e.get("flags", 0),
+                          e.get("method", 0), dos(DATE) & 0xFFFF, dos(DATE) >> 16,
+                          e.get("crc", zlib.crc32(data)), len(data), e.get("size", len(data)),
+                          len(e["name"]), len(cextra), 0, e.get("disk", 0), 0, e.get("attrs", 0),
+                          e.get("offset", offsets[index]))
+        cd += e["name"] + cextra
     cd_offset = len(out) - base
-    out += central
-    out += struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, len(entries), len(entries), len(central),
+    out += cd
+    out += struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, len(headers), len(headers), len(cd),
                        cd_offset, len(comment)) + comment
     return bytes(out)
 
@@ -446,6 +452,65 @@ def raw_overlap(c):
     entries = [{"name": b"one.bin", "data": data}, {"name": b"two.bin", "data": data, "offset": 0}]
     write(c.archive, raw_zip(entries))
     c.expect("one.bin", data)
+
+
+def deflated_member(name, data):
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+    packed = packer.compress(data) + packer.flush()
+    return {"name": name, "data": packed, "method": 8, "size": len(data), "crc": zlib.crc32(data)}
+
+
+# A member that many central headers name would write its data once for each;
+# extraction stops at the second header, after one member's worth of data.
+BOMB = bytes(2 << 20)
+
+
+# The headers' disk numbers alternate 0 and 1, which in an archive of one
+# volume mean nothing.
+@case("raw_overlap_disk_numbers", exit_code=3)
+def raw_overlap_disk_numbers(c):
+    central = [(0, {"name": b"copy%02d.bin" % k, "disk": k % 2}) for k in range(15)]
+    write(c.archive, raw_zip([deflated_member(b"big.bin", BOMB)], central=central))
+    c.expect("copy00.bin", BOMB)
+
+
+# A tiny member placed before the shared one comes between its copies, so that
+# each copy follows the member before it in the directory.
+@case("raw_overlap_in_order", exit_code=3)
+def raw_overlap_in_order(c):
+    tiny = [{"name": b"t%02d.txt" % k, "data": b"t%d" % k} for k in range(1, 15)]
+    central = [(14, {"name": b"copy00.bin"})]
+    for k in range(1, 15):
+        central += [(k - 1, {}), (14, {"name": b"copy%02d.bin" % k})]
+    write(c.archive, raw_zip(tiny + [deflated_member(b"big.bin", BOMB)], central=central))
+    c.expect("copy00.bin", BOMB)
+    c.expect("t01.txt", b"t1")
+
+
+# A split archive of two volumes, set.z01 and set.zip, whose directory also
+# names disks 2^31-1 and 2^32-1 (through the ZIP64 field): no such volume
+# exists in the set, so those entries are corrupt and the others extract.
+@case("raw_huge_disk_numbers", exit_code=3)
+def raw_huge_disk_numbers(c):
+    os.makedirs(os.path.join(c.dir, "vol"))
+    first = {"name": b"first.txt", "data": b"on disk 0"}
+    last = {"name": b"last.txt", "data": b"on disk 1"}
+    volume0 = raw_zip([first])[:30 + 9 + 9]   # its local record only
+    volume1 = raw_zip([last])[:30 + 8 + 9]
+    headers = [(first, 0, b""), (dict(first, name=b"huge1.txt"), 0xFFFF, struct.pack("<HHI", 1, 4, 2**31 - 1)),
+               (dict(first, name=b"huge2.txt"), 0xFFFF, struct.pack("<HHI", 1, 4, 2**32 - 1)), (last, 1, b"")]
+    cd = bytearray()
+    for e, disk, extra in headers:
+        cd += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 20, 0, 0, dos(DATE) & 0xFFFF, dos(DATE) >> 16,
+                          zlib.crc32(e["data"]), len(e["data"]), len(e["data"]), len(e["name"]), len(extra),
+                          0, disk, 0, 0, 0)
+        cd += e["name"] + extra
+    end = struct.pack("<IHHHHIIH", 0x06054B50, 1, 1, len(headers), len(headers), len(cd), len(volume1), 0)
+    write(os.path.join(c.dir, "vol", "set.z01"), volume0)
+    write(os.path.join(c.dir, "vol", "set.zip"), volume1 + cd + end)
+    c.meta["archive"] = "vol/set.zip"
+    c.expect("first.txt", b"on disk 0")
+    c.expect("last.txt", b"on disk 1")
 
 
 @case("raw_bad_crc", exit_code=3)

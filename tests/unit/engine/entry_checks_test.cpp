@@ -47,6 +47,38 @@ TEST(OverlapTracker, OutOfOrderMembersAreCheckedAgainstEarlierOnes) {
   EXPECT_TRUE(v.Check(0, 2000, 1));      // another disk: never checked
 }
 
+// A tiny member placed before each copy of a big one makes every copy follow
+// its predecessor; the copies must still be compared with the first.
+TEST(OverlapTracker, MembersInOrderAreCheckedAgainstEveryEarlierOne) {
+  OverlapTracker t;
+  ASSERT_TRUE(t.Check(1000, 100000000, 0));
+  ASSERT_TRUE(t.Check(600, 30, 0));               // before it: no overlap
+  EXPECT_FALSE(t.Check(1000, 100000000, 0));      // follows [600, 630), but shares the first
+  OverlapTracker u;
+  ASSERT_TRUE(u.Check(0, 1000, 0));
+  ASSERT_TRUE(u.Check(5000, 1000, 0));
+  ASSERT_TRUE(u.Check(0, 1000, 1));               // another disk's offsets are its own
+  EXPECT_FALSE(u.Check(500, 1000, 0));            // but this one reaches into the first member
+}
+
+// The 512 bytes a member may share are those of the member just before it,
+// once: neither a repeated record nor one sliding by a byte at a time gets
+// more than one other member to share with.
+TEST(OverlapTracker, ToleranceCoversOnlyThePreviousMember) {
+  OverlapTracker same;
+  ASSERT_TRUE(same.Check(88, 512, 0));
+  ASSERT_TRUE(same.Check(88, 512, 0));            // all of it is within the tolerance
+  EXPECT_FALSE(same.Check(88, 512, 0));           // but not a third time
+  OverlapTracker sliding;
+  ASSERT_TRUE(sliding.Check(88, 512, 0));
+  ASSERT_TRUE(sliding.Check(89, 512, 0));
+  EXPECT_FALSE(sliding.Check(90, 512, 0));        // shares bytes with the first one too
+  OverlapTracker chain;                           // long members that overlap a little
+  for (std::int64_t start = 0; start < 100000; start += 2000 - 512) {
+    ASSERT_TRUE(chain.Check(start, 2000, 0)) << start;
+  }
+}
+
 // A directory that lists its members backwards makes every member out of
 // order: each one is still checked against all the earlier ones, wherever
 // they lie among them.

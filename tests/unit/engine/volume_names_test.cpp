@@ -9,6 +9,7 @@ TEST(VolumeNames, NumberedFromOneWithZipxVariant) {
   EXPECT_EQ(VolumeName(u"C:\\d\\setup.exe", 0), u"C:\\d\\setup.z01");
   EXPECT_EQ(VolumeName(u"C:\\d\\setup.exe", 1), u"C:\\d\\setup.z02");
   EXPECT_EQ(VolumeName(u"setup.exe", 99), u"setup.z100");
+  EXPECT_EQ(VolumeName(u"setup.exe", 0xFFFFFFFF), u"setup.z4294967296");  // volume numbers are unsigned
   EXPECT_EQ(LastVolumeName(u"C:\\d\\setup.exe"), u"C:\\d\\setup.zip");
   EXPECT_EQ(VolumeName(u"a\\setup.zipx", 0), u"a\\setup.zx01");
   EXPECT_EQ(VolumeName(u"a\\setup.ZX01", 1), u"a\\setup.zx02");

@@ -49,5 +49,39 @@ TEST(LongPathForm, RelativeUsesTheProcessCurrentDirectory) {
   EXPECT_EQ(out, u"\\\\?\\" + current + u"\\name");
 }
 
+// The system counts a path's length in 16-bit bytes: its long-path form may
+// have 32,767 units, one more would wrap around to a short prefix.
+TEST(FitsSystemPathLimit, CountsTheLongPathFormTheSystemIsGiven) {
+  const std::u16string current = u"C:\\dest";  // long form «\\?\C:\dest\»: 12 units
+  const std::u16string relative(32767 - 12, u'a');
+  const std::u16string full = u"C:\\" + std::u16string(32767 - 7, u'b');      // «\\?\C:\» + 32,760
+  const std::u16string unc = u"\\\\s\\h\\" + std::u16string(32767 - 12, u'c');  // «\\?\UNC\s\h\» + ...
+  const std::u16string given = u"\\\\?\\C:\\" + std::u16string(32767 - 7, u'd');
+  struct Case {
+    std::u16string path;
+    bool fits;
+  };
+  const Case cases[] = {
+      {relative, true},          {relative + u"a", false},
+      {u".\\" + relative, true},  // «.\» is dropped from the long form
+      {full, true},              {full + u"b", false},
+      {unc, true},               {unc + u"c", false},
+      {given, true},             {given + u"d", false},
+      {u"", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FitsSystemPathLimitFrom(c.path, &current), c.fits) << c.path.size();
+  }
+  EXPECT_FALSE(FitsSystemPathLimitFrom(u"f", nullptr));  // relative without a current folder
+}
+
+TEST(FitsSystemPathLimit, RelativeCountsTheProcessCurrentDirectory) {
+  std::u16string current;
+  ASSERT_TRUE(CurrentDirectory(current));
+  const std::size_t room = kMaxSystemPathLength - 4 - current.size() - 1;
+  EXPECT_TRUE(FitsSystemPathLimit(std::u16string(room, u'x')));
+  EXPECT_FALSE(FitsSystemPathLimit(std::u16string(room + 1, u'x')));
+}
+
 }  // namespace
 }  // namespace qrx
