@@ -40,26 +40,31 @@ std::int64_t EndOf(std::int64_t start, std::int64_t length) {
 
 }  // namespace
 
-bool OverlapTracker::Intersects(const Ranges& ranges, std::int64_t start, std::int64_t end) {
-  // The range with the highest start below `end` reaches furthest of all that
-  // could share bytes with [start, end).
-  auto after = ranges.lower_bound(end);
-  return after != ranges.begin() && std::prev(after)->second > start;
+bool OverlapTracker::Intersects(std::uint32_t disk, std::int64_t start, std::int64_t end) const {
+  // The range with the highest start below `end` reaches furthest of all on
+  // the disk that could share bytes with [start, end).
+  auto after = accepted_.lower_bound({disk, end});
+  if (after == accepted_.begin()) return false;
+  const auto& [key, otherEnd] = *std::prev(after);
+  return key.first == disk && otherEnd > start;
 }
 
-void OverlapTracker::Add(Ranges& ranges, std::int64_t start, std::int64_t end) {
-  auto it = ranges.upper_bound(start);
-  if (it != ranges.begin() && std::prev(it)->second >= start) {
-    --it;
-    start = it->first;
-    end = std::max(end, it->second);
-    it = ranges.erase(it);
+void OverlapTracker::Add(const Range& range) {
+  std::int64_t start = range.start, end = range.end;
+  auto it = accepted_.upper_bound({range.disk, start});
+  if (it != accepted_.begin()) {
+    auto before = std::prev(it);
+    if (before->first.first == range.disk && before->second >= start) {
+      start = before->first.second;
+      end = std::max(end, before->second);
+      it = accepted_.erase(before);
+    }
   }
-  while (it != ranges.end() && it->first <= end) {
+  while (it != accepted_.end() && it->first.first == range.disk && it->first.second <= end) {
     end = std::max(end, it->second);
-    it = ranges.erase(it);
+    it = accepted_.erase(it);
   }
-  ranges.emplace(start, end);
+  accepted_.emplace(Key{range.disk, start}, end);
 }
 
 bool OverlapTracker::Check(std::int64_t start, std::int64_t length, std::uint32_t disk) {
@@ -69,9 +74,8 @@ bool OverlapTracker::Check(std::int64_t start, std::int64_t length, std::uint32_
     std::int64_t behind;  // how far the member starts before the previous one's end
     if (__builtin_sub_overflow(previous_->end, start, &behind) || behind > kTolerated) return false;
   }
-  const auto earlier = accepted_.find(disk);
-  if (earlier != accepted_.end() && Intersects(earlier->second, start, end)) return false;
-  if (previous_) Add(accepted_[previous_->disk], previous_->start, previous_->end);
+  if (Intersects(disk, start, end)) return false;
+  if (previous_) Add(*previous_);
   previous_ = Range{start, end, disk};
   return true;
 }

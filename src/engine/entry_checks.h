@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace qrx {
 
@@ -37,18 +38,18 @@ class OverlapTracker {
     std::int64_t end;
     std::uint32_t disk;
   };
-  // Start -> end of the accepted ranges of one disk, merged where they touch,
-  // so that they never overlap each other and their ends are sorted too: one
-  // neighbour answers for all of them, which keeps a hostile directory of many
-  // members at a logarithmic search per member.
-  using Ranges = std::map<std::int64_t, std::int64_t>;
-  static bool Intersects(const Ranges& ranges, std::int64_t start, std::int64_t end);
-  static void Add(Ranges& ranges, std::int64_t start, std::int64_t end);
+  // (disk, start) -> end of the accepted ranges, merged where they touch, so
+  // that on one disk they never overlap each other and their ends are sorted
+  // too: one neighbour answers for all of them, which keeps a hostile
+  // directory of many members at a logarithmic search per member.
+  using Key = std::pair<std::uint32_t, std::int64_t>;
+  bool Intersects(std::uint32_t disk, std::int64_t start, std::int64_t end) const;
+  void Add(const Range& range);
 
   // The previous member stays out of `accepted_` until the next one passes,
   // since only the next one may share bytes with it.
   std::optional<Range> previous_;
-  std::map<std::uint32_t, Ranges> accepted_;
+  std::map<Key, std::int64_t> accepted_;
 };
 
 }  // namespace qrx

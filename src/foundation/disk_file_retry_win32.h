@@ -20,11 +20,7 @@ inline const wchar_t* WideName(const char16_t* name) { return reinterpret_cast<c
 // Whether `name` is too long for the system, which would cut it to a prefix
 // of itself (possibly a name outside the folder meant); such a name never
 // reaches a call, which fails with ERROR_FILENAME_EXCED_RANGE instead.
-inline bool RefuseOverlongName(const char16_t* name) {
-  if (FitsSystemPathLimit(name)) return false;
-  SetLastError(ERROR_FILENAME_EXCED_RANGE);
-  return true;
-}
+bool RefuseOverlongName(const char16_t* name);
 
 // Calls `call` (bool (const wchar_t*)) on the long-path form of `name`. When
 // that form cannot be built the result is false and the last error is kept.

@@ -6,6 +6,12 @@
 
 namespace qrx {
 
+bool RefuseOverlongName(const char16_t* name) {
+  if (FitsSystemPathLimit(name)) return false;
+  SetLastError(ERROR_FILENAME_EXCED_RANGE);
+  return true;
+}
+
 std::uint32_t FileAttributesOf(const std::u16string& name) {
   DWORD attributes = INVALID_FILE_ATTRIBUTES;
   WithLongPathRetry(name.c_str(), [&](const wchar_t* path) {

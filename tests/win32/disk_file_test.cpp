@@ -14,6 +14,7 @@
 #include "foundation/file_attributes.h"
 #include "foundation/file_time.h"
 #include "foundation/look_up_entry.h"
+#include "foundation/path_long.h"
 #include "foundation/path_system.h"
 
 namespace qrx {
@@ -115,6 +116,48 @@ TEST_F(Win32FileTest, LongNamesOver300Characters) {
   EXPECT_TRUE(SetPathTimes(file, 130000000000000000ull * 100));
   EXPECT_TRUE(DeleteOutputFile(file));
   EXPECT_EQ(FileAttributesOf(file), kInvalidFileAttributes);
+}
+
+// The system counts a name's length in 16-bit bytes: a long-path form of more
+// than 32,767 units would wrap around to a prefix of itself, which for these
+// names lies beside the test's folder. Every name call refuses such a name
+// with ERROR_FILENAME_EXCED_RANGE before reaching the system.
+TEST_F(Win32FileTest, NameTooLongForTheSystemNeverReachesIt) {
+  std::u16string parent = folder_.substr(0, folder_.find_last_of(u'\\'));
+  auto named = [&](std::size_t longForm) {  // folder_ \ x..., with a long-path form of that length
+    return folder_ + u"\\" + std::u16string(longForm - 4 - folder_.size() - 1, u'x');
+  };
+  const std::vector<std::u16string> before = [&] {
+    std::vector<std::u16string> names;
+    DirLister lister;
+    lister.SetPattern(parent + u"\\*");
+    for (DirEntryInfo info; lister.Next(info);) names.push_back(info.name);
+    return names;
+  }();
+  // One unit too long, and long enough to wrap to the folder's own name less
+  // its last units, which names a sibling of it.
+  for (std::size_t length : {kMaxSystemPathLength + 1, std::size_t{32768} + 4 + folder_.size() - 2}) {
+    const std::u16string name = named(length);
+    DiskFile file;
+    EXPECT_FALSE(file.Create(name, kCreateWriteOnly));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE));
+    EXPECT_NE(CreateFolder(name, false, 0), kFolderCreated);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE));
+    EXPECT_EQ(FileAttributesOf(name), kInvalidFileAttributes);
+    DirEntryInfo info;
+    EXPECT_FALSE(LookUpEntry(name, info));
+    EXPECT_FALSE(SetAttributes(name, 0));
+    EXPECT_FALSE(DeleteOutputFile(name));
+  }
+  std::vector<std::u16string> after;
+  DirLister lister;
+  lister.SetPattern(parent + u"\\*");
+  for (DirEntryInfo info; lister.Next(info);) after.push_back(info.name);
+  EXPECT_EQ(after, before);
+  // The longest form reaches the system, which has its own answer.
+  DiskFile file;
+  EXPECT_FALSE(file.Create(named(kMaxSystemPathLength), kCreateWriteOnly));
+  EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE));
 }
 
 TEST_F(Win32FileTest, TrailingDotAndSpaceAreKept) {
