@@ -74,6 +74,7 @@ test:
 
 demo: windows
 	@tools/with-wine.sh /usr/bin/python3 tools/make-demo.py
+	@tools/make-demo-views.sh
 
 bench: native
 	@mkdir -p $(BUILD)/bench && tools/run-benchmarks.sh $(BUILD)

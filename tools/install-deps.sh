@@ -7,6 +7,7 @@ packages=(
   mingw-w64 wine64 fonts-wine xvfb xauth x11-utils imagemagick
   python3 zip unzip p7zip-full libarchive-tools
   zlib1g-dev libdeflate-dev libssl-dev strace osslsigncode
+  locales fonts-dejavu-core
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -18,7 +18,9 @@ trap cleanup EXIT
 
 if [ -z "${DISPLAY:-}" ]; then
   fifo=$(mktemp -u); mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  # QRX_XVFB_DEPTH and QRX_SCREEN pick another colour depth (16 for the
+  # low-colour paths) and screen size (a new prefix's desktop takes it too).
+  Xvfb -displayfd 3 -screen 0 "${QRX_SCREEN:-1024x768}x${QRX_XVFB_DEPTH:-24}" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
   xvfb_pid=$!
   read -r -t 20 display <"$fifo"; rm -f "$fifo"
   if [ -z "${display:-}" ]; then echo "with-wine: Xvfb did not start" >&2; exit 1; fi
@@ -31,7 +33,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$WINESERVER" -w
   # A virtual desktop gives windows captions and makes cross-process clicks fast.
   "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f </dev/null >/dev/null 2>&1
-  "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f </dev/null >/dev/null 2>&1
+  "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "${QRX_SCREEN:-1024x768}" /f </dev/null >/dev/null 2>&1
   "$WINESERVER" -w
   # The prefix links the user folders to the Unix home; make them real folders inside it.
   for link in "$WINEPREFIX"/drive_c/users/*/{Desktop,Documents,Downloads,Music,Pictures,Videos}; do

@@ -94,7 +94,8 @@ SIZE BitmapSize(HBITMAP bitmap) {
 }
 
 // Low-colour screens: a bitmap compatible with the screen, drawn with
-// StretchBlt in the default stretch mode.
+// StretchBlt. In halftone mode: the default mode ANDs the rows and columns it
+// drops into those it keeps, which draws dark lines into a colour picture.
 HBITMAP StretchCopy(HBITMAP source, SIZE from, int width, int height) {
   HDC screen = GetDC(nullptr);
   if (!screen) return nullptr;
@@ -104,6 +105,8 @@ HBITMAP StretchCopy(HBITMAP source, SIZE from, int width, int height) {
   if (result && sourceDc && targetDc) {
     HGDIOBJ oldSource = SelectObject(sourceDc, source);
     HGDIOBJ oldTarget = SelectObject(targetDc, result);
+    SetStretchBltMode(targetDc, HALFTONE);
+    SetBrushOrgEx(targetDc, 0, 0, nullptr);  // halftone mode needs the origin set again
     StretchBlt(targetDc, 0, 0, width, height, sourceDc, 0, 0, from.cx, from.cy, SRCCOPY);
     SelectObject(sourceDc, oldSource);
     SelectObject(targetDc, oldTarget);

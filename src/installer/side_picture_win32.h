@@ -30,9 +30,9 @@ HBITMAP LoadSideBitmap(HMODULE module);
 
 // A new bitmap `width` wide with the source's aspect ratio, at most
 // `maxHeight` high; the source is kept. On screens below 32 bits per pixel a
-// StretchBlt copy; at the source's own size a copy; otherwise the imaging
-// component's Fant scaler into a top-down 32-bit DIB, with a plain copy when
-// any of its steps fails. None when the sizes leave no picture.
+// halftone StretchBlt copy; at the source's own size a copy; otherwise the
+// imaging component's Fant scaler into a top-down 32-bit DIB, with a plain
+// copy when any of its steps fails. None when the sizes leave no picture.
 HBITMAP ScaleBitmap(HBITMAP source, int width, int maxHeight);
 // The same for a screen of `bitsPerPixel`; for tests of every path.
 HBITMAP ScaleBitmapForDepth(HBITMAP source, int width, int maxHeight, int bitsPerPixel);

@@ -160,6 +160,33 @@ TEST_F(SidePicture, LowColourScreenStretches) {
   DeleteObject(large);
 }
 
+// Shrinking in the default stretch mode ANDs the rows it drops into the rows
+// it keeps, which draws dark lines into a colour picture (under the artwork's
+// white squares, along its stripe). Rows of two colours whose AND is black
+// must come out as colours of the picture, not as black.
+TEST_F(SidePicture, LowColourStretchDrawsNoDarkLines) {
+  const COLORREF a = RGB(0xA0, 0x50, 0xA0), b = RGB(0x50, 0xA0, 0x50);
+  HBITMAP stripes = SolidBitmap(40, 80, a, 32);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, stripes);
+  HBRUSH brush = CreateSolidBrush(b);
+  for (int y = 1; y < 80; y += 2) {
+    RECT row{0, y, 40, y + 1};
+    FillRect(dc, &row, brush);
+  }
+  DeleteObject(brush);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  HBITMAP scaled = ScaleBitmapForDepth(stripes, 20, 40, 16);
+  ASSERT_NE(scaled, nullptr);
+  for (int y = 0; y < 40; y += 3) {
+    const COLORREF got = PixelAt(scaled, 10, y);
+    EXPECT_GT(GetRValue(got) + GetGValue(got) + GetBValue(got), 0x100) << y << std::hex << " " << got;
+  }
+  DeleteObject(scaled);
+  DeleteObject(stripes);
+}
+
 TEST_F(SidePicture, EqualSizeIsACopyAndOtherSizesAreScaled) {
   HBITMAP large = LoadPngResource(GetModuleHandleW(nullptr), 102);
   HBITMAP copy = ScaleBitmapForDepth(large, 186, 604, 32);
