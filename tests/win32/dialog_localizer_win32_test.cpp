@@ -141,6 +141,21 @@ TEST_F(LocalizedDialogs, SizeWidensTheDialogAndItsChildren) {
   }
 }
 
+// A page inside another window keeps its title and its own size; its
+// children are scaled all the same.
+TEST_F(LocalizedDialogs, ChildPageKeepsTitleAndSizeButScalesItsChildren) {
+  HWND page = Open(L"LICENSEDLG");
+  const Layout before = Measure(page);
+  UseBlock(":DIALOG LICENSEDLG\nCAPTION Lizenz\nIDOK Annehmen\nSIZE 120*100\n");
+  LocalizeDialog(page, "LICENSEDLG", true);
+  const Layout after = Measure(page);
+  EXPECT_EQ(TextOf(page), L"License");
+  EXPECT_EQ(TextOf(GetDlgItem(page, IDOK)), L"Annehmen");
+  EXPECT_EQ(Width(after.window), Width(before.window));
+  EXPECT_EQ(Height(after.window), Height(before.window));
+  EXPECT_NEAR(Width(after.children.at(IDC_LICENSE_TEXT)), Width(before.children.at(IDC_LICENSE_TEXT)) * 6 / 5, 3);
+}
+
 // A dialog without DS_CENTER keeps its place.
 TEST_F(LocalizedDialogs, SizeKeepsTheTopLeftOfADialogThatIsNotCentred) {
   const Layout before = Measure(Open(L"RENAMEDLG"));
