@@ -5,10 +5,10 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <optional>
 #include <vector>
 
 #include "foundation/path_system.h"
-#include "foundation/protected_password.h"
 #include "foundation/text_number.h"
 #include "foundation/text_win32_cast.h"
 #include "foundation/wipe.h"

@@ -128,6 +128,10 @@ class PreloadListTest(unittest.TestCase):
         code, dlls = run_with_load_trace(exe, "-s1", "-d" + harness.windows_path(os.path.join(work, "out")))
         self.assertEqual(code, 0)
         self.assertNotIn("c:\\windows\\system32\\mpr.dll", dlls[:dlls.index("c:\\windows\\system32\\sfc_os.dll")])
+        # The common controls are loaded by name, so the manifest's version 6 comes side by side.
+        comctl = [p for p in dlls if p.endswith("\\comctl32.dll")]
+        self.assertTrue(comctl)
+        self.assertTrue(all("common-controls" in p and "_6.0." in p for p in comctl), comctl)
 
 
 if __name__ == "__main__":
