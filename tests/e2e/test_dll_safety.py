@@ -68,9 +68,12 @@ class PlantedDllTest(unittest.TestCase):
             self.assertEqual(f.read(), b"hello")
         self.assertIn("c:\\windows\\system32\\version.dll", dlls)
         self.assertFalse([p for p in dlls if p.startswith(harness.windows_path(work).lower() + "\\")])
-        # Nothing but the system's base libraries comes before the check's own loads.
+        # Only kernel32 and the C run time (with what they import) come before the check's own
+        # first load: no other DLL could have been taken from the module's folder.
         first_ours = dlls.index("c:\\windows\\system32\\version.dll")
-        self.assertNotIn("c:\\windows\\system32\\user32.dll", dlls[:first_ours])
+        base = {"c:\\windows\\system32\\" + name for name in
+                ("ntdll.dll", "kernelbase.dll", "kernel32.dll", "msvcrt.dll", "ucrtbase.dll")}
+        self.assertLessEqual(set(dlls[:first_ours]), base)
 
 
     def test_before_version_6_a_planted_version_dll_stops_the_run_on_the_console(self):
