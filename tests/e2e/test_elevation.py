@@ -255,15 +255,29 @@ class HandoverMissingTest(unittest.TestCase):
 
 
 class UserOnlyTempFolderTest(unittest.TestCase):
+    """In the unprivileged user's prefix too: its temporary folder is its own, so the QrxSFX
+    folders made here never meet those of the tests running beside these."""
+
+    def unix_path(self, windows):
+        if windows[:2].upper() == "C:":
+            return os.path.join(WINE.prefix, "drive_c") + windows[2:].replace("\\", "/")
+        return harness.unix_path(windows)
+
+    def installer(self, name, files, script):
+        work = WINE.workdir(name)
+        exe = harness.make_installer(os.path.join(work, "setup.exe"), harness.zip_bytes(files, script))
+        WINE.own(exe)
+        return work, exe
+
     def test_user_only_folder_is_made_private_and_used(self):
         files = {"a.txt": b"alpha", "setup.exe": harness.recorder_bytes()}
-        work, exe = harness.installer("user-only", harness.zip_bytes(
-            files, b"TempMode=@set:user\r\nSetup=setup.exe sleep=3000\r\n"))
+        work, exe = self.installer("user-only", files, b"TempMode=@set:user\r\nSetup=setup.exe sleep=3000\r\n")
         records = harness.Records(work)
-        with harness.Driver() as d:
+        WINE.record = harness.windows_path(records.path)
+        with WINE.driver() as d:
             d.start(exe)
             start, = records.wait_for(1, "start")
-            folder = harness.unix_path(start["cwd"])
+            folder = self.unix_path(start["cwd"])
             self.assertRegex(os.path.basename(folder), r"^QrxSFX\d+$")
             self.assertIn("a.txt", start["files"])
             # Wine keeps no access list: it turns the one entry into the Unix mode, where
@@ -274,12 +288,12 @@ class UserOnlyTempFolderTest(unittest.TestCase):
 
     def test_folder_that_appears_under_its_name_meanwhile_is_refused(self):
         script = b"TempMode=Install?,Question,@set:user\r\n"
-        work, exe = harness.installer("user-only-race", harness.zip_bytes({"a.txt": b"alpha"}, script))
-        with harness.Driver() as d:
+        work, exe = self.installer("user-only-race", {"a.txt": b"alpha"}, script)
+        with WINE.driver() as d:
             d.start(exe)
             d.find("Question")
             d.ask("owner")  # the main dialog, not shown yet, holds the chosen folder
-            planted = harness.unix_path(d.text(IDC_DESTEDIT))
+            planted = self.unix_path(d.text(IDC_DESTEDIT))
             os.makedirs(planted)
             with open(os.path.join(planted, "planted.txt"), "wb") as f:
                 f.write(b"not ours")
