@@ -31,6 +31,9 @@ struct ExtractOptions {
   bool noAttributes = false;
   bool dropArchiveAttribute = false;
   bool neverAsk = false;                       // 0 in this system
+  // No password prompt (the unattended mode): without a password given in
+  // advance an encrypted member fails as one with a wrong password does.
+  bool noPasswordPrompt = false;
   // A password supplied in advance (command-line harness); null when the
   // user is to be asked. Not owned.
   const ProtectedPassword* advancePassword = nullptr;

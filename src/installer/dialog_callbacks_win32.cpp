@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "foundation/text_win32_cast.h"
+#include "installer/dialog_controls_win32.h"
 #include "installer/dialog_text.h"
 #include "installer/main_dialog_host_win32.h"
 #include "installer/overwrite_prompt.h"
@@ -52,8 +53,7 @@ void MainDialogSink::AppendErrorLine(std::u16string_view line) { AppendLogText(t
 void MainDialogSink::PumpOneMessage() { qrx::PumpOneMessage(); }
 
 int MainDialogSink::ShowBox(std::u16string_view text, std::u16string_view caption, std::uint32_t style) {
-  std::u16string t(text), c(caption);
-  return MessageBoxW(Dialog(), AsWide(t.c_str()), AsWide(c.c_str()), style | MessageBoxReadingFlags());
+  return ShowBoxOrLog(Dialog(), std::u16string(text), std::u16string(caption), style);
 }
 
 }  // namespace qrx

@@ -7,7 +7,10 @@
 
 #include "foundation/path_item_list.h"
 #include "foundation/text_win32_cast.h"
+#include "installer/run_log.h"
+#include "localisation/dialog_localizer_win32.h"
 #include "localisation/message_text.h"
+#include "session/sfx_session.h"
 
 namespace qrx {
 
@@ -26,6 +29,23 @@ void SetDlgItemString(HWND window, int id, const std::u16string& text) {
 }
 
 const wchar_t* MessageTextW(UINT id) { return AsWide(LoadMessageText(id)); }
+
+int ShowBoxOrLog(HWND owner, const std::u16string& text, const std::u16string& caption, UINT style) {
+  if (!Session().unattended) {
+    return MessageBoxW(owner, AsWide(text.c_str()), AsWide(caption.c_str()), style | MessageBoxReadingFlags());
+  }
+  WriteRunLog(text);
+  switch (style & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+    case MB_RETRYCANCEL:
+    case MB_YESNOCANCEL:
+      return IDCANCEL;
+    case MB_YESNO:
+      return IDNO;
+    default:
+      return IDOK;
+  }
+}
 
 bool BrowseForFolder(HWND owner, const std::u16string& title, std::u16string& path) {
   IMalloc* allocator = nullptr;

@@ -18,6 +18,11 @@ void SetDlgItemString(HWND window, int id, const std::u16string& text);
 // A message text by identifier, as a wide pointer for the Win32 calls.
 const wchar_t* MessageTextW(UINT id);
 
+// MessageBoxW owned by `owner`, with the language's reading flags; in the
+// unattended mode (-sq) no box appears: its text goes to the run log and the
+// box's default answer is returned (Cancel, No, else OK).
+int ShowBoxOrLog(HWND owner, const std::u16string& text, const std::u16string& caption, UINT style);
+
 // The shell's folder picker; false when nothing was chosen.
 bool BrowseForFolder(HWND owner, const std::u16string& title, std::u16string& path);
 

@@ -35,6 +35,8 @@ int AnswerOverwritePrompt(SfxSession& session, OverwriteDialogs& dialogs, std::u
                           std::uint64_t newSize, std::uint64_t newTime) {
   if (session.overwrite_all) return kReplace;
   if (session.skip_all) return kSkip;
+  // Nobody answers in the unattended mode: existing files are replaced.
+  if (session.unattended) return kReplace;
   int answer;
   for (;;) {
     answer = dialogs.AskReplace(name, newSize, newTime);

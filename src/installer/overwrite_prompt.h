@@ -24,7 +24,8 @@ class OverwriteDialogs {
 
 // The answer for the existing output file `name` (a ReplaceAnswer of the
 // engine; -1 when REPLACEFILEDLG failed, which the engine takes as a skip).
-// Overwrite=1 answers replace and Overwrite=2 skip without asking. A Rename
+// Overwrite=1 answers replace and Overwrite=2 skip without asking; the
+// unattended mode (-sq) replaces without asking unless Overwrite=2. A Rename
 // puts the new name into `name`; a rename that is cancelled, empty, or would
 // name the destination folder itself or anything outside it asks the same
 // question again. Every answer but replace and replace all is remembered in

@@ -59,6 +59,11 @@ bool OnPasswordNeeded(int kind, const std::u16string& fileName, ProtectedPasswor
     CopyPassword(session.archive_password, password);
     return true;
   }
+  // The unattended run asks nobody (the engine then never asks either).
+  if (session.unattended) {
+    password.Clear();
+    return false;
+  }
   HWND owner = static_cast<HWND>(session.main_window);
   if (kind == 2 && owner && !IsWindowVisible(owner)) owner = nullptr;
   INT_PTR answer = DialogBoxParamW(GetModuleHandleW(nullptr), L"GETPASSWORD1", owner, PasswordDlgProc,

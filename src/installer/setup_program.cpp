@@ -49,7 +49,8 @@ SetupShellRequest MakeRequest(SetupProgramSystem& system, const SfxSession& sess
   if (HasExtension(parts.program, u"inf")) request.verb = u"Install";
   if (system.Exists(request.file)) request.file = system.FullPath(request.file);
   request.show = show;
-  request.suppress_error_ui = isPresetup;
+  // The unattended mode shows no window, the shell's error box included.
+  request.suppress_error_ui = isPresetup || session.unattended;
   return request;
 }
 

@@ -31,6 +31,7 @@
 #include "installer/license_dialog.h"
 #include "installer/main_dialog_host_win32.h"
 #include "installer/password_prompt.h"
+#include "installer/run_log.h"
 #include "localisation/message_ids.h"
 #include "localisation/message_text.h"
 #include "resources/resource_ids.h"
@@ -81,7 +82,8 @@ void OnEngineAborted(HWND dialog) {
   ShowWindow(dialog, SW_SHOWNORMAL);
   EnableDlgItem(dialog, IDCANCEL, false);
   const bool worthReading = (!session.script_text.empty() || session.log_started) && Errors().ReportedMessageCount() > 0;
-  if (!worthReading) SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+  // The unattended mode keeps nothing open to be read: the log has the lines.
+  if (!worthReading || session.unattended) SendMessageW(dialog, WM_COMMAND, IDOK, 0);
 }
 
 void RunExtraction(HWND dialog) {
@@ -94,6 +96,12 @@ void RunExtraction(HWND dialog) {
     options.setModifiedTime = options.setCreationTime = options.setAccessTime = 2;
     options.freshenOnly = session.freshen_only;
     options.updateOnly = session.update_only;
+    // Unattended, nobody is asked for a password: -p is the password given in
+    // advance, and an encrypted member without one fails as with a wrong one.
+    if (session.unattended) {
+      options.noPasswordPrompt = true;
+      if (session.archive_password.IsSet()) options.advancePassword = &session.archive_password;
+    }
     MainDialogCallbacks callbacks;
     RunEngine(options, callbacks);
   } catch (const std::bad_alloc&) {
@@ -123,7 +131,7 @@ void ShowClosingMessage(HWND dialog) {
 void CloseInstallation(HWND dialog) {
   SfxSession& session = Session();
   if (Errors().ReportedMessageCount() < 1) {
-    if (!session.cancelled && !session.overwrite_prompt_answered &&
+    if (!session.cancelled && !session.overwrite_prompt_answered && !session.unattended &&
         (!session.done_text.empty() || !session.done_title.empty())) {
       ShowClosingMessage(dialog);
     }
@@ -134,9 +142,15 @@ void CloseInstallation(HWND dialog) {
     EndDialog(dialog, 1);
     return;
   }
+  std::u16string summary = ErrorSummaryText(Errors().ExitCode(), Errors().SharingViolationSeen());
+  if (session.unattended) {
+    // Nothing waits for Close: the summary joins the log and the exit code tells the outcome.
+    WriteRunLog(summary);
+    EndDialog(dialog, 1);
+    return;
+  }
   session.finished = true;
   SetItemMessageText(dialog, IDOK, IDS_DONE);
-  std::u16string summary = ErrorSummaryText(Errors().ExitCode(), Errors().SharingViolationSeen());
   MessageBoxW(dialog, AsWide(summary.c_str()), MessageTextW(IDS_ERROR), MB_ICONWARNING | MessageBoxReadingFlags());
 }
 
@@ -186,7 +200,7 @@ void PauseUntilContinued(HWND dialog) {
 void RefuseDestination(HWND dialog, const std::u16string& destination) {
   std::u16string text = BadFolderText(destination);
   Errors().RaiseExitCode(XC_WARNING);
-  MessageBoxW(dialog, AsWide(text.c_str()), MessageTextW(IDS_ERROR), MB_ICONWARNING | MessageBoxReadingFlags());
+  ShowBoxOrLog(dialog, text, LoadMessageText(IDS_ERROR), MB_ICONWARNING);
   Errors().AddMessageLine();  // counted like a line: the box was the report
   EndDialog(dialog, 0);
 }
@@ -342,6 +356,7 @@ void PumpOneMessage() {
 }
 
 void AppendLogText(bool bold, const std::u16string& text) {
+  WriteRunLog(text);
   PumpOneMessage();
   SfxSession& session = Session();
   HWND dialog = Dialog();

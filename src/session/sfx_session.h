@@ -38,10 +38,15 @@ struct SfxSession {
   std::u16string setup_parameters;
   std::u16string temp_folder;
   std::u16string pipe_id;
+  // -sl<file>: the run log, made a full path at start-up; empty: no log.
+  std::u16string log_file;
 
   // Mode flags and levels.
   std::int32_t silent_level = 0;
   bool silent_from_command_line = false;
+  // -sq: silent level 1 and no window of any kind; what a box would say goes
+  // to the run log, and the exit code tells the outcome.
+  bool unattended = false;
   bool elevated_child = false;
   bool overwrite_all = false;
   bool skip_all = false;

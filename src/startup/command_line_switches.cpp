@@ -44,6 +44,13 @@ void ApplySwitch(std::u16string& token, SfxSession& session) {
         case u'P':
           session.setup_parameters = token.substr(3);
           break;
+        case u'Q':
+          // Only the token exactly: "-sqx" is no switch.
+          if (token.size() == 3) session.unattended = true;
+          break;
+        case u'L':
+          session.log_file = token.substr(3);
+          break;
         default:
           break;
       }
@@ -54,6 +61,22 @@ void ApplySwitch(std::u16string& token, SfxSession& session) {
 }
 
 }  // namespace
+
+UnattendedSwitches ReadUnattendedSwitches(const std::u16string& line) {
+  UnattendedSwitches found;
+  std::size_t position = 0;
+  std::u16string token;
+  bool first = true;
+  while (NextCommandLineToken(line, position, token)) {
+    const bool isSwitch = !first && !token.empty() && (token[0] == u'-' || token[0] == u'/');
+    first = false;
+    if (!isSwitch || UpperAt(token, 1) != u'S') continue;
+    if (UpperAt(token, 2) == u'Q' && token.size() == 3) found.unattended = true;
+    if (UpperAt(token, 2) == u'L') found.log_file = token.substr(3);
+  }
+  WipeBytes(token.data(), token.size() * sizeof(char16_t));
+  return found;
+}
 
 void ParseCommandLineSwitches(const std::u16string& line, SfxSession& session) {
   std::size_t position = 0;
@@ -67,6 +90,12 @@ void ParseCommandLineSwitches(const std::u16string& line, SfxSession& session) {
     if (!token.empty() && (token[0] == u'-' || token[0] == u'/')) ApplySwitch(token, session);
   }
   WipeBytes(token.data(), token.size() * sizeof(char16_t));
+  // The unattended mode runs at silent level 1 whatever other -s switches say:
+  // any other level would show the dialog.
+  if (session.unattended) {
+    session.silent_level = 1;
+    session.silent_from_command_line = true;
+  }
 }
 
 }  // namespace qrx

@@ -1,5 +1,6 @@
 // The module's command-line switches: -d<folder>, -el<id>, -p<password>,
-// -s / -s1 / -s2 and -sp<parameters>. A switch starts with "-" or "/", its
+// -s / -s1 / -s2, -sp<parameters>, -sq (unattended: silent level 1 and no
+// window, over any other -s) and -sl<file> (the run log). A switch starts with "-" or "/", its
 // letters are compared case-insensitively and its value is the rest of the
 // same token. Everything else is ignored without a message; the last
 // occurrence of a switch wins. The first token (the program) is never read.
@@ -12,5 +13,14 @@ namespace qrx {
 struct SfxSession;
 
 void ParseCommandLineSwitches(const std::u16string& line, SfxSession& session);
+
+// Only -sq and -sl of `line`, read by the same rules, with nothing else
+// touched: for the DLL check, which runs before the switches are applied and
+// must not show its box in the unattended mode either.
+struct UnattendedSwitches {
+  bool unattended = false;
+  std::u16string log_file;
+};
+UnattendedSwitches ReadUnattendedSwitches(const std::u16string& line);
 
 }  // namespace qrx

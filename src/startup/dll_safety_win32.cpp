@@ -19,6 +19,9 @@
 #include "localisation/dialog_localizer_win32.h"
 #include "localisation/message_ids.h"
 #include "localisation/message_text.h"
+#include "installer/run_log.h"
+#include "session/sfx_session.h"
+#include "startup/command_line_switches.h"
 #include "startup/planted_dll_check.h"
 #include "startup/preload_list.h"
 
@@ -119,7 +122,17 @@ void ApplyDllSafety() {
   const std::u16string found = FindPlantedDll(SystemVersion(), hasDefaultDirs, probe);
   if (found.empty()) return;
 
-  if (SystemVersion() < kFirstVersionWithMessageBox) {
+  const wchar_t* line = GetCommandLineW();
+  const UnattendedSwitches unattended = ReadUnattendedSwitches(line ? AsU16(line) : u"");
+  if (unattended.unattended) {
+    // No window in the unattended mode: the warning goes to the run log, if
+    // there is one, and the exit code tells the outcome. The process ends
+    // below, so the session record is not needed for anything else.
+    Session().log_file = unattended.log_file;
+    StartRunLog(false);
+    WriteRunLog(PlantedDllWarningText(LoadMessageText(IDS_SECDELDLL), found, modulePath));
+    WriteRunLog(ExitCodeLogText(XC_FATAL));
+  } else if (SystemVersion() < kFirstVersionWithMessageBox) {
     WarnOnConsole(PlantedDllWarningText(kConsoleWarningFormat, found, modulePath));
   } else {
     WarnInMessageBox(PlantedDllWarningText(LoadMessageText(IDS_SECDELDLL), found, modulePath));

@@ -37,7 +37,8 @@ bool StartElevatedInstance(HWND owner, const std::u16string& destination) {
   if (destination.empty()) return false;
   const std::u16string program = ModuleFileName();
   const DWORD pid = GetCurrentProcessId();
-  std::u16string parameters = ElevatedParameters(pid, destination, session.setup_parameters);
+  std::u16string parameters =
+      ElevatedParameters(pid, destination, session.setup_parameters, session.unattended, session.log_file);
 
   SHELLEXECUTEINFOW request{};
   request.cbSize = sizeof request;

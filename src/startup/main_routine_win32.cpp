@@ -13,6 +13,7 @@
 #include "foundation/path_system.h"
 #include "foundation/process_wait.h"
 #include "installer/installer_main.h"
+#include "installer/run_log.h"
 #include "installer/side_picture_win32.h"
 #include "localisation/language_block.h"
 #include "session/session_tracker_host.h"
@@ -88,6 +89,7 @@ std::uint32_t RunMainRoutine() {
   InitUiComponents(ui);
   session.handover.Reset();
   ApplyCommandLine(session);
+  StartRunLog(session.elevated_child);  // an elevated instance adds to its parent's log
 
   session.module_path = ModuleFileName();
   SetEnvironmentVariableW(L"sfxname", Wide(session.module_path));
@@ -115,6 +117,7 @@ std::uint32_t RunMainRoutine() {
   if (session.child_process) elevatedCode = WaitForElevatedInstance(session);
   // The elevated instance did the installation: its result is the run's result.
   std::uint32_t code = elevatedCode ? *elevatedCode : FinalExitCode(tracker.ExitCode(), session);
+  WriteRunLog(ExitCodeLogText(code));
   ShutdownUiComponents(ui);
   return code;
 }

@@ -149,10 +149,13 @@ PasswordCheck CheckPassword(ExtractionContext& ctx) {
     TakePasswordInAdvance(ctx);
   }
   const std::u16string& entryName = ctx.currentEntry ? ctx.currentEntry->name : ctx.currentName;
+  // Without a prompt (the unattended mode), a member without a password given
+  // in advance fails as one with a wrong password does.
+  const bool noPrompt = ctx.options && ctx.options->noPasswordPrompt;
   for (;;) {
     if (!ctx.password.IsSet()) {
       // A password given in advance and refused is not asked for, here or later.
-      if (ctx.passwordInAdvance) return PasswordCheck::kInAdvanceWrong;
+      if (ctx.passwordInAdvance || noPrompt) return PasswordCheck::kInAdvanceWrong;
       if (!ctx.callbacks->OnPasswordNeeded(kFilePasswordKind, entryName, ctx.password)) {
         return PasswordCheck::kPromptCancelled;
       }
@@ -161,7 +164,7 @@ PasswordCheck CheckPassword(ExtractionContext& ctx) {
     ctx.password.Clear();
     // The extraction loop reports the wrong password given in advance (one
     // line per member) when it counts the member as failed.
-    if (ctx.passwordInAdvance) return PasswordCheck::kInAdvanceWrong;
+    if (ctx.passwordInAdvance || noPrompt) return PasswordCheck::kInAdvanceWrong;
     Errors().ReportMessage(MK_PASSWORD_WRONG_BOX, {}, entryName);
   }
   WipeBytes(&header, sizeof header);

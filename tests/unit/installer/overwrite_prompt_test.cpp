@@ -58,6 +58,19 @@ TEST(OverwritePrompt, ScriptPresetsAnswerWithoutAskingAndLeaveTheClosingMessage)
   }
 }
 
+TEST(OverwritePrompt, UnattendedRunReplacesWithoutAskingUnlessTheScriptKeeps) {
+  for (bool keep : {false, true}) {
+    SfxSession session;
+    session.unattended = true;
+    session.skip_all = keep;  // Overwrite=2
+    ScriptedDialogs dialogs;
+    std::u16string name = u"a.txt";
+    EXPECT_EQ(AnswerOverwritePrompt(session, dialogs, name, 1, 1), keep ? kSkip : kReplace);
+    EXPECT_TRUE(dialogs.asked.empty());
+    EXPECT_FALSE(session.overwrite_prompt_answered);
+  }
+}
+
 TEST(OverwritePrompt, EveryAnswerButYesSuppressesTheClosingMessage) {
   struct Case {
     int dialogResult;

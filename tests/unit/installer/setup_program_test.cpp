@@ -127,6 +127,15 @@ TEST(RunSetupProgram, RequestTakesVerbFullPathShowModeAndParameters) {
   EXPECT_EQ(system.requests[4].show, ShowMode::Hide);
 }
 
+TEST(RunSetupProgram, UnattendedRunShowsNoShellErrorBoxForSetupEither) {
+  FakeSetupSystem system;
+  SfxSession session;
+  session.unattended = true;
+  RunSetupProgram(system, session, u"missing.exe", ShowMode::Normal, false);
+  ASSERT_EQ(system.requests.size(), 1u);
+  EXPECT_TRUE(system.requests[0].suppress_error_ui);
+}
+
 TEST(RunSetupProgram, WaitsOnlyForTempModePresetupOrSetupCode) {
   struct Case {
     const char* what;

@@ -48,6 +48,35 @@ TEST(ParseCommandLineSwitches, ValuesAreTheRestOfTheToken) {
   EXPECT_FALSE(other.elevated_child);
 }
 
+TEST(ParseCommandLineSwitches, UnattendedModeAndRunLog) {
+  struct Case {
+    std::u16string line;
+    bool unattended;
+    std::int32_t level;
+    std::u16string log;
+  } cases[] = {
+      {u"prog.exe -sq", true, 1, u""},
+      {u"prog.exe /SQ", true, 1, u""},
+      {u"prog.exe -s2 -sq", true, 1, u""},
+      {u"prog.exe -sq -s2", true, 1, u""},     // the unattended mode never shows the dialog
+      {u"prog.exe -sqx", false, 0, u""},       // the token exactly, as for -s1
+      {u"prog.exe -sl\"C:\\My Logs\\setup.log\"", false, 0, u"C:\\My Logs\\setup.log"},
+      {u"prog.exe -s2 -slrun.log -sl", false, 2, u""},  // the last -sl wins; an empty one means no log
+      {u"-sq.exe", false, 0, u""},
+  };
+  for (const Case& c : cases) {
+    SfxSession session;
+    ParseCommandLineSwitches(c.line, session);
+    EXPECT_EQ(session.unattended, c.unattended) << std::string(c.line.begin(), c.line.end());
+    EXPECT_EQ(session.silent_level, c.level) << std::string(c.line.begin(), c.line.end());
+    EXPECT_EQ(session.log_file, c.log);
+    // The DLL check's early reading agrees.
+    const UnattendedSwitches early = ReadUnattendedSwitches(c.line);
+    EXPECT_EQ(early.unattended, c.unattended);
+    EXPECT_EQ(early.log_file, c.log);
+  }
+}
+
 TEST(ParseCommandLineSwitches, EmptyPasswordClearsAnEarlierOne) {
   SfxSession session;
   ParseCommandLineSwitches(u"prog.exe -psecret", session);

@@ -41,5 +41,16 @@ TEST(ElevatedParametersTest, ValuesSurviveTheElevatedInstancesTokenizer) {
   }
 }
 
+TEST(ElevatedParametersTest, TheUnattendedModeAndTheRunLogGoAlong) {
+  EXPECT_EQ(ElevatedParameters(5, u"C:\\App", u"", true, u"C:\\Logs\\my \"run\".log"),
+            u"-el5 -s2 \"-dC:\\App\" \"-sp\" -sq \"-slC:\\Logs\\my \"\"run\"\".log\"");
+  SfxSession session;
+  ParseCommandLineSwitches(u"setup.exe " + ElevatedParameters(5, u"C:\\App", u"", true, u"C:\\Logs\\my \"run\".log"),
+                           session);
+  EXPECT_TRUE(session.unattended);
+  EXPECT_EQ(session.silent_level, 1);
+  EXPECT_EQ(session.log_file, u"C:\\Logs\\my \"run\".log");
+}
+
 }  // namespace
 }  // namespace qrx

@@ -111,8 +111,9 @@ class EncryptedArchive : public ::testing::Test {
   // Runs the engine on `archive` into a fresh folder; `advance` non-empty
   // supplies that password in advance.
   std::uint32_t Extract(const std::string& archive, PromptingCallbacks& callbacks,
-                        const std::u16string& advance = u"") {
+                        const std::u16string& advance = u"", bool noPrompt = false) {
     ExtractOptions options;
+    options.noPasswordPrompt = noPrompt;
     options.archiveName = Widen((*fixtures_ / archive).string());
     options.overwriteMode = 1;
     ProtectedPassword advancePassword;
@@ -219,6 +220,22 @@ TEST_F(EncryptedArchive, WrongPasswordInAdvanceSkipsTheMember) {
   EXPECT_EQ(sink_.CountLines(u"Incorrect password for plain.bin"), 1);
   EXPECT_EQ(sink_.CountLines(u"Incorrect password for second.txt"), 1);
   EXPECT_FALSE(Exists("second.txt"));
+}
+
+// Without a prompt (the unattended mode): without a password in advance each
+// encrypted member fails as with a wrong one, without a prompt or a box; with
+// the right one in advance it extracts.
+TEST_F(EncryptedArchive, NoPromptFailsEncryptedMembersAsAWrongPassword) {
+  PromptingCallbacks callbacks({u"secret"});
+  EXPECT_EQ(Extract("aes256_two.zip", callbacks, u"", true), 1u);
+  EXPECT_TRUE(callbacks.askedFor.empty());
+  EXPECT_TRUE(sink_.boxes.empty());
+  EXPECT_EQ(sink_.CountLines(u"Incorrect password for plain.bin"), 1);
+  EXPECT_EQ(sink_.CountLines(u"Incorrect password for second.txt"), 1);
+  EXPECT_FALSE(Exists("plain.bin"));
+  PromptingCallbacks again({});
+  EXPECT_EQ(Extract("aes256_two.zip", again, u"secret", true), 0u);
+  EXPECT_EQ(Extracted("second.txt"), "the second member\n");
 }
 
 // Damage the authentication code or the CRC catches: the file is removed.
