@@ -72,7 +72,7 @@ test:
 	done; \
 	exit $$status
 
-demo: windows
+demo: windows tool
 	@tools/with-wine.sh /usr/bin/python3 tools/make-demo.py
 	@tools/make-demo-views.sh
 

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Builds the demo installer from examples/demo and runs it under Wine.
 
-The archive is made with Python's zipfile from examples/demo/files (plus a
-generated samples folder large enough that the extraction can be watched),
-with examples/demo/script.txt as its comment, and appended to a copy of the
-module. qrx-driver then works the installer step by step: the license is shown
+The installer is built by the distributor's tool, `qrxsfx build`, from
+examples/demo/files (plus a generated samples folder large enough that the
+extraction can be watched) with examples/demo/script.txt as its script, and
+checked with `qrxsfx verify` before it runs. qrx-driver then works the installer step by step: the license is shown
 and accepted, the destination is shown, Install is pressed, the extraction is
 paused to photograph it and continued, and the closing box is answered.
 Screenshots of each step go to build/demo/; the exit code, the installed
@@ -26,6 +26,7 @@ import harness  # noqa: E402
 from harness import BOX_TEXT, IDC_DESTEDIT, IDC_DESTEDITTITLE, IDC_PROGRESS, IDOK  # noqa: E402
 
 EXAMPLE = os.path.join(harness.SOURCE, "examples", "demo")
+TOOL = os.path.join(harness.SOURCE, "build", "native", "qrxsfx")
 OUT = os.path.join(harness.SOURCE, "build", "demo")
 PROGRAM_FILES = os.path.join(os.environ.get("WINEPREFIX", ""), "drive_c", "Program Files")
 SAMPLE_COUNT = 300
@@ -46,6 +47,24 @@ def payload():
     for i in range(SAMPLE_COUNT):
         files[f"samples/sample{i:04}.txt"] = b" ".join(rng.choice(words) for _ in range(12000))
     return files
+
+
+def build_installer(files, exe):
+    """Writes `files` into a staging folder and builds the installer from it with qrxsfx, then verifies it."""
+    staging = os.path.join(OUT, "payload")
+    shutil.rmtree(staging, ignore_errors=True)
+    harness.write_tree(staging, files)
+    tool = lambda *args: subprocess.run([TOOL, *args], capture_output=True, text=True,
+                                        env=dict(os.environ, QRXSFX_MODULE=harness.MODULE))
+    built = tool("build", "-o", exe, "--script", os.path.join(EXAMPLE, "script.txt"), staging)
+    print(built.stdout.strip() + built.stderr.rstrip())
+    if built.returncode != 0:
+        raise SystemExit(f"make-demo: qrxsfx build failed ({built.returncode})")
+    verified = tool("verify", exe)
+    print(verified.stdout.splitlines()[-1] + ("\n" + verified.stderr.rstrip() if verified.stderr else ""))
+    if verified.returncode != 0:
+        raise SystemExit(f"make-demo: qrxsfx verify found problems ({verified.returncode})")
+    return exe
 
 
 def script_value(name):
@@ -104,9 +123,7 @@ def main():
         return 2
     os.makedirs(OUT, exist_ok=True)
     files = payload()
-    with open(os.path.join(EXAMPLE, "script.txt"), "rb") as f:
-        comment = f.read().replace(b"\n", b"\r\n")
-    exe = harness.make_installer(os.path.join(OUT, "demo-setup.exe"), harness.zip_bytes(files, comment))
+    exe = build_installer(files, os.path.join(OUT, "demo-setup.exe"))
     print(f"demo installer: {exe} ({os.path.getsize(exe)} bytes, {len(files)} files)")
     title = script_value("Title") or "Quorix"
     license_title = script_value("License")
