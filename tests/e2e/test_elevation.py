@@ -197,6 +197,22 @@ class ElevationTest(unittest.TestCase):
         self.assertEqual(os.listdir(dest), [])
 
 
+    def test_unattended_run_stays_unattended_in_the_elevated_instance_and_logs_there_too(self):
+        work = WINE.workdir("elevate-unattended")
+        exe = encrypted_installer(work, {"a.txt": b"alpha"}, b"")
+        dest = locked_folder(os.path.join(work, "dest"))
+        log = os.path.join(work, "run.log")
+        with WINE.driver() as d:
+            d.start(exe, "-sq", "-p" + PASSWORD, "-d" + harness.windows_path(dest), "-sl" + harness.windows_path(log))
+            self.assertEqual(d.wait(), 9)  # no box waits in either process
+        with open(log, "rb") as f:
+            text = f.read().decode("utf-8")
+        # The elevated instance's lines, its exit code, then the installing process's.
+        self.assertIn("Cannot create", text)
+        self.assertIn("Some files could not be created.", text)
+        self.assertEqual(text.count("  exit code 9\r\n"), 2)
+        self.assertEqual(os.listdir(dest), [])
+
     def test_failed_elevated_start_shows_the_box_in_the_installing_process(self):
         # The start fails as a declined consent prompt would: the module's file is gone by then.
         work = WINE.workdir("elevate-refused")

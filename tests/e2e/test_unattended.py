@@ -92,6 +92,16 @@ class Unattended(unittest.TestCase):
         self.assertIn("folder is not accessible", lines)
         self.assertEqual(lines[-1], "exit code 1")
 
+    def test_an_archive_the_module_cannot_read_ends_the_run(self):
+        archive = harness.zip_bytes({"a.txt": b"A" * 1000}, DONE_SCRIPT)
+        end = archive.rfind(b"PK\x05\x06")
+        broken = archive[:end - 40] + archive[end:]  # the central directory loses its tail
+        code = self.run_unattended(broken)
+        self.assertEqual(code, 3)
+        lines = log_lines(self.log)
+        self.assertIn("The archive is corrupt", lines)
+        self.assertEqual(lines[-1], "exit code 3")
+
     def test_a_planted_dll_refuses_the_run_without_its_warning_box(self):
         with open(os.path.join(self.work, "DXGIDebug.dll"), "wb") as f:
             f.write(b"not a dll")
