@@ -4,6 +4,7 @@ extracts it to the same tree, and the same input always gives the same bytes."""
 import os
 import random
 import shutil
+import struct
 import subprocess
 import unittest
 import zipfile
@@ -189,6 +190,30 @@ class BuildRoundTrip(unittest.TestCase):
         _, _, err = run_tool("build", "-o", self.s("x.exe"), "--module", bare, "--preload", "mpr.dll", self.s("app"),
                              check=2)
         self.assertIn("no unused preload-list field", err)
+
+    def test_verify_checks_where_a_signature_lies(self):
+        write(self.s("setup.txt"), "Title=Signed\n")
+        self.build("--script", self.s("setup.txt"), self.s("app"))
+        unsigned = read(self.s("setup.exe"))
+
+        def signed(offset, blob, tail=b""):
+            """The installer with its certificate table entry pointing at `offset`, `blob` appended."""
+            data = bytearray(unsigned + blob + tail)
+            struct.pack_into("<II", data, 64 + 24 + 112 + 32, offset, len(blob))
+            write(self.s("signed.exe"), bytes(data))
+            return self.s("signed.exe")
+
+        after = len(unsigned)
+        _, out, _ = run_tool("verify", signed(after, b"\0" * 1500), check=0)
+        self.assertIn("signature:   1500 bytes", out)
+        _, _, err = run_tool("verify", signed(after, b"\0" * 1500, b"appended later"), check=1)
+        self.assertIn("14 bytes follow the signature", err)
+        # Signed before the archive was appended: the table lies inside the module.
+        _, _, err = run_tool("verify", signed(2048, b"\0" * 100), check=2)
+        self.assertIn("signed before the archive was appended", err)
+        # A signature so large that the script falls out of the last 64 KiB.
+        _, _, err = run_tool("verify", signed(after, b"\0" * 70000), check=2)
+        self.assertIn("cannot read its script", err)
 
     def test_verify_and_list_name_a_damaged_member(self):
         self.build(self.s("app"))
