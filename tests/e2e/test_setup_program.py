@@ -7,7 +7,7 @@ import time
 import unittest
 
 import harness
-from harness import IDOK, MAIN, THIS_WINDOW, wait_until
+from harness import IDCANCEL, IDC_DESTEDIT, IDC_DESTEDITTITLE, IDOK, MAIN, THIS_WINDOW, wait_until
 
 DATA = {"data.txt": b"data", "docs/readme.txt": b"readme"}
 
@@ -141,6 +141,48 @@ class SetupWaitTest(unittest.TestCase):
             self.assertEqual(d.wait(), 0)
             self.assertGreaterEqual(time.monotonic() - ended, 6.5)
         self.assertFalse(os.path.exists(folder))
+
+
+class SetupSkippedTest(unittest.TestCase):
+    """Setup follows only a clean extraction; the shortcuts come right after any extraction."""
+
+    def test_an_error_line_skips_setup_but_not_the_shortcut(self):
+        data = bytearray(harness.make_archive("zipfile", {"app.exe": harness.recorder_bytes(),
+                                                          "bad.txt": b"0123456789" * 50}, stored=True))
+        data[data.find(b"0123456789") + 100] ^= 0xFF  # the stored data no longer matches its CRC
+        script = b"SetupCode\r\nShortcut=D,app.exe,,,Skipped setup\r\nSetup=app.exe exit=4\r\n"
+        work, exe = harness.installer("setup-after-error", harness.set_zip_comment(bytes(data), script))
+        records = harness.Records(work)
+        link = os.path.join(harness.user_folder("desktop"), "Skipped setup.lnk")
+        if os.path.exists(link):
+            os.remove(link)
+        with harness.Driver() as d:
+            d.start(exe, "-s1", "-d" + harness.windows_path(os.path.join(work, "dest")))
+            d.find("Error")
+            d.click(IDOK)
+            d.find(MAIN)
+            d.click(IDOK)  # Close
+            # No setup exit code was collected: the checksum error's own code.
+            self.assertEqual(d.wait(), 3)
+        self.assertEqual(records.all(), [])
+        self.assertTrue(os.path.isfile(link))
+        os.remove(link)
+
+    def test_a_cancelled_run_skips_setup(self):
+        files = {"setup.exe": harness.recorder_bytes(), **harness.MANY_FILES}  # the program comes out first
+        work, exe = harness.installer("setup-after-cancel",
+                                      harness.make_archive("zipfile", files, b"Setup=setup.exe\r\n", stored=True))
+        records = harness.Records(work)
+        with harness.Driver() as d:
+            d.start(exe)
+            d.find(MAIN)
+            d.ask("settext", IDC_DESTEDIT, harness.windows_path(os.path.join(work, "dest")))
+            d.click(IDOK)
+            self.assertTrue(wait_until(lambda: d.text(IDC_DESTEDITTITLE).startswith("Extracting many")))
+            d.click(IDCANCEL)
+            self.assertEqual(d.wait(), 255)
+        time.sleep(2)  # a program started at the end would have written its record by now
+        self.assertEqual(records.all(), [])
 
 
 class SetupCodeTest(unittest.TestCase):

@@ -62,7 +62,10 @@ TEST(SplitTargetArguments, LongestExistingFileBeforeASpaceOrSlash) {
                     {u"my", PathKind::File},
                     {u"bin", PathKind::Folder},
                     {u"bin\\tool.exe", PathKind::File},
-                    {u"tools dir", PathKind::Folder}};
+                    {u"tools dir", PathKind::Folder},
+                    // «run.exe » (ending in a space) lies beside «run.exe».
+                    {u"run.exe", PathKind::File},
+                    {u"run.exe ", PathKind::File}};
   struct Case {
     const char16_t* text;
     const char16_t* target;
@@ -76,6 +79,8 @@ TEST(SplitTargetArguments, LongestExistingFileBeforeASpaceOrSlash) {
       // The space inside an existing name does not end it; the last match wins.
       {u"my app.exe -x", u"my app.exe", u"-x"},
       {u"bin\\tool.exe -v", u"bin\\tool.exe", u"-v"},
+      // The "/" after the space wins; the target before it loses its trailing spaces.
+      {u"run.exe /q", u"run.exe", u"/q"},
       // A folder before the space is not a target.
       {u"tools dir -v", u"tools dir -v", u""},
       // The whole text exists: nothing is split.
