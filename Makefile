@@ -3,14 +3,25 @@
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 BUILD := build
+# Fuzzing: FUZZ_SECONDS per target in make test; make fuzz runs FUZZ_TIME
+# seconds per target (or FUZZ_SECONDS when given on the command line),
+# FUZZ_JOBS targets at once, the targets named in FUZZ_TARGETS (every one when
+# empty), and ends with a summary of each target's runs and coverage.
 FUZZ_SECONDS ?= 10
+FUZZ_TIME ?= 300
+ifeq ($(origin FUZZ_SECONDS),command line)
+FUZZ_TIME := $(FUZZ_SECONDS)
+endif
+FUZZ_JOBS ?= $(JOBS)
+FUZZ_TARGETS ?=
+FUZZ_SELECT := $(if $(strip $(FUZZ_TARGETS)),-R '^fuzz_($(subst $(eval) ,|,$(strip $(FUZZ_TARGETS))))$$')
 CMAKE_GEN := -G Ninja
 # Warnings are errors in every build `make test` makes (and so in CI);
 # `make build WERROR=OFF` lets a local build through while a warning is open.
 WERROR ?= ON
 
 .PHONY: all deps build kit tool windows native native-asan fuzz-build test test-native test-asan test-windows \
-        test-fuzz demo bench fuzz clean
+        test-fuzz demo bench fuzz fuzz-merge clean
 
 all: build
 
@@ -59,7 +70,10 @@ test-asan: native-asan
 	@cd $(BUILD)/native-asan && ctest -j $(JOBS) --output-on-failure
 
 test-fuzz: fuzz-build
-	@cd $(BUILD)/fuzz && QRX_FUZZ_SECONDS=$(FUZZ_SECONDS) ctest -j $(JOBS) --output-on-failure
+	@cd $(BUILD)/fuzz && rm -f logs/*.summary && \
+	  QRX_FUZZ_SECONDS=$(FUZZ_SECONDS) ctest -j $(FUZZ_JOBS) --timeout $$(( $(FUZZ_SECONDS) + 900 )) \
+	    --output-on-failure $(FUZZ_SELECT); status=$$?; \
+	  $(CURDIR)/tools/fuzz-summary.sh .; exit $$status
 
 test-windows: windows tool
 	@tools/with-wine.sh bash -c 'cd $(BUILD)/windows && ctest -j $(JOBS) --output-on-failure'
@@ -80,7 +94,12 @@ bench: native
 	@mkdir -p $(BUILD)/bench && tools/run-benchmarks.sh $(BUILD)
 
 fuzz:
-	@$(MAKE) --no-print-directory test-fuzz FUZZ_SECONDS=300
+	@$(MAKE) --no-print-directory test-fuzz FUZZ_SECONDS=$(FUZZ_TIME)
+
+# Adds what the last fuzz runs found (the inputs that reach new coverage) to the
+# targets' seed corpora under fuzz/, for committing; FUZZ_TARGETS selects.
+fuzz-merge: fuzz-build
+	@tools/merge-fuzz-corpus.sh $(BUILD)/fuzz $(FUZZ_TARGETS)
 
 clean:
 	rm -rf $(BUILD)

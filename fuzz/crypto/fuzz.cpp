@@ -2,8 +2,9 @@
 // the fixed password "secret". The last input byte, when the input is longer
 // than 22 bytes, picks how the password arrives: bit 0 set gives it in advance,
 // otherwise the prompt answers it once (bit 1 set: a wrong answer first) and
-// then cancels. The archive is written to a scratch folder beside the
-// destination, which is emptied after every run.
+// then cancels; bit 2 set runs the portable AES, SHA-1 and CRC-32 code
+// instead of the processor's instructions. The archive is written to a
+// scratch folder beside the destination, which is emptied after every run.
 #include <unistd.h>
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "engine/engine_callbacks.h"
 #include "engine/engine_run.h"
 #include "engine/extract_options.h"
+#include "foundation/cpu_features.h"
 #include "foundation/error_tracker.h"
 #include "foundation/message_sink.h"
 #include "foundation/protected_password.h"
@@ -98,7 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // paths need the old one back.
   const fs::path previous = fs::current_path();
   fs::current_path(scratch.folder / "out");
+  qrx::ForcePortableCode((mode & 4) != 0);
   qrx::RunEngine(options, callbacks);
+  qrx::ForcePortableCode(false);
   fs::current_path(previous);
   std::error_code ignored;
   for (const auto& entry : fs::directory_iterator(scratch.folder / "out", ignored)) {

@@ -1,8 +1,13 @@
 // Runs the whole engine on arbitrary bytes as the archive, extracting into a
 // fresh temporary folder, and fails when anything appears outside that folder
-// or the archive itself is changed. The first byte's bits also pick options:
-// bit 0 keeps broken files, bit 1 runs a second time over the first run's
-// output (existing files, prompts), bit 2 supplies a password in advance.
+// or the archive's files are changed. The input is split at every "QRXVOLUM"
+// into the volumes of a split archive: the parts before the last become
+// archive.z01, archive.z02, ..., the last one archive.zip, which the engine is
+// given. The first byte's bits also pick options: bit 0 keeps broken files,
+// bit 1 runs a second time over the first run's output (existing files,
+// prompts), bit 2 supplies a password in advance, bits 3 and 4 the answer to
+// the overwrite prompt, bit 5 runs the portable code paths (no AES, SHA,
+// carry-less multiply or BMI2 instructions).
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,12 +16,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <set>
+#include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/engine_callbacks.h"
 #include "engine/engine_run.h"
 #include "engine/extract_options.h"
+#include "foundation/cpu_features.h"
 #include "foundation/error_tracker.h"
 #include "foundation/message_sink.h"
 #include "foundation/protected_password.h"
@@ -60,15 +68,35 @@ class FuzzCallbacks : public qrx::EngineCallbacks {
   int asked_ = 0;
 };
 
-std::set<std::string> Listing(const fs::path& root) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(root)) names.insert(e.path().filename().string());
-  return names;
-}
-
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+constexpr std::string_view kVolumeMarker = "QRXVOLUM";
+
+// The archive's files by name: the parts of the input between markers.
+std::map<std::string, std::string> Volumes(std::string_view input) {
+  std::vector<std::string_view> parts;
+  for (std::size_t at; (at = input.find(kVolumeMarker)) != std::string_view::npos;) {
+    parts.push_back(input.substr(0, at));
+    input.remove_prefix(at + kVolumeMarker.size());
+  }
+  std::map<std::string, std::string> files;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    files[(i < 9 ? "archive.z0" : "archive.z") + std::to_string(i + 1)] = std::string(parts[i]);
+  }
+  files["archive.zip"] = std::string(input);
+  return files;
+}
+
+// Every file and folder right below `root`, files with their contents.
+std::map<std::string, std::string> Listing(const fs::path& root) {
+  std::map<std::string, std::string> entries;
+  for (const auto& e : fs::directory_iterator(root)) {
+    entries[e.path().filename().string()] = e.is_regular_file() ? ReadAll(e.path()) : "(folder)";
+  }
+  return entries;
 }
 
 }  // namespace
@@ -81,15 +109,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fs::remove_all(root);
   const fs::path dest = root / "dest";
   fs::create_directories(dest);
-  const fs::path archive = root / "archive.zip";
-  const std::string bytes(reinterpret_cast<const char*>(data), size);
-  {
-    std::ofstream out(archive, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(size));
+  const std::map<std::string, std::string> volumes =
+      Volumes(std::string_view(reinterpret_cast<const char*>(data), size));
+  for (const auto& [name, bytes] : volumes) {
+    std::ofstream out(root / name, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
+  const fs::path archive = root / "archive.zip";
   const std::uint8_t bits = size > 0 ? data[0] : 0;
   qrx::ProtectedPassword password;
   password.Set(u"secret");
+  qrx::ForcePortableCode((bits & 32) != 0);
 
   fs::current_path(dest);
   for (int run = 0; run < ((bits & 2) ? 2 : 1); ++run) {
@@ -101,10 +131,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qrx::RunEngine(options, callbacks);
   }
   fs::current_path(home);
+  qrx::ForcePortableCode(false);
 
-  // Only the archive and the destination may exist beside each other.
-  const std::set<std::string> expected{"archive.zip", "dest"};
-  if (Listing(root) != expected || ReadAll(archive) != bytes) {
+  // Only the archive's files, unchanged, and the destination may be there.
+  std::map<std::string, std::string> expected = volumes;
+  expected["dest"] = "(folder)";
+  if (Listing(root) != expected) {
     std::fprintf(stderr, "the engine created or changed something outside its destination\n");
     std::abort();
   }

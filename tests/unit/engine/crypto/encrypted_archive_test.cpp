@@ -17,6 +17,7 @@
 #include "foundation/error_tracker.h"
 #include "foundation/message_sink.h"
 #include "foundation/protected_password.h"
+#include "unit/foundation/code_paths.h"
 
 namespace qrx {
 namespace {
@@ -143,28 +144,32 @@ fs::path* EncryptedArchive::fixtures_ = nullptr;
 // data descriptor (CRC check byte), Info-ZIP always does (time check byte).
 // The AES members are AE-2 with a CRC field of 0; ae1.zip carries its CRC.
 TEST_F(EncryptedArchive, OpensWhatEachToolWrote) {
-  for (const char* archive : {"aes128.zip", "aes192.zip", "aes256.zip", "ae1.zip",
-                              "zipcrypto_7z.zip", "zipcrypto_zip.zip"}) {
-    for (bool inAdvance : {true, false}) {
-      PromptingCallbacks callbacks({u"secret"});
-      std::uint32_t code = Extract(archive, callbacks, inAdvance ? u"secret" : u"");
-      EXPECT_EQ(code, 0u) << archive;
-      EXPECT_TRUE(Extracted("plain.bin") == Plain()) << archive;
-      EXPECT_EQ(callbacks.askedFor.size(), inAdvance ? 0u : 1u) << archive;
-      fs::remove(output_ / "plain.bin");
+  test::OnEveryCodePath([&] {
+    for (const char* archive : {"aes128.zip", "aes192.zip", "aes256.zip", "ae1.zip",
+                                "zipcrypto_7z.zip", "zipcrypto_zip.zip"}) {
+      for (bool inAdvance : {true, false}) {
+        PromptingCallbacks callbacks({u"secret"});
+        std::uint32_t code = Extract(archive, callbacks, inAdvance ? u"secret" : u"");
+        EXPECT_EQ(code, 0u) << archive;
+        EXPECT_TRUE(Extracted("plain.bin") == Plain()) << archive;
+        EXPECT_EQ(callbacks.askedFor.size(), inAdvance ? 0u : 1u) << archive;
+        fs::remove(output_ / "plain.bin");
+      }
     }
-  }
+  });
   EXPECT_TRUE(sink_.lines.empty());
 }
 
 // Decryption feeds the decoder: the compressed bytes it takes are plain.
 TEST_F(EncryptedArchive, DeflatedMembersDecryptThenInflate) {
-  for (const char* archive : {"aes256_deflated.zip", "zipcrypto_deflated.zip"}) {
-    PromptingCallbacks callbacks({});
-    EXPECT_EQ(Extract(archive, callbacks, u"secret"), 0u) << archive;
-    EXPECT_TRUE(Extracted("text.txt") == ReadFile(*fixtures_ / "text.txt")) << archive;
-    fs::remove(output_ / "text.txt");
-  }
+  test::OnEveryCodePath([&] {
+    for (const char* archive : {"aes256_deflated.zip", "zipcrypto_deflated.zip"}) {
+      PromptingCallbacks callbacks({});
+      EXPECT_EQ(Extract(archive, callbacks, u"secret"), 0u) << archive;
+      EXPECT_TRUE(Extracted("text.txt") == ReadFile(*fixtures_ / "text.txt")) << archive;
+      fs::remove(output_ / "text.txt");
+    }
+  });
 }
 
 // The password is typed as text; the archive holds it in code page 1252 or in

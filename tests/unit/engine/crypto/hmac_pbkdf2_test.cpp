@@ -6,6 +6,7 @@
 #include "engine/crypto/hmac_sha1.h"
 #include "engine/crypto/pbkdf2.h"
 #include "unit/engine/crypto/hex.h"
+#include "unit/foundation/code_paths.h"
 
 namespace qrx {
 namespace {
@@ -46,7 +47,9 @@ TEST(HmacSha1, Rfc2202Vectors) {
        Bytes("Test Using Larger Than Block-Size Key and Larger Than One Block-Size Data"),
        "e8e99d0f45237d786d6bbaa7965c7808bbff1a91"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Hmac(c.key, c.data), c.code) << c.code;
+  test::OnEveryCodePath([&] {
+    for (const Case& c : cases) EXPECT_EQ(Hmac(c.key, c.data), c.code) << c.code;
+  });
 }
 
 // RFC 6070 (the 16,777,216-iteration case is left out for time), plus the

@@ -10,6 +10,7 @@
 #include "engine/crypto/traditional_cipher.h"
 #include "engine/crypto/winzip_aes.h"
 #include "unit/engine/crypto/hex.h"
+#include "unit/foundation/code_paths.h"
 
 namespace qrx {
 namespace {
@@ -86,22 +87,26 @@ std::string DecryptAesMember(const AesFixture& f, const std::vector<std::uint8_t
 }
 
 TEST(WinZipAes, DecryptsAllStrengthsInRunsOfAnyLength) {
-  for (const AesFixture& f : kAesFixtures) {
-    for (std::size_t run : {1u, 5u, 16u, 17u, 33u, 1000u}) {
-      EXPECT_EQ(DecryptAesMember(f, kPassword, FromHex(f.data), run), kPlain)
-          << "strength " << f.strength << " run " << run;
+  test::OnEveryCodePath([] {
+    for (const AesFixture& f : kAesFixtures) {
+      for (std::size_t run : {1u, 5u, 16u, 17u, 33u, 1000u}) {
+        EXPECT_EQ(DecryptAesMember(f, kPassword, FromHex(f.data), run), kPlain)
+            << "strength " << f.strength << " run " << run;
+      }
     }
-  }
+  });
 }
 
 TEST(WinZipAes, RejectsWrongPasswordAndTamperedData) {
-  for (const AesFixture& f : kAesFixtures) {
-    EXPECT_EQ(DecryptAesMember(f, Bytes("Secret"), FromHex(f.data), 64), "")
-        << "strength " << f.strength;
-    std::vector<std::uint8_t> tampered = FromHex(f.data);
-    tampered[AesSaltBytes(f.strength) + kAesVerifierBytes + 3] ^= 0x01;
-    EXPECT_EQ(DecryptAesMember(f, kPassword, tampered, 64), "") << "strength " << f.strength;
-  }
+  test::OnEveryCodePath([] {
+    for (const AesFixture& f : kAesFixtures) {
+      EXPECT_EQ(DecryptAesMember(f, Bytes("Secret"), FromHex(f.data), 64), "")
+          << "strength " << f.strength;
+      std::vector<std::uint8_t> tampered = FromHex(f.data);
+      tampered[AesSaltBytes(f.strength) + kAesVerifierBytes + 3] ^= 0x01;
+      EXPECT_EQ(DecryptAesMember(f, kPassword, tampered, 64), "") << "strength " << f.strength;
+    }
+  });
 }
 
 TEST(ConstantTimeEqual, ComparesEveryByte) {
