@@ -3,10 +3,14 @@ declined, Pause then Continue, Cancel during extraction, Close after errors,
 the password prompt, and the exit code of each outcome."""
 import os
 import subprocess
+import sys
 import time
 import unittest
 
 import harness
+
+sys.path.insert(0, os.path.join(harness.SOURCE, "tests", "unit", "engine", "crypto"))
+from make_fixtures import made_refusing  # noqa: E402  (the refused wrong passwords include "wrong")
 from harness import (
     BOX_TEXT, IDCANCEL, IDC_DESTEDIT, IDC_DESTEDITTITLE, IDC_INFOTEXT, IDC_LICENSE_TEXT, IDC_PASSWORD_EDIT,
     IDC_PASSWORD_FILE, IDC_PROGRESSTITLE, IDOK, MAIN, MANY_FILES, installer, make_archive, tree_of, wait_until)
@@ -169,9 +173,16 @@ class PasswordTest(unittest.TestCase):
             with open(os.path.join(tree, n), "wb") as f:
                 f.write(data)
         archive = os.path.join(work, "enc.zip")
-        if plain_first:
-            subprocess.run(["zip", "-q", "-X", "-0", archive, "plain.txt"], cwd=tree, check=True)
-        subprocess.run(["zip", "-q", "-X", "-0", "-P", "s3cret", archive, "one.txt", "two.txt"], cwd=tree, check=True)
+
+        def make():
+            if plain_first:
+                subprocess.run(["zip", "-q", "-X", "-0", archive, "plain.txt"], cwd=tree, check=True)
+            subprocess.run(["zip", "-q", "-X", "-0", "-P", "s3cret", archive, "one.txt", "two.txt"], cwd=tree,
+                           check=True)
+
+        # The encryption header is random: made again in the rare case that the
+        # "wrong" typed below would pass its check byte.
+        made_refusing(archive, make, b"s3cret")
         with open(archive, "rb") as f:
             return work, harness.make_installer(os.path.join(work, "setup.exe"), f.read())
 

@@ -50,7 +50,10 @@ class RecordingSink : public MessageSink {
 };
 
 // Answers the password prompts in turn; when the answers run out it cancels,
-// as the dialog does (store emptied, cancel flag set, false).
+// as the dialog does (store emptied, cancel flag set, false). The wrong
+// passwords the tests give ("wrong", "Secret") are those make_fixtures.py
+// makes every archive refuse at its first check: a random encryption header
+// would otherwise let one through at times, to fail only at the checksum.
 class PromptingCallbacks : public EngineCallbacks {
  public:
   explicit PromptingCallbacks(std::vector<std::u16string> answers) : answers_(std::move(answers)) {}

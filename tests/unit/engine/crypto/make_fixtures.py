@@ -24,14 +24,34 @@ def plain_bytes():
     return bytes(out)
 
 
-def traditional_check_passes(path, password):
-    """Whether `password` passes the one-byte check of the archive's first member
-    (the traditional cipher's 12-byte header, keys per the APPNOTE)."""
+# The wrong passwords the tests type or give in advance. Every encrypted archive
+# made here refuses each of them at its first check (see made_refusing).
+WRONG_PASSWORDS = ("wrong", "Secret")
+
+
+def encrypted_members(path):
+    """(local header fields, encryption header) of every encrypted member, found
+    through the central directory."""
     data = open(path, "rb").read()
-    flags, time, crc = struct.unpack_from("<H", data, 6)[0], struct.unpack_from("<H", data, 10)[0], \
-        struct.unpack_from("<I", data, 14)[0]
-    name_len, extra_len = struct.unpack_from("<HH", data, 26)
-    header = data[30 + name_len + extra_len:][:12]
+    eocd = data.rindex(b"PK\x05\x06")
+    count, _, cd_start = struct.unpack_from("<HII", data, eocd + 10)
+    at = cd_start
+    for _ in range(count):
+        name_len, extra_len, comment_len = struct.unpack_from("<HHH", data, at + 28)
+        local = struct.unpack_from("<I", data, at + 42)[0]
+        at += 46 + name_len + extra_len + comment_len
+        flags, method, time, _, crc = struct.unpack_from("<HHHHI", data, local + 6)
+        if not flags & 1:
+            continue
+        local_name_len, local_extra_len = struct.unpack_from("<HH", data, local + 26)
+        extra = data[local + 30 + local_name_len:][:local_extra_len]
+        start = local + 30 + local_name_len + local_extra_len
+        yield {"flags": flags, "method": method, "time": time, "crc": crc, "extra": extra, "data": data[start:]}
+
+
+def traditional_check_passes(member, password):
+    """Whether `password` passes the traditional cipher's one-byte check of
+    `member` (the 12-byte header, keys per the APPNOTE)."""
     keys = [0x12345678, 0x23456789, 0x34567890]
 
     def update(byte):
@@ -42,11 +62,50 @@ def traditional_check_passes(path, password):
     for byte in password:
         update(byte)
     plain = 0
-    for byte in header:
+    for byte in member["data"][:12]:
         temp = (keys[2] | 2) & 0xFFFF
         plain = byte ^ ((temp * (temp ^ 1)) >> 8 & 0xFF)
         update(plain)
-    return plain == ((time >> 8) if flags & 8 else (crc >> 24))
+    return plain == ((member["time"] >> 8) if member["flags"] & 8 else (member["crc"] >> 24))
+
+
+def aes_check_passes(member, password):
+    """Whether `password` gives the two-byte password verification value of the
+    WinZip AES `member` (PBKDF2-HMAC-SHA1 over its salt)."""
+    extra, strength = member["extra"], None
+    while len(extra) >= 4:
+        tag, size = struct.unpack_from("<HH", extra, 0)
+        if tag == 0x9901:
+            strength = extra[8]
+        extra = extra[4 + size:]
+    salt_len, key_len = {1: (8, 16), 2: (12, 24), 3: (16, 32)}[strength]
+    salt, verifier = member["data"][:salt_len], member["data"][salt_len:salt_len + 2]
+    return hashlib.pbkdf2_hmac("sha1", password, salt, 1000, 2 * key_len + 2)[-2:] == verifier
+
+
+def member_check_passes(member, password):
+    check = aes_check_passes if member["method"] == 99 else traditional_check_passes
+    return check(member, password)
+
+
+def made_refusing(path, make, password, refused=()):
+    """Makes the archive at `path` with `make` until none of the wrong passwords
+    (WRONG_PASSWORDS and the byte strings in `refused`) passes the first check
+    of any of its encrypted members; `password` (bytes) must pass every one.
+
+    The tools write a random salt or encryption header, so a wrong password
+    passes the traditional one-byte check once in 256 archives (the AES
+    verification value once in 65536): such an archive would fail at the CRC
+    instead of refusing the password, and is made again."""
+    wrong = [p.encode() for p in WRONG_PASSWORDS] + list(refused)
+    while True:
+        if os.path.exists(path):
+            os.remove(path)
+        make()
+        members = list(encrypted_members(path))
+        assert members and all(member_check_passes(m, password) for m in members), path + ": checks misread"
+        if not any(member_check_passes(m, w) for m in members for w in wrong):
+            return
 
 
 def run(args, folder):
@@ -98,30 +157,31 @@ def main():
     with open(os.path.join(folder, "text.txt"), "wb") as f:
         f.write(b"".join(b"line %d of a text that deflates well\n" % i for i in range(2000)))
 
+    def make(args, password=PASSWORD.encode(), refused=()):
+        """Runs the tool; its arguments name the archive (the one ending in .zip)."""
+        name = next(a for a in args if a.endswith(b".zip" if isinstance(a, bytes) else ".zip"))
+        path = os.path.join(folder, os.fsdecode(name))
+        made_refusing(path, lambda: run(args, folder), password, refused)
+
     for bits in (128, 192, 256):
-        run(["7z", "a", "-tzip", "-p" + PASSWORD, "-mem=AES%d" % bits, "-mx0",
-             "aes%d.zip" % bits, "plain.bin"], folder)
-    run(["7z", "a", "-tzip", "-p" + PASSWORD, "-mem=AES256", "-mx0", "aes256_two.zip",
-         "plain.bin", "second.txt"], folder)
-    run(["7z", "a", "-tzip", "-p" + PASSWORD, "-mem=ZipCrypto", "-mx0", "zipcrypto_7z.zip",
-         "plain.bin"], folder)
-    run(["7z", "a", "-tzip", "-p" + PASSWORD, "-mem=AES256", "-mx5", "aes256_deflated.zip",
-         "text.txt"], folder)
-    run(["zip", "-q", "-6", "-P", PASSWORD, "zipcrypto_deflated.zip", "text.txt"], folder)
+        make(["7z", "a", "-tzip", "-p" + PASSWORD, "-mem=AES%d" % bits, "-mx0",
+              "aes%d.zip" % bits, "plain.bin"])
+    make(["7z", "a", "-tzip", "-p" + PASSWORD, "-mem=AES256", "-mx0", "aes256_two.zip",
+          "plain.bin", "second.txt"])
+    make(["7z", "a", "-tzip", "-p" + PASSWORD, "-mem=ZipCrypto", "-mx0", "zipcrypto_7z.zip",
+          "plain.bin"])
+    make(["7z", "a", "-tzip", "-p" + PASSWORD, "-mem=AES256", "-mx5", "aes256_deflated.zip",
+          "text.txt"])
+    make(["zip", "-q", "-6", "-P", PASSWORD, "zipcrypto_deflated.zip", "text.txt"])
     # Info-ZIP always writes encrypted members with a data descriptor (bit 3).
-    run(["zip", "-q", "-0", "-P", PASSWORD, "zipcrypto_zip.zip", "plain.bin"], folder)
+    make(["zip", "-q", "-0", "-P", PASSWORD, "zipcrypto_zip.zip", "plain.bin"])
     for encoding in ("cp1252", "utf-8"):
         name = "nonascii_%s.zip" % encoding.replace("-", "")
-        # The header bytes are random: once in 256 archives the ANSI bytes would pass the
-        # UTF-8 archive's check byte and fail only at the CRC, so such an archive is made again.
-        while True:
-            path = os.path.join(folder, name)
-            if os.path.exists(path):
-                os.remove(path)
-            run([b"zip", b"-q", b"-0", b"-P", NON_ASCII_PASSWORD.encode(encoding), name.encode(), b"plain.bin"],
-                folder)
-            if encoding == "cp1252" or not traditional_check_passes(path, NON_ASCII_PASSWORD.encode("cp1252")):
-                break
+        # The typed password is tried in ANSI first: the UTF-8 archive must refuse
+        # those bytes at the check, or it would fail only at the CRC.
+        password = NON_ASCII_PASSWORD.encode(encoding)
+        make([b"zip", b"-q", b"-0", b"-P", password, name.encode(), b"plain.bin"], password,
+             refused=[NON_ASCII_PASSWORD.encode("cp1252")] if encoding == "utf-8" else [])
 
     def variant(source, target, change):
         with open(os.path.join(folder, source), "rb") as f:
@@ -145,8 +205,8 @@ def main():
     variant("aes256.zip", "aes_tampered.zip", tamper)
 
     # An AES member that ends four bytes after its header: no room for the code.
-    run(["7z", "a", "-tzip", "-p" + PASSWORD, "-mem=AES128", "-mx0", "aes_tiny.zip",
-         "tiny.txt"], folder)
+    make(["7z", "a", "-tzip", "-p" + PASSWORD, "-mem=AES128", "-mx0", "aes_tiny.zip",
+          "tiny.txt"])
 
     def cut_code(member):
         del member.packed[-10:]
@@ -174,8 +234,8 @@ def main():
     local_record = 30 + len("block.bin") + 11  # name, AES extra field
     with open(os.path.join(folder, "block.bin"), "wb") as f:
         f.write(plain[:8192 - local_record - 18])
-    run(["7z", "a", "-tzip", "-p" + PASSWORD, "-mem=AES256", "-mx0", "aes_block_end.zip",
-         "block.bin"], folder)
+    make(["7z", "a", "-tzip", "-p" + PASSWORD, "-mem=AES256", "-mx0", "aes_block_end.zip",
+          "block.bin"])
     with open(os.path.join(folder, "aes_block_end.zip"), "rb") as f:
         member = OneMember(f.read())
     assert len(member.local) + member.packed_size - 10 == 8192, "7z wrote another local header"
