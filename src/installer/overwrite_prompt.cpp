@@ -50,6 +50,7 @@ int AnswerOverwritePrompt(SfxSession& session, OverwriteDialogs& dialogs, std::u
     }
   }
   if (answer != kReplace && answer != kReplaceAll) session.overwrite_prompt_answered = true;
+  if (answer == kCancelExtraction) session.overwrite_prompt_cancelled = true;
   return answer;
 }
 

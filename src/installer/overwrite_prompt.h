@@ -29,7 +29,7 @@ class OverwriteDialogs {
 // puts the new name into `name`; a rename that is cancelled, empty, or would
 // name the destination folder itself or anything outside it asks the same
 // question again. Every answer but replace and replace all is remembered in
-// `overwrite_prompt_answered`.
+// `overwrite_prompt_answered`, and Cancel also in `overwrite_prompt_cancelled`.
 int AnswerOverwritePrompt(SfxSession& session, OverwriteDialogs& dialogs, std::u16string& name,
                           std::uint64_t newSize, std::uint64_t newTime);
 

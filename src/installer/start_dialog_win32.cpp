@@ -173,7 +173,8 @@ void RunInstallation(HWND dialog) {
   RunExtraction(dialog);
   session.pause_allowed = false;
   RunScriptPass(dialog, ScriptPass::PassShortcut);
-  if (!session.cancelled && Errors().ReportedMessageCount() == 0 && !session.child_process) {
+  if (!session.cancelled && !session.overwrite_prompt_cancelled && Errors().ReportedMessageCount() == 0 &&
+      !session.child_process) {
     RunScriptPass(dialog, ScriptPass::PassSetup);
   }
   EnableDlgItem(dialog, IDOK, true);

@@ -66,6 +66,10 @@ struct SfxSession {
   void* child_process = nullptr;  // process handle of an elevated instance, or none
   bool cancelled = false;
   bool overwrite_prompt_answered = false;
+  // The user stopped the extraction with Cancel in the overwrite prompt: the
+  // run ends with the engine's own code, but the setup program is not started
+  // on what is only part of the installation.
+  bool overwrite_prompt_cancelled = false;
 
   // Dialog state.
   void* main_window = nullptr;  // window handle of STARTDLG, or none

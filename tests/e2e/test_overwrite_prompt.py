@@ -177,6 +177,38 @@ class AnswerTest(unittest.TestCase):
         self.assertEqual(tree_of(dest), {"first.txt": b"1", "a.txt": b"old a"})
 
 
+class SetupAfterAnswerTest(unittest.TestCase):
+    """The setup program runs after the installation unless the user stopped it
+    with Cancel in the prompt. SetupCode makes the module wait for the program,
+    so its records are complete when the module ends, and makes the exit code
+    1000 + the program's code when it ran."""
+
+    def run_with_answer(self, name, button):
+        files = {"setup.exe": harness.recorder_bytes(), "a.txt": b"new a", "b.txt": b"new b"}  # in this order
+        work, exe, dest = prepare(name, files, {"a.txt": b"old a"}, b"Setup=setup.exe\r\nSetupCode\r\n")
+        records = harness.Records(work)
+        with harness.Driver() as d:
+            start(d, exe, dest)
+            answer(d, button, "a.txt")
+            done, code = finish(d)
+        return code, records.all("start"), tree_of(dest)
+
+    def test_cancel_keeps_the_setup_program_from_running(self):
+        code, started, tree = self.run_with_answer("owr-setup-cancel", IDC_OWRCANCEL)
+        self.assertEqual(started, [])
+        self.assertEqual(code, 0)  # the engine's code for what was created; not a user break
+        self.assertEqual(set(tree), {"setup.exe", "a.txt"})
+        self.assertEqual(tree["a.txt"], b"old a")
+
+    def test_setup_program_runs_after_no_and_yes(self):
+        for button, a in ((IDC_OWRNO, b"old a"), (IDC_OWRYES, b"new a")):
+            with self.subTest(button=button):
+                code, started, tree = self.run_with_answer("owr-setup-answered", button)
+                self.assertEqual(len(started), 1)
+                self.assertEqual(code, 1000)
+                self.assertEqual((tree["a.txt"], tree["b.txt"]), (a, b"new b"))
+
+
 class RenameTest(unittest.TestCase):
     def test_rename_to_a_fresh_name(self):
         work, exe, dest = prepare("owr-rename", {"sub/a.txt": b"new a"}, {"sub/a.txt": b"old a"})

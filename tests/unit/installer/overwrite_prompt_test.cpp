@@ -71,13 +71,15 @@ TEST(OverwritePrompt, UnattendedRunReplacesWithoutAskingUnlessTheScriptKeeps) {
   }
 }
 
+// Only Cancel keeps the setup program from starting after the extraction.
 TEST(OverwritePrompt, EveryAnswerButYesSuppressesTheClosingMessage) {
   struct Case {
     int dialogResult;
     bool answered;
+    bool cancelled = false;
   };
   for (const Case& c : {Case{kReplace, false}, Case{kReplaceAll, false}, Case{kSkip, true}, Case{kSkipAll, true},
-                        Case{kCancelExtraction, true}, Case{-1, true}}) {
+                        Case{kCancelExtraction, true, true}, Case{-1, true}}) {
     SCOPED_TRACE(c.dialogResult);
     SfxSession session;
     ScriptedDialogs dialogs;
@@ -87,6 +89,7 @@ TEST(OverwritePrompt, EveryAnswerButYesSuppressesTheClosingMessage) {
     EXPECT_EQ(dialogs.asked, std::vector<std::u16string>{u"replace sub\\a.txt"});
     EXPECT_EQ(name, u"sub\\a.txt");
     EXPECT_EQ(session.overwrite_prompt_answered, c.answered);
+    EXPECT_EQ(session.overwrite_prompt_cancelled, c.cancelled);
   }
 }
 
