@@ -59,6 +59,7 @@ TEST_F(ExistingFiles, SkipAllAndCancelAnswers) {
   callbacks_.answers = {{kSkipAll, ""}};
   EXPECT_EQ(Run(options), 0u);  // three.txt was still created
   EXPECT_EQ(callbacks_.prompts.size(), 1u);
+  EXPECT_EQ(ReadAll(out_ / "one.txt"), "old one");  // the file asked about is kept too
   EXPECT_EQ(ReadAll(out_ / "sub/two.txt"), "old two");
 
   fs::remove(out_ / "three.txt");
