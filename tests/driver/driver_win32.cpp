@@ -20,7 +20,8 @@
 //   combo <id>                        the combo box items, tab separated
 //   progress <id>                     progress bar position
 //   icon <id>                         1 when a static control shows an icon, else 0
-//   focus                             identifier of the control with the keyboard focus
+//   focus                             identifier of the control with the keyboard focus (the
+//                                     window is brought to the front when it lost it)
 //   close                             post WM_CLOSE to the current window
 //   key <id> <virtual key>            post a key press to a control (0: the window)
 //   gone <ms>                         wait until the current window is destroyed or hidden
@@ -261,11 +262,21 @@ void Gone(const std::wstring& ms) {
   Answer(L"err timeout");
 }
 
+// A thread whose window lost the activation to another program's window (the
+// tests run side by side on one desktop) has no focus until it is activated
+// again; the dialog then gives the focus back to the control that had it.
 void Focus() {
-  GUITHREADINFO info{};
-  info.cbSize = sizeof info;
-  if (!g_window || !GetGUIThreadInfo(GetWindowThreadProcessId(g_window, nullptr), &info)) return Answer(L"err focus");
-  Answer(L"ok " + std::to_wstring(info.hwndFocus ? GetDlgCtrlID(info.hwndFocus) : 0));
+  const DWORD deadline = GetTickCount() + 5000;
+  for (;;) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!g_window || !GetGUIThreadInfo(GetWindowThreadProcessId(g_window, nullptr), &info)) return Answer(L"err focus");
+    if (info.hwndFocus || static_cast<int>(GetTickCount() - deadline) >= 0) {
+      return Answer(L"ok " + std::to_wstring(info.hwndFocus ? GetDlgCtrlID(info.hwndFocus) : 0));
+    }
+    SetForegroundWindow(g_window);
+    Sleep(20);
+  }
 }
 
 bool Dispatch(const std::vector<std::wstring>& f) {
