@@ -5,10 +5,14 @@ line of the message area in the log."""
 import os
 import re
 import subprocess
+import sys
 import unittest
 import zipfile
 
 import harness
+
+sys.path.insert(0, os.path.join(harness.SOURCE, "tests", "unit", "engine", "crypto"))
+from make_fixtures import made_refusing  # noqa: E402  (the refused wrong passwords include "wrong")
 
 STAMP = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}  (.*)$")
 DONE_SCRIPT = b"Title=Unattended\r\nTextDone=Installed\r\n{\r\nThe closing message.\r\n}\r\n"
@@ -71,8 +75,11 @@ class Unattended(unittest.TestCase):
         tree = os.path.join(self.work, "tree")
         harness.write_tree(tree, {"one.txt": b"first secret", "two.txt": b"second secret"})
         zipped = os.path.join(self.work, "enc.zip")
-        subprocess.run(["7z", "a", "-tzip", "-psecret", "-mem=AES256", "-bd", zipped, "."], cwd=tree, check=True,
-                       stdout=subprocess.DEVNULL)
+        # The salt is random: made again in the rare case that "wrong" would pass
+        # the password verification value.
+        made_refusing(zipped, lambda: subprocess.run(["7z", "a", "-tzip", "-psecret", "-mem=AES256", "-bd", zipped,
+                                                      "."], cwd=tree, check=True, stdout=subprocess.DEVNULL),
+                      b"secret")
         with open(zipped, "rb") as f:
             archive = f.read()
         # Nothing extracted: "no file was processed" (10) outranks the warning of the wrong password.

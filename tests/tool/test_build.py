@@ -6,10 +6,14 @@ import random
 import shutil
 import struct
 import subprocess
+import sys
 import unittest
 import zipfile
 
-from tool_harness import UNPACK, Scratch, fake_module, read, run_tool, snapshot, write
+from tool_harness import SOURCE, UNPACK, Scratch, fake_module, read, run_tool, snapshot, write
+
+sys.path.insert(0, os.path.join(SOURCE, "tests", "unit", "engine", "crypto"))
+from make_fixtures import made_refusing  # noqa: E402  (the refused wrong passwords include "wrong")
 
 # Times the files get (seconds since 1970), so that extracted times can be compared.
 T1, T2 = 1600000000, 1700000000
@@ -149,7 +153,10 @@ class BuildRoundTrip(unittest.TestCase):
 
     def test_a_password_encrypts_every_file_with_aes_256(self):
         write(self.s("pw"), "s3cret päss\n")
-        self.build("--password-file", self.s("pw"), self.s("app"))
+        # Each member's salt is random: built again in the rare case that "wrong"
+        # below would pass a member's password verification value.
+        made_refusing(self.s("setup.exe"), lambda: self.build("--password-file", self.s("pw"), self.s("app")),
+                      "s3cret päss".encode("utf-8"))
         with zipfile.ZipFile(self.s("setup.exe")) as z:
             for info in z.infolist():
                 self.assertEqual(bool(info.flag_bits & 1), not info.is_dir(), info.filename)

@@ -31,14 +31,16 @@ WRONG_PASSWORDS = ("wrong", "Secret")
 
 def encrypted_members(path):
     """(local header fields, encryption header) of every encrypted member, found
-    through the central directory."""
+    through the central directory; also of an archive behind a program, whose
+    offsets count from the archive's start."""
     data = open(path, "rb").read()
     eocd = data.rindex(b"PK\x05\x06")
-    count, _, cd_start = struct.unpack_from("<HII", data, eocd + 10)
-    at = cd_start
+    count, cd_size, cd_offset = struct.unpack_from("<HII", data, eocd + 10)
+    base = eocd - cd_size - cd_offset  # the bytes in front of the archive
+    at = base + cd_offset
     for _ in range(count):
         name_len, extra_len, comment_len = struct.unpack_from("<HHH", data, at + 28)
-        local = struct.unpack_from("<I", data, at + 42)[0]
+        local = base + struct.unpack_from("<I", data, at + 42)[0]
         at += 46 + name_len + extra_len + comment_len
         flags, method, time, _, crc = struct.unpack_from("<HHHHI", data, local + 6)
         if not flags & 1:
