@@ -7,6 +7,13 @@ set(QRX_SYSTEM_LIBS comctl32 comdlg32 ole32 oleaut32 uuid shell32 shlwapi gdiplu
 # so every large static buffer would be stored as zeros in the file instead of
 # taking room only in .bss.
 set(QRX_SIZE_FLAGS -Os -ffunction-sections)
+# The hot paths are built for speed all the same: decoding, the checksum, the
+# ciphers and the copies that feed them (the source flags come after -Os).
+set(QRX_SPEED_FLAGS -O2 CACHE STRING "Optimisation of the module's hot paths")
+set(QRX_SPEED_SOURCES ${QRX_CORE_SOURCES})
+list(FILTER QRX_SPEED_SOURCES INCLUDE REGEX
+     "/(inflate[a-z_]*|decoding_table|crc32[a-z_]*|extract_member|archive_input)\\.cpp$|/crypto/[^/]*\\.cpp$")
+set_source_files_properties(${QRX_SPEED_SOURCES} PROPERTIES COMPILE_OPTIONS "${QRX_SPEED_FLAGS}")
 
 add_library(qrx_core STATIC ${QRX_CORE_SOURCES} ${QRX_WIN32_SOURCES})
 target_include_directories(qrx_core PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
@@ -81,3 +88,9 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/tools/qrx-unpack/main.cpp)
   add_executable(qrx-unpack ${CMAKE_SOURCE_DIR}/tools/qrx-unpack/main.cpp)
   target_link_libraries(qrx-unpack PRIVATE qrx_core qrx_system_imports qrx_warnings)
 endif()
+
+# The hot paths' benchmark, built like the module, for running under Wine.
+add_executable(core_bench ${CMAKE_SOURCE_DIR}/bench/core_bench.cpp ${CMAKE_SOURCE_DIR}/bench/bench_util.cpp)
+target_include_directories(core_bench PRIVATE ${CMAKE_SOURCE_DIR}/bench)
+target_compile_options(core_bench PRIVATE ${QRX_SIZE_FLAGS})
+target_link_libraries(core_bench PRIVATE qrx_core qrx_warnings)
