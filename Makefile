@@ -90,7 +90,8 @@ demo: windows tool
 	@tools/with-wine.sh /usr/bin/python3 tools/make-demo.py
 	@tools/make-demo-views.sh
 
-bench: native
+bench: native windows
+	@tools/install-deps.sh bench
 	@mkdir -p $(BUILD)/bench && tools/run-benchmarks.sh $(BUILD)
 
 fuzz:

@@ -1,7 +1,8 @@
-// qrx-unpack beside unzip and bsdtar on the same stored archives, in the same
-// run: one of many small files in folders (as a real application has) and one
-// of a single large file. Prints the best wall-clock time of each and, with
-// strace, the system calls each tool makes per extracted file.
+// qrx-unpack beside unzip and bsdtar on the same archives, in the same run:
+// stored, one of many small files in folders (as a real application has) and
+// one of a single large file; and the Deflate archives of bench_archives.py,
+// 13,057 files and one big member. Prints the best wall-clock time of each and,
+// with strace, the system calls each tool makes per extracted file.
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench_util.h"
 
@@ -89,45 +92,74 @@ long CountSyscalls(const std::string& command) {
   return calls;
 }
 
+// Seconds one extraction takes; clearing the destination and flushing earlier
+// writes stay outside the timed part. Negative when the tool failed.
+double TimeOnce(const std::string& command, const fs::path& dest) {
+  fs::remove_all(dest);
+  fs::create_directories(dest);
+  Run("sync");
+  const auto start = std::chrono::steady_clock::now();
+  const bool ok = Run(command + " >/dev/null 2>&1");
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  return ok ? took.count() : -1;
+}
+
+// Best of five rounds, the tools taking turns in every round.
 void Measure(const std::string& benchmark, const fs::path& archive, int files) {
   const std::string unpack = UnpackPath();
-  double ours = 0, bsdtar = 0;
-  const bool haveStrace = Run("command -v strace >/dev/null 2>&1");
+  struct Subject {
+    const Tool* tool;
+    fs::path dest;
+    std::string command;
+    double best = 1e300;
+    bool ok = true;
+  };
+  std::vector<Subject> subjects;
   for (const Tool& tool : kTools) {
     if (tool.subject != "ours" && !Run("command -v " + tool.subject + " >/dev/null 2>&1")) continue;
     const fs::path dest = Work() / ("out-" + tool.subject);
-    const std::string command = tool.command(unpack, archive, dest);
-    // Best of five; clearing the destination and flushing earlier writes stay
-    // outside the timed part.
-    bool ok = true;
-    double seconds = 1e300;
-    for (int round = 0; round < 5 && ok; ++round) {
-      fs::remove_all(dest);
-      fs::create_directories(dest);
-      Run("sync");
-      const auto start = std::chrono::steady_clock::now();
-      ok = Run(command + " >/dev/null 2>&1");
-      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-      seconds = std::min(seconds, took.count());
+    subjects.push_back({&tool, dest, tool.command(unpack, archive, dest)});
+  }
+  for (int round = 0; round < 5; ++round) {
+    for (Subject& s : subjects) {
+      if (!s.ok) continue;
+      const double seconds = TimeOnce(s.command, s.dest);
+      s.ok = seconds >= 0;
+      if (s.ok) s.best = std::min(s.best, seconds);
     }
-    if (!ok) {
-      std::fprintf(stderr, "%s failed: %s\n", tool.subject.c_str(), command.c_str());
+  }
+  double ours = 0, bsdtar = 0;
+  const bool haveStrace = Run("command -v strace >/dev/null 2>&1");
+  for (Subject& s : subjects) {
+    const std::string& name = s.tool->subject;
+    if (!s.ok) {
+      std::fprintf(stderr, "%s failed: %s\n", name.c_str(), s.command.c_str());
       continue;
     }
-    qrx::bench::Record(benchmark, tool.subject, seconds, "s");
-    if (tool.subject == "ours") ours = seconds;
-    if (tool.subject == "bsdtar") bsdtar = seconds;
+    qrx::bench::Record(benchmark, name, s.best, "s");
+    if (name == "ours") ours = s.best;
+    if (name == "bsdtar") bsdtar = s.best;
     if (haveStrace) {
-      fs::remove_all(dest);
-      fs::create_directories(dest);
-      const long calls = CountSyscalls(command);
-      if (calls > 0) qrx::bench::Record(benchmark + " system calls per file", tool.subject,
+      fs::remove_all(s.dest);
+      fs::create_directories(s.dest);
+      const long calls = CountSyscalls(s.command);
+      if (calls > 0) qrx::bench::Record(benchmark + " system calls per file", name,
                                         static_cast<double>(calls) / files, "calls");
     }
-    fs::remove_all(dest);
+    fs::remove_all(s.dest);
   }
   // Target: no slower than bsdtar (a ratio of at most 1).
   if (ours > 0 && bsdtar > 0) qrx::bench::Record(benchmark + " time ratio to bsdtar", "ours", ours / bsdtar, "x");
+}
+
+// The Deflate archives shared with the Wine comparison (bench_archives.py):
+// file count and path of each, empty when they could not be made.
+std::vector<std::pair<int, fs::path>> DeflateArchives() {
+  const char* source = std::getenv("QRX_SOURCE");
+  const fs::path script = fs::path(source ? source : ".") / "bench" / "bench_archives.py";
+  const fs::path folder = Work().parent_path() / "archives";
+  if (!Run("python3 " + Quote(script) + " " + Quote(folder) + " >/dev/null")) return {};
+  return {{13057, folder / "many-files.zip"}, {1, folder / "big-member.zip"}};
 }
 
 }  // namespace
@@ -142,5 +174,11 @@ int main() {
   }
   Measure("extract " + std::to_string(kSmallFiles) + " small stored files", small, kSmallFiles);
   Measure("extract one stored file of 256 MB", large, 1);
+  const auto deflated = DeflateArchives();
+  if (deflated.empty()) std::fprintf(stderr, "could not make the Deflate archives\n");
+  for (const auto& [files, archive] : deflated) {
+    Measure(files > 1 ? "extract 13,057 Deflate files (200 MB)" : "extract one Deflate member of 100 MiB",
+            archive, files);
+  }
   return 0;
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, tests and demo need, when any is missing.
+# Installs the Debian packages the build, tests and demo need, when any is
+# missing; with the argument "bench", also those the benchmarks need.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build clang libclang-rt-14-dev
@@ -9,6 +10,8 @@ packages=(
   zlib1g-dev libdeflate-dev libssl-dev strace osslsigncode
   locales fonts-dejavu-core
 )
+# make bench also fetches the archiver it compares the module with from npm.
+[ "${1:-}" = bench ] && packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
