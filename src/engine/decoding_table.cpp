@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
 namespace qrx {
 namespace {
@@ -38,6 +39,7 @@ struct CodeSet {
   const std::uint16_t* bases = nullptr;
   const std::uint8_t* extraBits = nullptr;
   unsigned cutLength = 0;      // end-of-block length a level may not extend past; 0: none
+  bool countExtraBits = false;  // a length or distance entry's bits take its extra bits too
   bool incomplete = false;     // some entries stay invalid
   DecodingEntry* entries = nullptr;  // null on the sizing pass
   std::uint32_t nextFree = 0;
@@ -52,7 +54,7 @@ DecodingEntry LeafEntry(const CodeSet& set, unsigned symbol, unsigned bits) {
   const unsigned index = symbol - set.simpleCount;
   const unsigned extra = set.extraBits[index];
   if (extra > kOpMaxExtraBits) return MakeEntry(kOpInvalid, bits, 0);
-  return MakeEntry(extra, bits, set.bases[index]);
+  return MakeEntry(extra, set.countExtraBits ? bits + extra : bits, set.bases[index]);
 }
 
 // Width of the sub-table for a group of codes (ending before `last`) that share
@@ -140,6 +142,7 @@ TableResult Build(const std::uint8_t* lengths, unsigned count, unsigned simpleCo
   set.bases = bases;
   set.extraBits = extraBits;
   set.incomplete = incomplete;
+  set.countExtraBits = !cutAtEndOfBlock;  // the decoder's tables
   // Sort by (length, symbol) and give each its canonical code.
   unsigned offsets[kMaxCodeLength + 2] = {};
   std::uint32_t nextCode[kMaxCodeLength + 2] = {};
@@ -160,17 +163,22 @@ TableResult Build(const std::uint8_t* lengths, unsigned count, unsigned simpleCo
   set.used = count - lengthCounts[0];
 
   unsigned width = static_cast<unsigned>(*bitWidth);
+  // The decoder's tables keep the wanted width: when every code is shorter,
+  // the table is filled at the longest length and then repeated up to it.
+  const unsigned keptWidth = cutAtEndOfBlock ? 0 : width;
   if (width > longest) width = longest;
   if (width < shortest) width = shortest;
   if (cutAtEndOfBlock && count > 256 && lengths[256] != 0) {
     set.cutLength = lengths[256];
     if (width > set.cutLength) width = set.cutLength;
   }
+  const unsigned tableWidth = width < keptWidth ? keptWidth : width;
 
   // Sizing pass, then the filling pass into one allocation.
   set.nextFree = 1u << width;
   FillLevel(set, 0, width, 0, 0, set.used);
-  const std::uint32_t entryCount = set.nextFree;
+  // Below the kept width every code fits the primary level: no sub-tables.
+  const std::uint32_t entryCount = tableWidth > width ? 1u << tableWidth : set.nextFree;
   if (entryCount > 65536) return TableResult::kBad;  // links are 16-bit indexes
   void* block = std::malloc(sizeof(DecodingTable) + sizeof(DecodingEntry) * entryCount);
   if (block == nullptr) return TableResult::kNoMemory;
@@ -181,9 +189,12 @@ TableResult Build(const std::uint8_t* lengths, unsigned count, unsigned simpleCo
   set.entries = table->entries;
   set.nextFree = 1u << width;
   FillLevel(set, 0, width, 0, 0, set.used);
+  for (std::uint32_t filled = 1u << width; filled < (1u << tableWidth); filled *= 2) {
+    std::memcpy(table->entries + filled, table->entries, filled * sizeof(DecodingEntry));
+  }
 
   *tableOut = table;
-  *bitWidth = static_cast<int>(width);
+  *bitWidth = static_cast<int>(tableWidth);
   return incomplete && longest > 1 ? TableResult::kIncomplete : TableResult::kComplete;
 }
 

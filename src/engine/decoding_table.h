@@ -8,8 +8,10 @@ namespace qrx {
 
 // One entry, packed in 32 bits:
 //   bits 0-7   bits the entry consumes at its level (the code's length minus the
-//              bits consumed by the levels above it; for a link, the level's width),
-//              low so that the decoder can shift its bit buffer by the entry itself
+//              bits consumed by the levels above it, and in the decoder's tables
+//              a length's or distance's extra bits; for a link, the level's
+//              width), low so that the decoder can shift its bit buffer by the
+//              entry itself
 //   bits 8-15  operation (below)
 //   bits 16-31 value: a literal, a base length or distance, or for a link the
 //              index of the sub-table's first entry in the same entry array
@@ -61,6 +63,11 @@ TableResult BuildDecodingTable(const std::uint8_t* lengths, unsigned count, unsi
 
 // The same without the end-of-block cut: the decoder's own tables, whose bit reader
 // never needs bits beyond a code, are one primary level and single sub-tables.
+// Their length and distance entries consume their extra bits too: the entry's
+// bits are the code's bits at its level plus op, so that one shift takes the
+// code with its extra bits, which are the top op of those bits. And their
+// width is not lowered to the longest code (entries repeat instead), so that
+// every block's tables have the same width.
 TableResult BuildDecodingTableUncut(const std::uint8_t* lengths, unsigned count,
                                     unsigned simpleCount, const std::uint16_t* bases,
                                     const std::uint8_t* extraBits, DecodingTable** tableOut,

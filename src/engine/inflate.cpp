@@ -1,9 +1,10 @@
 // Deflate / Deflate64 decoder: block headers, stored blocks and code tables here,
-// codes in two loops over the same tables. The fast loop (inflate_fast_loop.cpp)
-// runs while enough input and window room are left: a 64-bit bit buffer refilled
-// a word at a time and whole-word match copies. The careful path takes input a
-// byte at a time, pads past the end of the input with zero bits it refuses to
-// consume, and copies with the window wrapping and flushing.
+// codes in two loops over the same tables, output into the linear buffer of
+// inflate_output.h. The fast loop (inflate_fast_loop.cpp) runs while enough
+// input and output room are left: a 64-bit bit buffer refilled a word at a time
+// and whole-word match copies. The careful path takes input a byte at a time,
+// pads past the end of the input with zero bits it refuses to consume, and
+// copies byte-exact up to the end of the output area.
 #include "engine/inflate.h"
 
 #include <algorithm>
@@ -11,15 +12,12 @@
 
 #include "engine/decoding_table.h"
 #include "engine/inflate_fast_loop.h"
+#include "engine/inflate_output.h"
 #include "engine/inflate_tables.h"
 
 namespace qrx {
 namespace {
 
-// Primary widths of the decoder's dynamic tables: wide enough that nearly every
-// code is one lookup, small enough to build quickly per block.
-constexpr int kLiteralTableBits = 11;
-constexpr int kDistanceTableBits = 9;
 constexpr int kCodeLengthTableBits = 7;
 // Stands in for an empty distance code: any distance decoded from it is invalid.
 const DecodingEntry kNoDistances[1] = {MakeEntry(kOpInvalid, 0, 0)};
@@ -51,11 +49,11 @@ struct TableGuard {
 
 class MemberDecoder {
  public:
-  MemberDecoder(InflateHost& host, bool isDeflate64)
+  MemberDecoder(InflateHost& host, bool isDeflate64, std::uint8_t* workspace)
       : host_(host),
         method_(MethodTables(isDeflate64)),
         isDeflate64_(isDeflate64),
-        window_(host.Window()) {}
+        out_(host, workspace, host.Window()) {}
 
   InflateResult Run();
 
@@ -77,7 +75,10 @@ class MemberDecoder {
     *value = static_cast<unsigned>(LowBits(bits_, count));
     return Drop(count);
   }
-  bool DecodeCareful(const DecodingEntry* table, unsigned width, DecodingEntry* entryOut);
+  // Decodes one code: its entry, and its value with the extra bits added (a
+  // length or distance entry's bits count them too, decoding_table.h).
+  bool DecodeCareful(const DecodingEntry* table, unsigned width, DecodingEntry* entryOut,
+                     unsigned* valueOut);
   InflateResult Finish(InflateResult result);
 
   InflateResult StoredBlock();
@@ -86,21 +87,10 @@ class MemberDecoder {
   InflateResult DecodeCodes(const DecodingEntry* literals, unsigned literalBits,
                             const DecodingEntry* distances, unsigned distanceBits);
 
-  void PutByte(std::uint8_t byte) {
-    window_[pos_++] = byte;
-    if (pos_ == kWindowSize) FlushWindow();
-  }
-  void FlushWindow() {
-    host_.FlushOutput(window_, kWindowSize);
-    pos_ = 0;
-  }
-  void CopyCareful(std::size_t length, std::size_t distance);
-
   InflateHost& host_;
   const InflateMethod& method_;
   const bool isDeflate64_;
-  std::uint8_t* const window_;
-  std::size_t pos_ = 0;  // next byte to write in the window, 0..65535
+  InflateOutput out_;
 
   std::uint64_t bits_ = 0;
   unsigned bitCount_ = 0;
@@ -135,7 +125,7 @@ void MemberDecoder::AppendByte() {
 }
 
 bool MemberDecoder::DecodeCareful(const DecodingEntry* table, unsigned width,
-                                  DecodingEntry* entryOut) {
+                                  DecodingEntry* entryOut, unsigned* valueOut) {
   Need(width);
   DecodingEntry entry = table[LowBits(bits_, width)];
   while (IsLink(EntryOp(entry))) {
@@ -144,15 +134,23 @@ bool MemberDecoder::DecodeCareful(const DecodingEntry* table, unsigned width,
     Need(subWidth);
     entry = table[EntryValue(entry) + LowBits(bits_, subWidth)];
   }
-  if (EntryOp(entry) == kOpInvalid) return false;
+  const unsigned op = EntryOp(entry);
+  if (op == kOpInvalid) return false;
+  Need(EntryBits(entry));
+  *valueOut = EntryValue(entry);
+  if (op <= kOpMaxExtraBits) {
+    *valueOut += static_cast<unsigned>(LowBits(bits_ >> (EntryBits(entry) - op), op));
+  }
   if (!Drop(EntryBits(entry))) return false;
   *entryOut = entry;
   return true;
 }
 
-// Whole input bytes still in the bit buffer go back to the input when they came
-// from the current piece, so the caller sees exactly what the stream used.
+// Output decoded so far goes out and into the window. Whole input bytes still in
+// the bit buffer go back to the input when they came from the current piece, so
+// the caller sees exactly what the stream used.
 InflateResult MemberDecoder::Finish(InflateResult result) {
+  out_.Finish(result == InflateResult::kOk);
   if (havePiece_) {
     const std::size_t unused = padBits_ == 0 ? bitCount_ / 8 : 0;
     const std::size_t back = std::min<std::size_t>(unused, in_ - pieceStart_);
@@ -178,7 +176,6 @@ InflateResult MemberDecoder::Run() {
     host_.OnProgress();
     if (header & 1) break;
   }
-  host_.FlushOutput(window_, pos_);
   return Finish(InflateResult::kOk);
 }
 
@@ -191,7 +188,7 @@ InflateResult MemberDecoder::StoredBlock() {
   while (length > 0 && bitCount_ >= 8) {
     const auto byte = static_cast<std::uint8_t>(bits_);
     if (!Drop(8)) return InflateResult::kBadData;
-    PutByte(byte);
+    out_.Put(byte);
     --length;
   }
   while (length > 0) {
@@ -205,14 +202,10 @@ InflateResult MemberDecoder::StoredBlock() {
       pieceStart_ = in_;
       havePiece_ = true;
     }
-    const std::size_t count =
-        std::min({static_cast<std::size_t>(length), static_cast<std::size_t>(inEnd_ - in_),
-                  kWindowSize - pos_});
-    std::memcpy(window_ + pos_, in_, count);
+    const std::size_t count = std::min(static_cast<std::size_t>(length), static_cast<std::size_t>(inEnd_ - in_));
+    out_.Append(in_, count);
     in_ += count;
-    pos_ += count;
     length -= static_cast<unsigned>(count);
-    if (pos_ == kWindowSize) FlushWindow();
   }
   return InflateResult::kOk;
 }
@@ -254,8 +247,8 @@ InflateResult MemberDecoder::DynamicBlock() {
   unsigned previous = 0;
   for (unsigned i = 0; i < total;) {
     DecodingEntry entry;
-    if (!DecodeCareful(lengthTable.table->entries, width, &entry)) return InflateResult::kBadData;
-    const unsigned symbol = EntryValue(entry);
+    unsigned symbol;
+    if (!DecodeCareful(lengthTable.table->entries, width, &entry, &symbol)) return InflateResult::kBadData;
     if (symbol < 16) {
       lengths[i++] = static_cast<std::uint8_t>(symbol);
       previous = symbol;
@@ -281,7 +274,7 @@ InflateResult MemberDecoder::DynamicBlock() {
   }
 
   TableGuard literalTable;
-  int literalBits = kLiteralTableBits;
+  int literalBits = kDecoderLiteralBits;
   built = BuildDecodingTableUncut(lengths, literalCount, 257, method_.lengthBases,
                                   method_.lengthExtraBits, &literalTable.table, &literalBits);
   if (built != TableResult::kComplete) return ResultOfTable(built);
@@ -290,7 +283,7 @@ InflateResult MemberDecoder::DynamicBlock() {
   // An incomplete distance code is accepted; so is none at all, as RFC 1951 allows
   // for blocks of literals only: a distance decoded from it is then invalid.
   TableGuard distanceTable;
-  int distanceBits = kDistanceTableBits;
+  int distanceBits = kDecoderDistanceBits;
   built = BuildDecodingTableUncut(lengths + literalCount, distanceCount, 0, kDistanceBases,
                                   method_.distanceExtraBits, &distanceTable.table, &distanceBits);
   if (built != TableResult::kComplete && built != TableResult::kIncomplete) {
@@ -301,22 +294,6 @@ InflateResult MemberDecoder::DynamicBlock() {
   return DecodeCodes(literalTable.table->entries, literalBits, distances, distanceBits);
 }
 
-void MemberDecoder::CopyCareful(std::size_t length, std::size_t distance) {
-  while (length > 0) {
-    const std::size_t src = (pos_ - distance) & (kWindowSize - 1);
-    const std::size_t count = std::min({length, kWindowSize - pos_, kWindowSize - src});
-    if (src < pos_ && pos_ - src < count) {
-      for (std::size_t i = 0; i < count; ++i) window_[pos_ + i] = window_[src + i];
-    } else {
-      // Source ahead of or clear of the destination: as a forward copy would read it.
-      std::memmove(window_ + pos_, window_ + src, count);
-    }
-    pos_ += count;
-    length -= count;
-    if (pos_ == kWindowSize) FlushWindow();
-  }
-}
-
 InflateResult MemberDecoder::DecodeCodes(const DecodingEntry* literals, unsigned literalBits,
                                          const DecodingEntry* distances, unsigned distanceBits) {
   const FastLoopTables tables{literals, distances, (std::uint64_t{1} << literalBits) - 1,
@@ -324,17 +301,19 @@ InflateResult MemberDecoder::DecodeCodes(const DecodingEntry* literals, unsigned
   for (;;) {
     // ---- fast loop ----
     if (padBits_ == 0 && static_cast<std::size_t>(inEnd_ - in_) >= kFastInputMargin) {
-      FastLoopState state{in_, inEnd_ - kFastInputMargin, bits_, bitCount_, pos_, codesLeft_, 0, 0};
-      const FastLoopOutcome outcome = RunFastLoop(state, window_, tables);
+      FastLoopState state{in_,      inEnd_ - kFastInputMargin,          bits_,         bitCount_,
+                          out_.Next(), out_.End() - kFastOutputMargin, out_.Lowest(), codesLeft_,
+                          0,        0};
+      const FastLoopOutcome outcome = RunFastLoop(state, tables);
       in_ = state.in;
       bits_ = LowBits(state.bits, state.count);
       bitCount_ = state.count;
-      pos_ = state.pos;
+      out_.Next() = state.out;
       codesLeft_ = state.codesLeft;
       switch (outcome) {
         case FastLoopOutcome::kLeft: break;  // on with the careful path
         case FastLoopOutcome::kNeedsCarefulCopy:
-          CopyCareful(state.length, state.distance);
+          out_.CopyCareful(state.length, state.distance);
           continue;
         case FastLoopOutcome::kEndOfBlock: return InflateResult::kOk;
         case FastLoopOutcome::kBadData: return InflateResult::kBadData;
@@ -352,28 +331,27 @@ InflateResult MemberDecoder::DecodeCodes(const DecodingEntry* literals, unsigned
       continue;
     }
     DecodingEntry entry;
-    if (!DecodeCareful(literals, literalBits, &entry)) return InflateResult::kBadData;
+    unsigned value;
+    if (!DecodeCareful(literals, literalBits, &entry, &value)) return InflateResult::kBadData;
     --codesLeft_;
-    unsigned op = EntryOp(entry);
+    const unsigned op = EntryOp(entry);
     if (op == kOpLiteral) {
-      PutByte(static_cast<std::uint8_t>(EntryValue(entry)));
+      out_.Put(static_cast<std::uint8_t>(value));
       continue;
     }
     if (op == kOpEndOfBlock) return InflateResult::kOk;
-    unsigned extra;
-    if (!ReadBits(op, &extra)) return InflateResult::kBadData;
-    const std::size_t length = EntryValue(entry) + extra;
-    if (!DecodeCareful(distances, distanceBits, &entry)) return InflateResult::kBadData;
-    op = EntryOp(entry);
-    if (!ReadBits(op, &extra)) return InflateResult::kBadData;
-    CopyCareful(length, EntryValue(entry) + extra);
+    const std::size_t length = value;
+    if (!DecodeCareful(distances, distanceBits, &entry, &value)) return InflateResult::kBadData;
+    out_.CopyCareful(length, value);
   }
 }
 
 }  // namespace
 
 InflateResult Inflate(InflateHost& host, bool isDeflate64) {
-  MemberDecoder decoder(host, isDeflate64);
+  std::uint8_t* const workspace = host.Workspace();
+  if (workspace == nullptr) return InflateResult::kNoMemory;
+  MemberDecoder decoder(host, isDeflate64, workspace);
   return decoder.Run();
 }
 

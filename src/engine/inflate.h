@@ -13,6 +13,9 @@ struct ExtractionContext;
 
 // Pumping and the cancel test happen once per this many decoded codes.
 constexpr std::uint32_t kCodesPerPump = 65536;
+// The decoder's working room besides the window (inflate_output.h): its output
+// area of four windows with the history behind it and a little slack.
+constexpr std::size_t kInflateWorkspaceSize = 5 * kWindowSize + 64;
 
 // Results of Inflate, in the order of their numbers 0 to 3.
 enum class InflateResult {
@@ -28,6 +31,10 @@ class InflateHost {
   // The window: kWindowSize bytes, kept as they are between members so that
   // a distance may reach back into what an earlier member left there.
   virtual std::uint8_t* Window() = 0;
+  // kInflateWorkspaceSize bytes the decoder may use as it likes during a member,
+  // kept by the host so that they need not be allocated for every member; null
+  // when they could not be allocated.
+  virtual std::uint8_t* Workspace() = 0;
   // Hands out the next bytes of the member's input as [*next, *end), non-empty;
   // false at the end of the input. The decoder takes all of a piece before asking
   // again, except at its end (GiveBackInput).
@@ -35,8 +42,9 @@ class InflateHost {
   // Called once when decoding stops: the bytes of the last piece from `next` on
   // were not needed.
   virtual void GiveBackInput(const std::uint8_t* next) = 0;
-  // Output: called with all 65,536 bytes whenever the window fills, and at the end
-  // with the window's first bytes up to the final position.
+  // Output: called with every whole 65,536 bytes of output, in order (at the
+  // latest when decoding stops), and, when the member decoded, once more with
+  // the rest (possibly none). The bytes stay valid during the call only.
   virtual void FlushOutput(const std::uint8_t* bytes, std::size_t count) = 0;
   virtual void OnProgress() = 0;         // after each block
   virtual void OnPumpMessages() = 0;     // every kCodesPerPump codes, before the cancel test

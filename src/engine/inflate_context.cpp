@@ -1,6 +1,8 @@
 // The decoder on the engine's context: the member's input block, storeWindow,
 // FlushOutput and the engine callbacks, seen through InflateHost.
 #include <cstdint>
+#include <memory>
+#include <new>
 
 #include "engine/archive_input.h"
 #include "engine/engine_callbacks.h"
@@ -12,17 +14,26 @@
 namespace qrx {
 namespace {
 
-// Frees the fixed-code tables when the engine ends the run and drops its state.
-class FixedTablesOfRun final : public RunScopedState {
+// The decoder's workspace for the run; frees it and the fixed-code tables when
+// the engine ends the run and drops its state.
+class DecoderStateOfRun final : public RunScopedState {
  public:
-  ~FixedTablesOfRun() override { ReleaseFixedTables(); }
+  ~DecoderStateOfRun() override { ReleaseFixedTables(); }
+  std::uint8_t* Workspace() {
+    if (!workspace_) workspace_.reset(new (std::nothrow) std::uint8_t[kInflateWorkspaceSize]);
+    return workspace_.get();
+  }
+
+ private:
+  std::unique_ptr<std::uint8_t[]> workspace_;
 };
 
 class ContextInflateHost final : public InflateHost {
  public:
-  explicit ContextInflateHost(ExtractionContext& ctx) : ctx_(ctx) {}
+  ContextInflateHost(ExtractionContext& ctx, DecoderStateOfRun& state) : ctx_(ctx), state_(state) {}
 
   std::uint8_t* Window() override { return ctx_.storeWindow; }
+  std::uint8_t* Workspace() override { return state_.Workspace(); }
 
   // The rest of the loaded block is one piece; once it is used up, the next byte
   // comes from the member input's refill (one byte, kept here), and the block it
@@ -70,6 +81,7 @@ class ContextInflateHost final : public InflateHost {
 
  private:
   ExtractionContext& ctx_;
+  DecoderStateOfRun& state_;
   const std::uint8_t* pieceEnd_ = nullptr;
   bool pieceIsBlock_ = false;
   std::uint8_t single_ = 0;
@@ -78,8 +90,8 @@ class ContextInflateHost final : public InflateHost {
 }  // namespace
 
 InflateResult Inflate(ExtractionContext& ctx, bool isDeflate64) {
-  if (!ctx.decoderState) ctx.decoderState = std::make_unique<FixedTablesOfRun>();
-  ContextInflateHost host(ctx);
+  if (!ctx.decoderState) ctx.decoderState = std::make_unique<DecoderStateOfRun>();
+  ContextInflateHost host(ctx, static_cast<DecoderStateOfRun&>(*ctx.decoderState));
   return Inflate(host, isDeflate64);
 }
 

@@ -1,5 +1,6 @@
-// Match copies inside the decoder's window: whole-word moves that never touch a
-// byte outside [dst, dst + length) or [src, src + length). Internal to inflate.cpp.
+// Match copies in the decoder's output buffer (inflate_output.h): whole-word
+// moves that may write past the match's end, into output not yet decoded, and
+// never read a byte that is not final yet. Internal to the decoder.
 #pragma once
 #include <bit>
 #include <cstddef>
@@ -16,55 +17,26 @@ inline std::uint64_t Load64(const std::uint8_t* p) {
   return v;
 }
 inline void Store64(std::uint8_t* p, std::uint64_t v) { std::memcpy(p, &v, 8); }
-inline std::uint32_t Load32(const std::uint8_t* p) {
-  std::uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-inline void Store32(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
-inline std::uint16_t Load16(const std::uint8_t* p) {
-  std::uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-inline void Store16(std::uint8_t* p, std::uint16_t v) { std::memcpy(p, &v, 2); }
+inline void Copy16(std::uint8_t* dst, const std::uint8_t* src) { std::memcpy(dst, src, 16); }
 
-// Copies length >= 3 bytes where the source does not overlap the destination or
-// lies at least 8 bytes behind it, so each word read holds final bytes only.
-inline void CopyWords(std::uint8_t* dst, const std::uint8_t* src, std::size_t length) {
-  if (length >= 8) {
-    std::size_t i = 0;
-    for (; i + 8 < length; i += 8) Store64(dst + i, Load64(src + i));
-    Store64(dst + length - 8, Load64(src + length - 8));
-  } else if (length >= 4) {
-    Store32(dst, Load32(src));
-    Store32(dst + length - 4, Load32(src + length - 4));
-  } else {
-    Store16(dst, Load16(src));
-    dst[2] = src[2];
-  }
-}
+// Bytes past a match's end that CopyMatch may write.
+constexpr std::size_t kCopyOverrun = 31;
 
-// Bytes behind a match that CopyMatchFast may overwrite (and puts back).
-constexpr std::size_t kCopySlack = 32;
-
-// Copies length (3..258) bytes from distance (>= 1) bytes back in whole 8- and
-// 16-byte moves, the first 32 (16) bytes without a length test. The moves may run
-// up to 31 bytes past the end of the match; those bytes are saved first and put
-// back after, so the buffer must have kCopySlack bytes there.
-inline void CopyMatchFast(std::uint8_t* dst, std::size_t distance, std::size_t length) {
+// Copies length (3..258) bytes from distance (>= 1) bytes back, as a byte-by-byte
+// forward copy would, in 16- or 8-byte moves. The first 32 (16) bytes go without
+// a length test, so up to kCopyOverrun bytes behind the match are overwritten.
+inline void CopyMatch(std::uint8_t* dst, std::size_t distance, std::size_t length) {
   const std::uint8_t* src = dst - distance;
-  std::uint8_t saved[kCopySlack];
-  std::memcpy(saved, dst + length, kCopySlack);
+  std::uint8_t* const end = dst + length;
   if (distance >= 16) {
     // Each 16-byte read ends at or before the first byte not yet written.
-    std::memcpy(dst, src, 16);
-    std::memcpy(dst + 16, src + 16, 16);
-    for (std::size_t i = 32; i < length; i += 16) std::memcpy(dst + i, src + i, 16);
+    Copy16(dst, src);
+    Copy16(dst + 16, src + 16);
+    for (dst += 32, src += 32; dst < end; dst += 16, src += 16) Copy16(dst, src);
   } else if (distance >= 8) {
     Store64(dst, Load64(src));
     Store64(dst + 8, Load64(src + 8));
-    for (std::size_t i = 16; i < length; i += 8) Store64(dst + i, Load64(src + i));
+    for (dst += 16, src += 16; dst < end; dst += 8, src += 8) Store64(dst, Load64(src));
   } else {
     // A period shorter than a word: build the first word from the period's bytes
     // (the load may see bytes not yet written; they are masked off), then each next
@@ -76,14 +48,12 @@ inline void CopyMatchFast(std::uint8_t* dst, std::size_t distance, std::size_t l
     }
     const unsigned down = 8 * kShift[distance];
     const unsigned up = 8 * (static_cast<unsigned>(distance) - kShift[distance]);
-    std::size_t i = 0;
     do {
-      Store64(dst + i, pattern);
+      Store64(dst, pattern);
       pattern = (pattern >> down) | (pattern << up);
-      i += 8;
-    } while (i < length);
+      dst += 8;
+    } while (dst < end);
   }
-  std::memcpy(dst + length, saved, kCopySlack);
 }
 
 }  // namespace qrx::inflate_copy

@@ -3,75 +3,105 @@
 #include "engine/inflate_fast_loop.h"
 
 #include "engine/inflate_copy.h"
+#include "engine/inflate_tables.h"
 #include "foundation/cpu_features.h"
+
 
 namespace qrx {
 namespace {
 
-using inflate_copy::CopyMatchFast;
-using inflate_copy::CopyWords;
+using inflate_copy::CopyMatch;
 using inflate_copy::Load64;
 
-inline std::uint64_t LowBits(std::uint64_t bits, unsigned count) {
-  return bits & ((std::uint64_t{1} << count) - 1);
-}
-
 inline bool IsLink(unsigned op) { return op - kOpLinkFirst <= kOpLinkLast - kOpLinkFirst; }
+inline bool IsLiteral(DecodingEntry entry) { return EntryOp(entry) == kOpLiteral; }
 
 #if defined(__GNUC__)
 #define QRX_ALWAYS_INLINE inline __attribute__((always_inline))
+#define QRX_LIKELY(x) __builtin_expect(!!(x), 1)
+#define QRX_UNLIKELY(x) __builtin_expect(!!(x), 0)
 #else
 #define QRX_ALWAYS_INLINE inline
+#define QRX_LIKELY(x) (x)
+#define QRX_UNLIKELY(x) (x)
 #endif
 
-QRX_ALWAYS_INLINE FastLoopOutcome FastLoopBody(FastLoopState& state, std::uint8_t* const window,
-                                               const FastLoopTables& tables) {
+// The low `count` bits of `bits` (count below 64): one instruction with BMI2,
+// written out because the compiler does not find it from the mask, and its
+// intrinsic cannot be inlined into code built for the baseline.
+template <bool kBmi2>
+QRX_ALWAYS_INLINE std::uint64_t LowBits(std::uint64_t bits, unsigned count) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if constexpr (kBmi2) {
+    std::uint64_t low;
+    asm("bzhi %2, %1, %0" : "=r"(low) : "r"(bits), "r"(std::uint64_t{count}));
+    return low;
+  }
+#endif
+  return bits & ((std::uint64_t{1} << count) - 1);
+}
+
+constexpr std::uint64_t kFullLiteralMask = (std::uint64_t{1} << kDecoderLiteralBits) - 1;
+constexpr std::uint64_t kFullDistanceMask = (std::uint64_t{1} << kDecoderDistanceBits) - 1;
+
+// kFullWidth: the tables have the decoder's usual widths, so their masks are
+// constants (the common case; other widths read them from `tables`).
+template <bool kBmi2, bool kFullWidth>
+QRX_ALWAYS_INLINE FastLoopOutcome FastLoopBody(FastLoopState& state, const FastLoopTables& tables) {
+  // In registers: the input, the bit buffer, the output, the code count and the
+  // tables. The limits (and masks that are not constants) are read where they
+  // are needed (the byte stores may alias them, so they stay in memory):
+  // keeping them in registers too would push the bit buffer out of one.
   const std::uint8_t* in = state.in;
-  const std::uint8_t* const inLimit = state.inLimit;
   std::uint64_t bits = state.bits;
-  unsigned count = state.count;
-  std::size_t pos = state.pos;
+  // Only the low byte of count is the number of bits in the buffer: entries are
+  // subtracted whole, so the bits above it hold borrows.
+  std::uint32_t count = state.count;
+  std::uint8_t* out = state.out;
   std::uint32_t codesLeft = state.codesLeft;
   const DecodingEntry* const literals = tables.literals;
   const DecodingEntry* const distances = tables.distances;
-  const std::uint64_t literalMask = tables.literalMask;
-  const std::uint64_t distanceMask = tables.distanceMask;
+  const std::uint64_t& literalMask = kFullWidth ? kFullLiteralMask : tables.literalMask;
+  const std::uint64_t& distanceMask = kFullWidth ? kFullDistanceMask : tables.distanceMask;
   FastLoopOutcome outcome = FastLoopOutcome::kLeft;
-  // Whether another pass may start with the window position at p.
-  const auto canPass = [&](std::size_t p) {
-    return in <= inLimit && p <= kFastPositionLimit && codesLeft >= kMaxCodesPerPass;
+  // Whether another pass may start.
+  const auto canPass = [&] {
+    return in <= state.inLimit && out <= state.outLimit && codesLeft >= kMaxCodesPerPass;
   };
   // Refill: take whole bytes up to 56..63 bits; the bits above count repeat the
   // next input bytes, so the next refill may OR them in again.
   const auto refill = [&] {
-    bits |= Load64(in) << count;
-    in += (63 - count) >> 3;
+    bits |= Load64(in) << (count & 63);
+    in += 7 - ((count >> 3) & 7);
     count |= 56;
   };
+  // Takes an entry's own bits (its low byte; below 64, so the shift may use it whole).
+  const auto consumeEntry = [&](DecodingEntry e) {
+    bits >>= (e & 63);
+    count -= e;
+  };
   // Each pass starts refilled, with the entry of its first code looked up.
-  if (!canPass(pos)) goto done;
+  if (!canPass()) goto done;
   refill();
   DecodingEntry entry;  // declared without a value: the goto above passes it
   entry = literals[bits & literalMask];
   for (;;) {
-    if (EntryOp(entry) == kOpLiteral) {
-      bits >>= EntryBits(entry);
-      count -= EntryBits(entry);
-      window[pos++] = static_cast<std::uint8_t>(EntryValue(entry));
+    if (IsLiteral(entry)) {
+      // Up to three literals per refill: 3 x 15 bits of the 56.
+      consumeEntry(entry);
+      *out++ = static_cast<std::uint8_t>(EntryValue(entry));
       entry = literals[bits & literalMask];
-      if (EntryOp(entry) == kOpLiteral) {
-        bits >>= EntryBits(entry);
-        count -= EntryBits(entry);
-        window[pos++] = static_cast<std::uint8_t>(EntryValue(entry));
+      if (IsLiteral(entry)) {
+        consumeEntry(entry);
+        *out++ = static_cast<std::uint8_t>(EntryValue(entry));
         entry = literals[bits & literalMask];
-        if (EntryOp(entry) == kOpLiteral) {
-          bits >>= EntryBits(entry);
-          count -= EntryBits(entry);
-          window[pos++] = static_cast<std::uint8_t>(EntryValue(entry));
+        if (IsLiteral(entry)) {
+          consumeEntry(entry);
+          *out++ = static_cast<std::uint8_t>(EntryValue(entry));
+          entry = literals[bits & literalMask];  // 19 bits are left: the refill need not come first
           codesLeft -= 3;
-          if (!canPass(pos)) break;
+          if (QRX_UNLIKELY(!canPass())) break;
           refill();
-          entry = literals[bits & literalMask];
           continue;
         }
         --codesLeft;
@@ -80,47 +110,45 @@ QRX_ALWAYS_INLINE FastLoopOutcome FastLoopBody(FastLoopState& state, std::uint8_
       refill();  // the entry looked up stays valid
     }
     unsigned op = EntryOp(entry);
-    if (op > kOpMaxExtraBits) {  // not a length: a link, a literal, the end or invalid
+    if (QRX_UNLIKELY(op > kMaxFastLengthExtraBits)) {
+      // Not a length of at most 258: a link, a literal, the end, invalid, or a
+      // Deflate64 length with 16 extra bits (left to the careful path).
       while (IsLink(op)) {
-        bits >>= EntryBits(entry);
-        count -= EntryBits(entry);
-        entry = literals[EntryValue(entry) + LowBits(bits, op - kOpLiteral)];
+        consumeEntry(entry);
+        entry = literals[EntryValue(entry) + LowBits<kBmi2>(bits, op - kOpLiteral)];
         op = EntryOp(entry);
       }
       if (op == kOpLiteral) {
         --codesLeft;
-        bits >>= EntryBits(entry);
-        count -= EntryBits(entry);
-        window[pos++] = static_cast<std::uint8_t>(EntryValue(entry));
-        if (!canPass(pos)) break;
+        consumeEntry(entry);
+        *out++ = static_cast<std::uint8_t>(EntryValue(entry));
+        if (!canPass()) break;
         refill();
         entry = literals[bits & literalMask];
         continue;
       }
       if (op > kOpMaxExtraBits) {
         --codesLeft;
-        bits >>= EntryBits(entry);
-        count -= EntryBits(entry);
+        consumeEntry(entry);
         outcome = op == kOpEndOfBlock ? FastLoopOutcome::kEndOfBlock : FastLoopOutcome::kBadData;
         break;
       }
+      if (op > kMaxFastLengthExtraBits) break;  // the careful path takes this code
     }
     --codesLeft;
-    // The code and its extra bits leave the buffer in one shift.
-    std::uint64_t codeBits = bits;
-    unsigned taken = EntryBits(entry) + op;
-    bits >>= taken;
-    count -= taken;
-    const std::size_t length = EntryValue(entry) + LowBits(codeBits >> EntryBits(entry), op);
+    // A length takes at most 15 + 5 bits and a distance 15 + 14, so both fit in
+    // the 56. The entry's bits count the extra bits too (decoding_table.h): one
+    // shift takes the code with them, and they are the top op of those bits.
+    std::uint64_t taken = bits;
+    consumeEntry(entry);
+    const std::size_t length = EntryValue(entry) + LowBits<kBmi2>(taken >> (EntryBits(entry) - op), op);
 
-    refill();
     entry = distances[bits & distanceMask];
     op = EntryOp(entry);
-    if (op > kOpMaxExtraBits) {  // a link or invalid
+    if (QRX_UNLIKELY(op > kOpMaxExtraBits)) {  // a link or invalid
       while (IsLink(op)) {
-        bits >>= EntryBits(entry);
-        count -= EntryBits(entry);
-        entry = distances[EntryValue(entry) + LowBits(bits, op - kOpLiteral)];
+        consumeEntry(entry);
+        entry = distances[EntryValue(entry) + LowBits<kBmi2>(bits, op - kOpLiteral)];
         op = EntryOp(entry);
       }
       if (op > kOpMaxExtraBits) {
@@ -128,77 +156,57 @@ QRX_ALWAYS_INLINE FastLoopOutcome FastLoopBody(FastLoopState& state, std::uint8_
         break;
       }
     }
-    codeBits = bits;
-    taken = EntryBits(entry) + op;
-    bits >>= taken;
-    count -= taken;
-    const std::size_t distance = EntryValue(entry) + LowBits(codeBits >> EntryBits(entry), op);
+    taken = bits;
+    consumeEntry(entry);
+    const std::size_t distance = EntryValue(entry) + LowBits<kBmi2>(taken >> (EntryBits(entry) - op), op);
 
-    if (length <= kMaxFastLength) {
-      if (distance <= pos) {
-        // The next code's entry is looked up while the copy runs.
-        const std::size_t next = pos + length;
-        if (!canPass(next)) {
-          CopyMatchFast(window + pos, distance, length);
-          pos = next;
-          break;
-        }
-        refill();
-        entry = literals[bits & literalMask];
-        CopyMatchFast(window + pos, distance, length);
-        pos = next;
-        continue;
-      }
-      // The source starts behind the window's start, at its end: fine when it
-      // neither wraps again nor runs into the destination.
-      const std::size_t src = pos + kWindowSize - distance;
-      if (src >= pos + length && src + length <= kWindowSize) {
-        CopyWords(window + pos, window + src, length);
-        pos += length;
-        if (!canPass(pos)) break;
-        refill();
-        entry = literals[bits & literalMask];
-        continue;
-      }
+    if (QRX_UNLIKELY(distance > static_cast<std::size_t>(out - state.lowest))) {
+      state.length = length;
+      state.distance = distance;
+      outcome = FastLoopOutcome::kNeedsCarefulCopy;
+      break;
     }
-    state.length = length;
-    state.distance = distance;
-    outcome = FastLoopOutcome::kNeedsCarefulCopy;
-    break;
+    // The next code's entry is looked up while the copy runs: at most 49 bits
+    // were taken since the refill, so the 11 it is indexed by are there already.
+    entry = literals[bits & literalMask];
+    refill();
+    CopyMatch(out, distance, length);
+    out += length;
+    if (QRX_UNLIKELY(!canPass())) break;
   }
 done:
   state.in = in;
   state.bits = bits;
-  state.count = count;
-  state.pos = pos;
+  state.count = count & 0xFF;
+  state.out = out;
   state.codesLeft = codesLeft;
   return outcome;
 }
 
-FastLoopOutcome FastLoopBaseline(FastLoopState& state, std::uint8_t* window,
-                                 const FastLoopTables& tables) {
-  return FastLoopBody(state, window, tables);
+bool HasFullWidth(const FastLoopTables& tables) {
+  return tables.literalMask == kFullLiteralMask && tables.distanceMask == kFullDistanceMask;
+}
+
+FastLoopOutcome FastLoopBaseline(FastLoopState& state, const FastLoopTables& tables) {
+  if (HasFullWidth(tables)) return FastLoopBody<false, true>(state, tables);
+  return FastLoopBody<false, false>(state, tables);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target("bmi2"))) FastLoopOutcome FastLoopBmi2(FastLoopState& state,
-                                                             std::uint8_t* window,
                                                              const FastLoopTables& tables) {
-  return FastLoopBody(state, window, tables);
+  if (HasFullWidth(tables)) return FastLoopBody<true, true>(state, tables);
+  return FastLoopBody<true, false>(state, tables);
 }
-
 #endif
 
 }  // namespace
 
-FastLoopOutcome RunFastLoop(FastLoopState& state, std::uint8_t* window,
-                            const FastLoopTables& tables) {
+FastLoopOutcome RunFastLoop(FastLoopState& state, const FastLoopTables& tables) {
 #if defined(__x86_64__) && defined(__GNUC__)
-  if (CpuHasBmi2()) return FastLoopBmi2(state, window, tables);
-  return FastLoopBaseline(state, window, tables);
-#else
-  return FastLoopBaseline(state, window, tables);
+  if (CpuHasBmi2()) return FastLoopBmi2(state, tables);
 #endif
+  return FastLoopBaseline(state, tables);
 }
 
 }  // namespace qrx

@@ -7,7 +7,7 @@ namespace qrx {
 
 MemoryInflateHost::MemoryInflateHost(const std::uint8_t* data, std::size_t size,
                                      std::size_t pieceSize)
-    : window_(kWindowSize, 0), data_(data), size_(size), pieceSize_(pieceSize) {}
+    : window_(kWindowSize, 0), workspace_(kInflateWorkspaceSize), data_(data), size_(size), pieceSize_(pieceSize) {}
 
 void MemoryInflateHost::Reset(const std::uint8_t* data, std::size_t size) {
   data_ = data;

@@ -19,6 +19,7 @@ class MemoryInflateHost final : public InflateHost {
   void Reset(const std::uint8_t* data, std::size_t size);
 
   std::uint8_t* Window() override { return window_.data(); }
+  std::uint8_t* Workspace() override { return workspace_.data(); }
   bool NextInput(const std::uint8_t** next, const std::uint8_t** end) override;
   void GiveBackInput(const std::uint8_t* next) override;
   void FlushOutput(const std::uint8_t* bytes, std::size_t count) override;
@@ -41,6 +42,7 @@ class MemoryInflateHost final : public InflateHost {
 
  private:
   std::vector<std::uint8_t> window_;
+  std::vector<std::uint8_t> workspace_;
   const std::uint8_t* data_;
   std::size_t size_;
   std::size_t pieceSize_;

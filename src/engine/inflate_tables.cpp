@@ -22,10 +22,6 @@ constexpr InflateMethod kDeflate64 = {
      13, 14, 14},
 };
 
-// The decoder's own tables: one primary lookup for every fixed code.
-constexpr int kFixedLiteralBits = 9;
-constexpr int kFixedDistanceBits = 5;
-
 FixedCodeTables gFixedCache[2];
 
 }  // namespace
@@ -48,7 +44,7 @@ TableResult GetFixedCodeTables(bool isDeflate64, const FixedCodeTables** tablesO
   std::uint8_t lengths[288];
   for (unsigned s = 0; s < 288; ++s) lengths[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
   FixedCodeTables built;
-  built.literalBits = kFixedLiteralBits;
+  built.literalBits = kDecoderLiteralBits;
   TableResult result = BuildDecodingTableUncut(lengths, 288, 257, method.lengthBases,
                                                method.lengthExtraBits, &built.literals,
                                                &built.literalBits);
@@ -57,7 +53,7 @@ TableResult GetFixedCodeTables(bool isDeflate64, const FixedCodeTables** tablesO
     return result;
   }
   for (unsigned s = 0; s < 32; ++s) lengths[s] = 5;
-  built.distanceBits = kFixedDistanceBits;
+  built.distanceBits = kDecoderDistanceBits;
   result = BuildDecodingTableUncut(lengths, 32, 0, kDistanceBases, method.distanceExtraBits,
                                    &built.distances, &built.distanceBits);
   if (result != TableResult::kComplete) {

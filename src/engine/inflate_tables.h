@@ -19,6 +19,13 @@ extern const std::uint8_t kCodeLengthOrder[19];
 
 const InflateMethod& MethodTables(bool isDeflate64);
 
+// Primary widths of the decoder's literal/length and distance tables, for the
+// dynamic and the fixed codes alike: wide enough that nearly every code is one
+// lookup, and the same for every block, so that the fast loop may index with
+// constant masks. The decoder's tables are never narrower (decoding_table.h).
+constexpr int kDecoderLiteralBits = 11;
+constexpr int kDecoderDistanceBits = 9;
+
 // The fixed literal/length and distance codes of RFC 1951, 3.2.6, as lookup tables.
 struct FixedCodeTables {
   DecodingTable* literals = nullptr;

@@ -1,8 +1,9 @@
 // The stages that plug into the extraction of one member, and the output path
 // they share.
 //
-// Output: the decoder writes into ctx.storeWindow (its circular window) and
-// hands full or final pieces to FlushOutput, which writes at most the declared
+// Output: the decoder keeps ctx.storeWindow as its circular window (it decodes
+// in a workspace of its own and leaves the window as if it had written there)
+// and hands full or final pieces to FlushOutput, which writes at most the declared
 // member size, keeps the running CRC (ctx.memberCrc) and reports write
 // failures. Stored members go through the same window and FlushOutput.
 //

@@ -355,6 +355,57 @@ TEST(InflateEdge, WindowCarriesOverToTheNextMember) {
   ReleaseFixedTables();
 }
 
+// The window a member leaves, as a 64 KiB circular buffer starting at position 0
+// over `before` would hold it: position p has the last byte written at an offset
+// with the same remainder, or what it held before.
+Bytes CircularWindowAfter(const Bytes& before, const Bytes& written) {
+  Bytes window = before;
+  for (std::size_t i = 0; i < written.size(); ++i) window[i % 65536] = written[i];
+  return window;
+}
+
+// A second member, Deflate64, that starts by copying from the window the first
+// one left: 300 bytes from 65,536 back, 10 from 1 back, 258 from 40,000 back.
+TEST(InflateEdge, WindowCarriesOverAfterMembersOfEverySize) {
+  BitWriter w;
+  w.Put(1, 1);
+  w.Put(1, 2);
+  w.PutFixedSymbol(285);  // Deflate64: 3 + 16 extra bits
+  w.Put(297, 16);
+  w.PutCode(31, 5);       // 49153 + 14 extra bits
+  w.Put(16383, 14);
+  w.PutFixedSymbol(264);  // length 10
+  w.PutCode(0, 5);        // distance 1
+  w.PutFixedSymbol(284);  // 227 + 5 extra bits: 258 (Deflate64 keeps 284)
+  w.Put(31, 5);
+  w.PutCode(30, 5);       // Deflate64: 32769 + 14 extra bits: 40000
+  w.Put(40000 - 32769, 14);
+  w.PutFixedSymbol(256);
+  const Bytes second = w.Finish();
+  // Output sizes around the window, the decoder's output area (four windows)
+  // and beyond, so that the window is left from every state of the buffer.
+  for (std::size_t size : {0u, 100u, 65536u, 70000u, 262144u, 262145u, 300000u, 600001u}) {
+    const Bytes first = TextLike(size, static_cast<unsigned>(size % 97));
+    const Bytes firstStream = ZlibRawDeflate(first, 6);
+    MemoryInflateHost host(firstStream.data(), firstStream.size(), 8192);
+    ASSERT_EQ(Inflate(host, true), InflateResult::kOk) << size;
+    ASSERT_EQ(host.output, first) << size;
+    const Bytes window = CircularWindowAfter(Bytes(65536, 0), first);
+    Bytes expected;
+    for (std::size_t i = 0; i < 300; ++i) expected.push_back(i < 65536 ? window[i] : expected[i - 65536]);
+    for (int i = 0; i < 10; ++i) expected.push_back(expected.back());
+    for (int i = 0; i < 258; ++i) {
+      const std::size_t at = expected.size();
+      expected.push_back(at >= 40000 ? expected[at - 40000] : window[65536 - 40000 + at]);
+    }
+    host.output.clear();
+    host.Reset(second.data(), second.size());
+    ASSERT_EQ(Inflate(host, true), InflateResult::kOk) << size;
+    EXPECT_EQ(host.output, expected) << size;
+  }
+  ReleaseFixedTables();
+}
+
 TEST(InflateEdge, UnusedInputAfterTheStreamIsGivenBack) {
   const Bytes data = TextLike(50000, 12);
   const Bytes stream = ZlibRawDeflate(data, 9);
