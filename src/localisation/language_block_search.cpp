@@ -1,6 +1,6 @@
-// The marker search. Each block is tested at every offset where a pattern
-// fits whole, the byte marker first, then the UTF-16 marker, then the stop
-// signature; the first hit decides.
+// The marker search. Each block is tested offset by offset, the byte marker
+// first, then the UTF-16 marker, then the stop signature; the first hit
+// decides.
 #include "localisation/language_block_search.h"
 
 #include <algorithm>
@@ -14,9 +14,9 @@
 namespace qrx {
 namespace {
 
-static_assert(kSearchOverlap + 1 >= kWideMarkerSize && kSearchOverlap + 1 >= kByteMarkerSize,
-              "the overlap holds every pattern but its last byte");
-static_assert(kSearchOverlap < kSearchBlockSize, "each block moves the search forward");
+static_assert(kSearchBlockStep + kWideMarkerSize <= kSearchBlockSize + kSearchLookAhead &&
+                  kSearchBlockStep + kByteMarkerSize <= kSearchBlockSize,
+              "every pattern starting in a block before the next block's start lies whole in what is read");
 
 template <std::size_t N>
 bool PatternAt(const std::uint8_t* data, std::size_t size, std::size_t i, const std::array<std::uint8_t, N>& pattern) {
@@ -32,7 +32,10 @@ std::size_t NextByte(const std::uint8_t* data, std::size_t size, std::size_t fro
   return found ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - data) : size;
 }
 
-Hit TestBlock(const std::uint8_t* data, std::size_t size, std::size_t& offsetOut) {
+// The first hit at offsets up to `limit` (the UTF-16 marker up to
+// `wideLimit`), each pattern only where it lies whole in the `size` bytes.
+Hit TestBlock(const std::uint8_t* data, std::size_t size, std::size_t limit, std::size_t wideLimit,
+              std::size_t& offsetOut) {
   const LanguageMarkers& markers = Markers();
   // Both markers start with '*' and the stop signature with 'Q': only
   // offsets holding one of them need the full tests.
@@ -41,11 +44,11 @@ Hit TestBlock(const std::uint8_t* data, std::size_t size, std::size_t& offsetOut
   std::size_t nextQ = NextByte(data, size, 0, q);
   for (;;) {
     const std::size_t i = std::min(nextStar, nextQ);
-    if (i >= size) return Hit::kNone;
+    if (i >= size || i > std::max(limit, wideLimit)) return Hit::kNone;
     offsetOut = i;
-    if (PatternAt(data, size, i, markers.byte_marker)) return Hit::kByteMarker;
-    if (PatternAt(data, size, i, markers.wide_marker)) return Hit::kWideMarker;
-    if (PatternAt(data, size, i, markers.stop_signature)) return Hit::kStop;
+    if (i <= limit && PatternAt(data, size, i, markers.byte_marker)) return Hit::kByteMarker;
+    if (i <= wideLimit && PatternAt(data, size, i, markers.wide_marker)) return Hit::kWideMarker;
+    if (i <= limit && PatternAt(data, size, i, markers.stop_signature)) return Hit::kStop;
     if (i == nextStar) nextStar = NextByte(data, size, i + 1, star);
     else nextQ = NextByte(data, size, i + 1, q);
   }
@@ -87,20 +90,27 @@ std::vector<std::uint8_t> ReadBlockBytes(const ReadAtFunction& read, const Langu
 }  // namespace
 
 std::optional<LanguageBlockPlace> FindLanguageBlock(const ReadAtFunction& read) {
-  std::vector<std::uint8_t> block(kSearchBlockSize);
-  std::uint64_t start = 0;
+  std::vector<std::uint8_t> block(kSearchBlockSize + kSearchLookAhead);
   for (int blocks = 0; blocks < kSearchBlockLimit; ++blocks) {
+    const std::uint64_t start = static_cast<std::uint64_t>(blocks) * kSearchBlockStep;
     const std::size_t count = ReadFully(read, start, block.data(), block.size());
+    // A block answers for the offsets up to the next block's start. The
+    // last block tests the UTF-16 marker up to 32 bytes before its end, as
+    // a block of 8192 bytes without the look-ahead would. Where the file
+    // ends, everything left is tested.
+    const bool last = blocks + 1 == kSearchBlockLimit;
+    const bool fileEnds = count < block.size();
+    std::size_t limit = kSearchBlockStep;
+    std::size_t wideLimit = last ? kSearchBlockSize - 32 : kSearchBlockStep;
+    if (fileEnds && !last) limit = wideLimit = count;
     std::size_t offset = 0;
-    switch (TestBlock(block.data(), count, offset)) {
+    switch (TestBlock(block.data(), count, limit, wideLimit, offset)) {
       case Hit::kByteMarker: return LanguageBlockPlace{start + offset, false};
       case Hit::kWideMarker: return LanguageBlockPlace{start + offset, true};
       case Hit::kStop: return std::nullopt;
       case Hit::kNone: break;
     }
-    // A short block is the end of the file: there is nothing further to see.
-    if (count < block.size()) return std::nullopt;
-    start += count - kSearchOverlap;
+    if (fileEnds) return std::nullopt;  // nothing further to see
   }
   return std::nullopt;
 }

@@ -18,9 +18,14 @@ using ReadAtFunction = std::function<std::size_t(std::uint64_t position, std::ui
 
 constexpr std::size_t kSearchBlockSize = 8192;
 constexpr int kSearchBlockLimit = 512;
-// Consecutive search blocks overlap by this much, so a pattern that straddles
-// two blocks lies whole inside the second.
-constexpr std::size_t kSearchOverlap = 32;
+// Each block starts 16 bytes before the previous one ends. A block is tested
+// at the offsets up to where the next one starts (the UTF-16 marker in the
+// last block only up to 16 bytes before that), so the search ends at offset
+// 512 x 8176 = 4,186,112.
+constexpr std::size_t kSearchBlockStep = kSearchBlockSize - 16;
+// Read beyond each block, so that a UTF-16 marker starting in its last 32
+// bytes, which the next block does not see from its start, lies whole in it.
+constexpr std::size_t kSearchLookAhead = 16;
 constexpr std::size_t kBlockReadLimit = 2097152;  // bytes read from the block's start
 constexpr std::size_t kBlockTextLimit = 1048576;  // units kept of the block's text
 
@@ -29,7 +34,8 @@ struct LanguageBlockPlace {
   bool utf16 = false;       // the marker was in UTF-16 form: the text is UTF-16LE
 };
 
-// Searches the first 512 blocks of 8192 bytes for the marker. Gives nothing
+// Searches the first 512 blocks of 8192 bytes for the marker, lowest offset
+// first. Gives nothing
 // when no marker is found there, or when the stop signature comes first.
 std::optional<LanguageBlockPlace> FindLanguageBlock(const ReadAtFunction& read);
 

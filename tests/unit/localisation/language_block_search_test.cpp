@@ -32,15 +32,21 @@ TEST(LanguageBlockSearchTest, FileWithoutMarkerHasNoBlock) {
   EXPECT_FALSE(FindLanguageBlock(ReaderOver(FileWith(20000, 100, Bytes(almost)))));
 }
 
+// The search's blocks: 8192 bytes each, each starting 16 bytes before the
+// previous one ends.
+constexpr std::size_t kBlock = 8192;
+constexpr std::size_t kStep = kBlock - 16;
+
 // Every offset around the first two block edges, in both forms: a marker
-// that straddles two 8192-byte blocks is found where it starts.
+// that straddles two 8192-byte blocks is found where it starts (also a UTF-16
+// marker starting 17 to 31 bytes before a block's end, which lies whole in
+// neither block).
 TEST(LanguageBlockSearchTest, MarkerStraddlingTwoBlocksIsFound) {
-  const std::size_t step = kSearchBlockSize - kSearchOverlap;
-  for (std::size_t edge : {kSearchBlockSize, step + kSearchBlockSize}) {
+  for (std::size_t edge : {kBlock, kStep + kBlock}) {
     for (std::size_t offset = edge - 40; offset <= edge + 4; ++offset) {
       for (bool utf16 : {false, true}) {
         auto marker = utf16 ? Utf16Bytes(test::WideMarkerText()) : Bytes(test::MarkerText());
-        auto found = FindLanguageBlock(ReaderOver(FileWith(3 * kSearchBlockSize, offset, marker)));
+        auto found = FindLanguageBlock(ReaderOver(FileWith(3 * kBlock, offset, marker)));
         ASSERT_TRUE(found) << offset << (utf16 ? " utf16" : " bytes");
         EXPECT_EQ(found->start, offset);
         EXPECT_EQ(found->utf16, utf16);
@@ -83,17 +89,29 @@ TEST(LanguageBlockSearchTest, FirstMarkerDecidesTheForm) {
   EXPECT_TRUE(found->utf16);
 }
 
-// The search looks at 512 blocks: the last position where a marker lies
-// whole inside the last block is found, one byte further is not.
+// The search looks at 512 blocks. In the last one (from 511 x 8176) the byte
+// marker and the stop signature are tested at offsets up to 8176, the UTF-16
+// marker up to 8160, as in every block; one byte further nothing is found.
 TEST(LanguageBlockSearchTest, SearchEndsAfter512Blocks) {
-  const std::size_t lastBlockEnd = (kSearchBlockLimit - 1) * (kSearchBlockSize - kSearchOverlap) + kSearchBlockSize;
-  const auto marker = Bytes(test::MarkerText());
-  auto inside = FileWith(lastBlockEnd + 100, lastBlockEnd - marker.size(), marker);
-  auto found = FindLanguageBlock(ReaderOver(inside));
-  ASSERT_TRUE(found);
-  EXPECT_EQ(found->start, lastBlockEnd - marker.size());
-  EXPECT_FALSE(FindLanguageBlock(ReaderOver(FileWith(lastBlockEnd + 100, lastBlockEnd - marker.size() + 1, marker))));
-  EXPECT_FALSE(FindLanguageBlock(ReaderOver(FileWith(lastBlockEnd + 100, lastBlockEnd + 50, marker))));
+  const std::size_t lastBlock = 511 * kStep;
+  struct Case {
+    bool utf16;
+    std::size_t offset;
+    bool found;
+  } cases[] = {
+      {false, lastBlock - 5000, true}, {false, lastBlock + 100, true},   {false, lastBlock + kStep, true},
+      {false, lastBlock + kStep + 1, false}, {false, lastBlock + kBlock + 50, false},
+      {true, lastBlock + 2000, true},  {true, lastBlock + kStep - 16, true}, {true, lastBlock + kStep - 15, false},
+  };
+  for (const Case& c : cases) {
+    const auto marker = c.utf16 ? Utf16Bytes(test::WideMarkerText()) : Bytes(test::MarkerText());
+    const auto file = FileWith(lastBlock + kBlock + 100, c.offset, marker);
+    auto found = FindLanguageBlock(ReaderOver(file));
+    ASSERT_EQ(found.has_value(), c.found) << c.offset << (c.utf16 ? " utf16" : " bytes");
+    if (found) {
+      EXPECT_EQ(found->start, c.offset);
+    }
+  }
 }
 
 TEST(LanguageBlockTextTest, Utf16TextEndsAtItsFirstZeroUnit) {
