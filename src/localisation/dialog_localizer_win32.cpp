@@ -39,8 +39,11 @@ int DroppedListHeight(HWND child) {
   GetClassNameW(child, className, kClassNameUnits);
   if (lstrcmpiW(className, L"ComboBox") != 0) return 0;
   if ((GetWindowLongPtrW(child, GWL_STYLE) & 3) == CBS_SIMPLE) return 0;
+  // The answer is not a success flag everywhere (some systems answer 0 after
+  // filling the rectangle), so an untouched rectangle is what tells failure.
   RECT list{};
-  if (!SendMessageW(child, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&list))) return 0;
+  SendMessageW(child, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&list));
+  if (list.left == 0 && list.top == 0 && list.right == 0 && list.bottom == 0) return 0;
   return list.bottom - list.top + 1;
 }
 

@@ -141,6 +141,29 @@ TEST_F(LocalizedDialogs, SizeWidensTheDialogAndItsChildren) {
   }
 }
 
+RECT DroppedListOf(HWND dialog) {
+  RECT list{};
+  SendDlgItemMessageW(dialog, IDC_DESTEDIT, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&list));
+  return list;
+}
+
+// The height SetWindowPos gives a drop-down combo box includes its list, so
+// the box gets its scaled height plus the scaled height of its list
+// rectangle (which some systems measure with the box, some without): the
+// list grows with the dialog. Without the addition the box's own height
+// alone would leave the list shorter than before.
+TEST_F(LocalizedDialogs, ComboBoxListIsScaledWithTheHeight) {
+  HWND plain = Open(L"STARTDLG");
+  RECT box{};
+  GetWindowRect(GetDlgItem(plain, IDC_DESTEDIT), &box);
+  const RECT list = DroppedListOf(plain);
+  ASSERT_GT(Height(list), 0);
+  UseBlock(":DIALOG STARTDLG\nSIZE 100*150\n");
+  const RECT after = DroppedListOf(Open(L"STARTDLG"));
+  EXPECT_GE(Height(after), Height(list) * 150 / 100 - 2);
+  EXPECT_LE(Height(after), (Height(box) + 1) * 150 / 100 + (Height(list) + 1) * 150 / 100);
+}
+
 // A page inside another window keeps its title and its own size; its
 // children are scaled all the same.
 TEST_F(LocalizedDialogs, ChildPageKeepsTitleAndSizeButScalesItsChildren) {
