@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdint>
 #include <thread>
+#include <vector>
 namespace Gdiplus {
 using std::max;
 using std::min;
@@ -135,6 +137,44 @@ TEST_F(SidePicture, ScaledPictureLooksLikeTheLargeOne) {
   }
   DeleteObject(picture);
   DeleteObject(large);
+}
+
+// Every pixel of a bitmap as 32-bit BGR values, read through a top-down DIB.
+std::vector<std::uint32_t> Pixels(HBITMAP bitmap) {
+  const Picture p = Describe(bitmap);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = p.width;
+  info.bmiHeader.biHeight = -p.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(p.width) * p.height);
+  HDC dc = GetDC(nullptr);
+  GetDIBits(dc, bitmap, 0, static_cast<UINT>(p.height), pixels.data(), &info, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, dc);
+  for (std::uint32_t& pixel : pixels) pixel &= 0x00FFFFFF;
+  return pixels;
+}
+
+// On a high-DPI screen the picture is computed from the double-size PNG 102,
+// never scaled up from PNG 101: it is PNG 102 scaled to the size, pixel for
+// pixel, and not what PNG 101 scaled to that size gives.
+TEST_F(SidePicture, HighDpiPictureIsScaledDownFromTheLargeImage) {
+  HMODULE module = GetModuleHandleW(nullptr);
+  for (int dpi : {120, 144}) {
+    SetScreenDpi(dpi, dpi);
+    HBITMAP small = LoadPngResource(module, 101);
+    HBITMAP large = LoadPngResource(module, 102);
+    HBITMAP fromLarge = ScaleBitmap(large, ScaleX(93), ScaleY(302));
+    HBITMAP fromSmall = ScaleBitmap(small, ScaleX(93), ScaleY(302));
+    HBITMAP picture = LoadSideBitmap(module);
+    ASSERT_TRUE(small && large && fromLarge && fromSmall && picture) << dpi;
+    ASSERT_EQ(Pixels(fromLarge).size(), Pixels(fromSmall).size()) << dpi;
+    ASSERT_NE(Pixels(fromLarge), Pixels(fromSmall)) << dpi;  // the two sources tell apart
+    EXPECT_EQ(Pixels(picture), Pixels(fromLarge)) << dpi;
+    for (HBITMAP b : {small, large, fromLarge, fromSmall, picture}) DeleteObject(b);
+  }
 }
 
 TEST_F(SidePicture, MissingPicturesGiveNoneAndNothingElse) {
