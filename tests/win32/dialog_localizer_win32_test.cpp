@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "installer/dialog_prologue_win32.h"
 #include "localisation/language_block_writer.h"
@@ -224,6 +225,35 @@ TEST_F(LocalizedDialogs, RightToLeftMirrorsTheDialogAlsoWhenResized) {
   EXPECT_NEAR(resized.window.right - picture.right, (pictureLtr.left - ltr.window.left) * 13 / 10, 4);
   EXPECT_LT(ok.left - resized.window.left, picture.left - resized.window.left);  // OK on the left, the picture right
   EXPECT_GE(ok.left, resized.window.left);
+}
+
+// Loading a right-to-left block from the module file makes right to left the
+// process's default layout, so every window made after it is mirrored; a
+// left-to-right block leaves the layout alone.
+TEST(LanguageBlockLoading, RightToLeftBlockBecomesTheProcessDefaultLayout) {
+  wchar_t folder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, folder);
+  const std::wstring path = std::wstring(folder) + L"qrx_rtl_layout_test.exe";
+  for (bool rtl : {false, true}) {
+    std::vector<std::uint8_t> module(4096, 0x90);
+    const std::string lines = std::string(rtl ? ":DIRECTION RTL\n" : ":DIRECTION LTR\n") + "IDS_ERROR x\n";
+    ASSERT_TRUE(AppendLanguageBlock(module, test::Bytes(lines)).ok);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, module.data(), static_cast<DWORD>(module.size()), &written, nullptr);
+    CloseHandle(file);
+
+    SetProcessDefaultLayout(0);
+    LoadLanguageBlock(std::u16string(path.begin(), path.end()));
+    DWORD layout = 0xFFFF;
+    ASSERT_TRUE(GetProcessDefaultLayout(&layout));
+    EXPECT_EQ(IsRightToLeft(), rtl);
+    EXPECT_EQ(layout, rtl ? static_cast<DWORD>(LAYOUT_RTL) : 0u) << rtl;
+    SetProcessDefaultLayout(0);
+    Language().Clear();
+  }
+  DeleteFileW(path.c_str());
 }
 
 }  // namespace
