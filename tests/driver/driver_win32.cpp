@@ -32,6 +32,9 @@
 //   kill                              end the process
 //   link <path>                       read a shell link: ok <target> <arguments>
 //                                     <working folder> <description> <icon> <index>
+//   adddialog <exe> <name>            give the program file <exe> a dialog
+//                                     resource named <name> (a copy of its
+//                                     RENAMEDLG template)
 // When standard input ends, a process still running is ended with the
 // processes it started, so a test that dies can never leave the module behind.
 #include <windows.h>
@@ -279,6 +282,25 @@ void Focus() {
   }
 }
 
+void AddDialog(const std::wstring& path, const std::wstring& name) {
+  std::vector<char> bytes;
+  if (HMODULE image = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {
+    HRSRC found = FindResourceW(image, L"RENAMEDLG", RT_DIALOG);
+    HGLOBAL loaded = found ? LoadResource(image, found) : nullptr;
+    if (const char* data = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr) {
+      bytes.assign(data, data + SizeofResource(image, found));
+    }
+    FreeLibrary(image);
+  }
+  if (bytes.empty()) return Answer(L"err no template");
+  HANDLE update = BeginUpdateResourceW(path.c_str(), FALSE);
+  if (!update) return Answer(L"err update");
+  const bool added = UpdateResourceW(update, RT_DIALOG, name.c_str(), MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
+                                     bytes.data(), static_cast<DWORD>(bytes.size()));
+  const bool written = EndUpdateResourceW(update, !added);
+  Answer(added && written ? L"ok" : L"err update");
+}
+
 bool Dispatch(const std::vector<std::wstring>& f) {
   const std::wstring& verb = f[0];
   auto arg = [&](size_t i) { return i < f.size() ? f[i] : std::wstring(); };
@@ -315,6 +337,7 @@ bool Dispatch(const std::vector<std::wstring>& f) {
   else if (verb == L"close") Answer(PostMessageW(g_window, WM_CLOSE, 0, 0) ? L"ok" : L"err post");
   else if (verb == L"wait") Wait(arg(1));
   else if (verb == L"link") ReadLink(arg(1));
+  else if (verb == L"adddialog") AddDialog(arg(1), arg(2));
   else if (verb == L"kill") { TerminateProcess(g_process.hProcess, 0xDEAD); Answer(L"ok"); }
   else if (verb == L"quit") return false;
   else Answer(L"err unknown command " + verb);

@@ -4,6 +4,7 @@ Hebrew one mirrors the layout; and the module image never holds the patterns
 that the block search looks for in the module's own file."""
 import os
 import re
+import shutil
 import unittest
 import zipfile
 
@@ -141,6 +142,27 @@ class GermanTest(unittest.TestCase):
             self.assertEqual(f.read(), b"new")
 
 
+class ByteFormTest(unittest.TestCase):
+    def test_block_in_the_system_code_page_replaces_the_texts(self):
+        """The marker as bytes: the text is read in the ANSI code page (1252 here)."""
+        text = ("IDS_EXTRACTBUTTON Entpacken\r\n:DIALOG STARTDLG\r\nCAPTION Grüße aus dem Archiv\r\n"
+                "IDCANCEL \"Abbrechen\"\r\n")
+        block = harness.MARKER + b"\r\n" + text.encode("cp1252") + b"\0"
+        work = harness.scratch_dir("language-bytes")
+        with open(harness.MODULE, "rb") as f:
+            image = f.read()
+        exe = os.path.join(work, "bytes-setup.exe")
+        with open(exe, "wb") as f:
+            f.write(image + block + harness.zip_bytes({"a.txt": b"A"}))
+        with harness.Driver() as d:
+            d.start(exe)
+            d.find("Grüße aus dem Archiv")
+            self.assertEqual((d.text(IDOK), d.text(IDCANCEL)), ("Entpacken", "Abbrechen"))
+            self.assertFalse(mirrored(d))
+            d.click(IDCANCEL)
+            self.assertEqual(d.wait(), 255)
+
+
 class RightToLeftTest(unittest.TestCase):
     def test_hebrew_installer_is_mirrored_with_every_text_replaced(self):
         script = b"License=Terms\r\n{\r\nOK.\r\n}\r\n"
@@ -177,6 +199,23 @@ class RightToLeftTest(unittest.TestCase):
             d.find(HEBREW_MAIN)
             d.click(IDOK)
             self.assertEqual(d.wait(), 3)
+
+    def test_dialog_resource_named_rtl_mirrors_a_module_without_block(self):
+        """A module that carries a dialog resource "RTL" is laid out right to left, with its English texts."""
+        work = harness.scratch_dir("language-rtl-resource")
+        module = os.path.join(work, "module-rtl.exe")
+        shutil.copyfile(harness.MODULE, module)
+        with harness.Driver() as d:
+            d.ask("adddialog", harness.windows_path(module), "RTL")
+        exe = harness.make_installer(os.path.join(work, "rtl-setup.exe"), harness.zip_bytes({"a.txt": b"A"}), module)
+        with harness.Driver() as d:
+            d.start(exe)
+            d.find(harness.MAIN)
+            self.assertTrue(mirrored(d))
+            self.assertEqual((d.text(IDOK), d.text(IDCANCEL)), ("Extract", "Cancel"))
+            harness.screenshot(os.path.join(SHOTS, "rtl-resource-startdlg.png"))
+            d.click(IDCANCEL)
+            self.assertEqual(d.wait(), 255)
 
 
 if __name__ == "__main__":
