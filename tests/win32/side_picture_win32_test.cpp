@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstdint>
+#include <string>
 #include <thread>
 #include <vector>
 namespace Gdiplus {
@@ -184,6 +185,71 @@ TEST_F(SidePicture, MissingPicturesGiveNoneAndNothingElse) {
   for (int dpi : {96, 144}) {
     SetScreenDpi(dpi, dpi);
     EXPECT_EQ(LoadSideBitmap(withoutPictures), nullptr) << dpi;
+  }
+}
+
+// A copy of this test program with a BITMAP resource 101 of 50 x 100 pixels
+// in one colour, loaded for its resources; none when that cannot be made.
+class ModuleWithBitmap {
+ public:
+  explicit ModuleWithBitmap(COLORREF colour) {
+    wchar_t self[MAX_PATH] = {}, folder[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    GetTempPathW(MAX_PATH, folder);
+    path_ = std::wstring(folder) + L"qrx_bitmap_resource_test.exe";
+    if (!CopyFileW(self, path_.c_str(), FALSE)) return;
+    // A packed DIB as a BITMAP resource holds it: header, then bottom-up rows.
+    constexpr int kWidth = 50, kHeight = 100;
+    std::vector<std::uint8_t> dib(sizeof(BITMAPINFOHEADER) + kWidth * kHeight * 4);
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(dib.data());
+    header->biSize = sizeof(BITMAPINFOHEADER);
+    header->biWidth = kWidth;
+    header->biHeight = kHeight;
+    header->biPlanes = 1;
+    header->biBitCount = 32;
+    header->biCompression = BI_RGB;
+    for (std::size_t i = sizeof(BITMAPINFOHEADER); i + 4 <= dib.size(); i += 4) {
+      dib[i] = GetBValue(colour);
+      dib[i + 1] = GetGValue(colour);
+      dib[i + 2] = GetRValue(colour);
+    }
+    HANDLE update = BeginUpdateResourceW(path_.c_str(), FALSE);
+    if (!update) return;
+    const bool added = UpdateResourceW(update, RT_BITMAP, MAKEINTRESOURCEW(101), MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
+                                       dib.data(), static_cast<DWORD>(dib.size()));
+    if (!EndUpdateResourceW(update, !added) || !added) return;
+    module_ = LoadLibraryExW(path_.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  }
+  ModuleWithBitmap(const ModuleWithBitmap&) = delete;
+  ModuleWithBitmap& operator=(const ModuleWithBitmap&) = delete;
+  ~ModuleWithBitmap() {
+    if (module_) FreeLibrary(module_);
+    DeleteFileW(path_.c_str());
+  }
+  HMODULE get() const { return module_; }
+
+ private:
+  std::wstring path_;
+  HMODULE module_ = nullptr;
+};
+
+// A BITMAP resource 101 is taken before the PNG pictures, at its own size;
+// on a high-DPI screen it is scaled up itself, PNG 102 is not used for it.
+TEST_F(SidePicture, BitmapResourceComesFirstAndIsScaledItself) {
+  const COLORREF red = RGB(220, 30, 40);
+  ModuleWithBitmap module(red);
+  ASSERT_NE(module.get(), nullptr);
+  struct Case {
+    int dpi, width, height;
+  } cases[] = {{96, 50, 100}, {144, 75, 150}};
+  for (const Case& c : cases) {
+    SetScreenDpi(c.dpi, c.dpi);
+    HBITMAP picture = LoadSideBitmap(module.get());
+    ASSERT_NE(picture, nullptr) << c.dpi;
+    EXPECT_EQ(Describe(picture).width, c.width) << c.dpi;
+    EXPECT_EQ(Describe(picture).height, c.height) << c.dpi;
+    EXPECT_TRUE(Near(PixelAt(picture, c.width / 2, c.height / 2), red, 8)) << c.dpi;
+    DeleteObject(picture);
   }
 }
 
