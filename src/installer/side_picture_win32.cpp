@@ -268,9 +268,4 @@ void ScaleDialogBitmaps(HWND dialog) {
   }
 }
 
-void ShowSidePicture(HWND dialog, int controlId, void* picture) {
-  if (!picture) return;
-  SendDlgItemMessageW(dialog, controlId, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture));
-}
-
 }  // namespace qrx

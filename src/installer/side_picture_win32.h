@@ -41,7 +41,4 @@ HBITMAP ScaleBitmapForDepth(HBITMAP source, int width, int maxHeight, int bitsPe
 // `dialog` holds (the template's own pictures) and deletes the old one.
 void ScaleDialogBitmaps(HWND dialog);
 
-// Puts `picture` (may be none) into the static control `controlId`.
-void ShowSidePicture(HWND dialog, int controlId, void* picture);
-
 }  // namespace qrx
