@@ -16,7 +16,7 @@ while [ $# -gt 0 ] && [ "$1" != "--" ]; do corpora+=("$1"); shift; done
 build=$here/build/coverage
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
   -DCMAKE_BUILD_TYPE=Debug -DQRX_COVERAGE=ON >/dev/null
-cmake --build "$build" --target "replay_$target" >/dev/null
+cmake --build "$build" --target "replay_$target" --parallel "${JOBS:-$(nproc)}" >/dev/null
 profiles=$build/profiles/$target
 rm -rf "$profiles"
 mkdir -p "$profiles"
