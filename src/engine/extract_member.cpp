@@ -74,7 +74,10 @@ void CopyStored(ExtractionContext& ctx) {
 void Presize(ExtractionContext& ctx, bool& presized) {
   const std::int64_t size = ctx.memberSize;
   if (size <= kPresizeMinimum || size / 1024 >= ctx.memberBytesLeft) return;
-  if (size > kPresizeCheckedAbove && ctx.archiveFile->Length() <= ctx.memberBytesLeft) return;
+  // A split archive whose next volume could not be opened has no archive file
+  // open here: its length is unknown, so nothing is pre-sized.
+  const bool open = ctx.archiveFile && ctx.archiveFile->IsOpen();
+  if (size > kPresizeCheckedAbove && (!open || ctx.archiveFile->Length() <= ctx.memberBytesLeft)) return;
   ctx.outputFile->Seek(size, 0);
   presized = ctx.outputFile->Truncate();
   ctx.outputFile->Seek(0, 0);

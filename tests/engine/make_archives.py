@@ -513,6 +513,22 @@ def raw_huge_disk_numbers(c):
     c.expect("last.txt", b"on disk 1")
 
 
+# A split archive of three volumes whose middle one is missing. Loading the
+# member's block from set.z01 runs into set.z02, which cannot be opened, so
+# no volume is open when the member (which claims 150,000,000 bytes) is
+# extracted; the rest of its data then comes from set.zip and fails its check.
+@case("raw_split_missing_middle_volume", exit_code=3)
+def raw_split_missing_middle_volume(c):
+    os.makedirs(os.path.join(c.dir, "vol"))
+    local = struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, 0, 0, 0, 0, 200000, 150000000, 7, 0) + b"big.bin"
+    write(os.path.join(c.dir, "vol", "set.z01"), local + b"some of the data")
+    cd = struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 20, 0, 0, dos(DATE) & 0xFFFF, dos(DATE) >> 16,
+                     0, 200000, 150000000, 7, 0, 0, 0, 0, 0, 0) + b"big.bin"
+    end = struct.pack("<IHHHHIIH", 0x06054B50, 2, 2, 1, 1, len(cd), 0, 0)
+    write(os.path.join(c.dir, "vol", "set.zip"), cd + end)
+    c.meta["archive"] = "vol/set.zip"
+
+
 @case("raw_bad_crc", exit_code=3)
 def raw_bad_crc(c):
     entries = [{"name": b"good.txt", "data": b"good"}, {"name": b"bad.txt", "data": b"bad", "crc": 1},
