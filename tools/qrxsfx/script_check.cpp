@@ -289,10 +289,27 @@ class Checker {
         }
         break;
       }
+      case ScriptCommand::Update:
+        if (value.empty() || (qrx::AsciiUpper(value[0]) != u'F' && qrx::AsciiUpper(value[0]) != u'U')) {
+          Warn(i, "Update" + (line.parts.has_equals ? "=" + Utf8(value) : std::string()) +
+                      " switches both update modes off: write Update=F (only files already there) or Update=U "
+                      "(only new or newer files)");
+        }
+        break;
       case ScriptCommand::Shortcut: {
-        std::size_t count = 0;
-        for (const ShortcutMade& made : run_.shortcuts) count += made.lineStart == line.start;
-        if (count == 0) Warn(i, "Shortcut needs at least a place and a target (\"D,app.exe\"); the module ignores it");
+        const ShortcutMade* made = nullptr;
+        for (const ShortcutMade& m : run_.shortcuts) {
+          if (m.lineStart == line.start) made = &m;
+        }
+        if (!made) {
+          Warn(i, "Shortcut needs at least a place and a target (\"D,app.exe\"); the module ignores it");
+        } else if (const std::u16string& place = made->items[0];
+                   !place.empty() && qrx::AsciiUpper(place[0]) != u'D' && qrx::AsciiUpper(place[0]) != u'P' &&
+                   qrx::AsciiUpper(place[0]) != u'T') {
+          // Only the place's first letter counts, and any letter but P and T means the desktop.
+          Warn(i, "place " + Quoted(place) + " makes a desktop shortcut: the place is D (desktop), P (the Start "
+                  "menu's programs) or T (the startup folder)");
+        }
         break;
       }
       default:
@@ -325,9 +342,13 @@ class Checker {
     const MemberIndex index(members_);
     for (const ProgramRun& run : run_.programs) {
       const std::u16string program = SetupProgramOf(run.commandLine);
-      if (IsArchiveRelative(program) && !index.HasFile(program)) {
+      if (!IsArchiveRelative(program)) continue;
+      if (!index.HasFile(program)) {
         Warn(IndexOf(run.lineStart), std::string(run.isPresetup ? "Presetup" : "Setup") + " starts " + Quoted(program) +
                                          ", which is not in the archive");
+      } else if (run.isPresetup) {
+        Warn(IndexOf(run.lineStart), "Presetup runs before the archive is extracted, so " + Quoted(program) +
+                                         " from the archive is not there yet on a first installation");
       }
     }
     for (const ShortcutMade& made : run_.shortcuts) {

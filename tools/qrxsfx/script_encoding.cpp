@@ -3,6 +3,7 @@
 #include "qrxsfx/script_encoding.h"
 
 #include <cstdio>
+#include <map>
 
 #include "foundation/code_page_tables.h"
 #include "foundation/text_convert.h"
@@ -38,17 +39,61 @@ std::string Describe(std::string_view utf8, char32_t c) {
   return "\"" + std::string(utf8) + "\" (" + code + ")";
 }
 
+// One finding per refused character (or per kind of problem), at the first
+// line it stands on, naming the other lines: a script saved in the wrong
+// encoding gives a handful of findings, not one per letter.
+class Refusals {
+ public:
+  void Add(char32_t key, std::size_t line, const std::string& text) {
+    auto [at, isNew] = index_.emplace(key, found_.size());
+    if (isNew) {
+      found_.push_back({line, text, {}});
+      return;
+    }
+    Found& f = found_[at->second];
+    if (line != f.line && (f.otherLines.empty() || f.otherLines.back() != line)) f.otherLines.push_back(line);
+  }
+
+  void AppendTo(std::vector<ScriptProblem>& problems) const {
+    constexpr std::size_t kLinesNamed = 10;
+    for (const Found& f : found_) {
+      std::string message = f.text;
+      if (!f.otherLines.empty()) {
+        message += f.otherLines.size() == 1 ? " (also on line " : " (also on lines ";
+        for (std::size_t i = 0; i < f.otherLines.size() && i < kLinesNamed; ++i) {
+          message += (i ? ", " : "") + std::to_string(f.otherLines[i]);
+        }
+        if (f.otherLines.size() > kLinesNamed) message += " and " + std::to_string(f.otherLines.size() - kLinesNamed) + " more";
+        message += ")";
+      }
+      problems.push_back({f.line, message});
+    }
+  }
+
+ private:
+  struct Found {
+    std::size_t line;
+    std::string text;
+    std::vector<std::size_t> otherLines;
+  };
+  std::map<char32_t, std::size_t> index_;
+  std::vector<Found> found_;
+};
+
+constexpr char32_t kNotUtf8 = 0xFFFFFFFF;  // the key of every byte that does not decode
+
 }  // namespace
 
 EncodedScript EncodeScript(std::string_view utf8) {
   EncodedScript result;
   if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);
+  Refusals refusals;
   std::size_t line = 1;
   for (std::size_t i = 0; i < utf8.size();) {
     char32_t c;
     std::size_t length;
     if (!NextCodePoint(utf8, i, c, length)) {
-      result.problems.push_back({line, "the script is not UTF-8 text here"});
+      refusals.Add(kNotUtf8, line, "the script is not UTF-8 text here; save it as UTF-8");
       ++i;
       while (i < utf8.size() && (static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80) ++i;
       continue;
@@ -57,17 +102,17 @@ EncodedScript EncodeScript(std::string_view utf8) {
     i += length;
     if (c == u'\n') ++line;
     if ((c < 0x20 && c != u'\t' && c != u'\r' && c != u'\n') || (c >= 0x7F && c < 0xA0)) {
-      result.problems.push_back({line, "control character " + Describe(written, c) + " in the script"});
+      refusals.Add(c, line, "control character " + Describe(written, c) + " in the script");
       continue;
     }
     const int byte = c > 0xFFFF ? -1 : qrx::CodePageByteOf(qrx::kCodePage1252, static_cast<char16_t>(c));
     if (byte < 0) {
-      result.problems.push_back({line, Describe(written, c) + " has no place in code page 1252, in which the "
-                                       "module reads its script"});
+      refusals.Add(c, line, Describe(written, c) + " has no place in code page 1252, in which the module reads its script");
       continue;
     }
     result.bytes += static_cast<char>(byte);
   }
+  refusals.AppendTo(result.problems);
   if (result.bytes.size() > kMaxScriptBytes) {
     result.problems.push_back({0, "the script takes " + std::to_string(result.bytes.size()) +
                                   " bytes; the module reads at most " + std::to_string(kMaxScriptBytes)});

@@ -54,9 +54,15 @@ TEST(CheckScript, ReportsWhatTheModuleIgnoresOrTakesOtherwiseOnItsLineOnce) {
       {u"Overwrite=3\nOverwrite=2\n", {{1, "changes nothing"}}},
       {u"SetupCode=abc\nSetupCode=-5\nSetupCode\n", {{1, "read as the offset 0"}}},
       {u"Silent=1\nLicense=L\n{\nx\n}\n", {{2, "never shown at silent level 1"}}},
-      {u"Setup=setup.exe /s\nSetup=\"my app.exe\" -x\nSetup=setup.exe/q\nPresetup=<HIDE>bin\\tool.exe", {}},
+      {u"Setup=setup.exe /s\nSetup=\"my app.exe\" -x\nSetup=setup.exe/q\nSetup=<HIDE>bin\\tool.exe", {}},
       {u"Setup=install.exe /s\nPresetup=<MIN>bin\\missing.exe\n", {{1, "\"install.exe\", which is not in the archive"},
                                                                  {2, "\"bin\\missing.exe\", which is not in the archive"}}},
+      // Presetup runs before extraction: a program of the archive is not there yet.
+      {u"Presetup=<HIDE>bin\\tool.exe /check\n", {{1, "Presetup runs before the archive is extracted"}}},
+      {u"Shortcut=S,setup.exe\nShortcut=Startup,setup.exe\nShortcut=desktop,setup.exe\nShortcut=,setup.exe\n"
+       u"Shortcut=p,setup.exe\nShortcut=T,setup.exe",
+       {{1, "place \"S\" makes a desktop shortcut"}, {2, "place \"Startup\" makes a desktop shortcut"}}},
+      {u"Update=U\nUpdate=f\nUpdate=yes\nUpdate\n", {{3, "Update=yes switches"}, {4, "Update switches"}}},
       {u"Setup=%windir%\\notepad.exe\nSetup=C:\\x.exe\nSetup=..\\up.exe", {}},
       {u"Shortcut=D,bin\\tool.exe -q,,Tool\nShortcut=P,my app.exe /x\nShortcut=D,readme.txt", {}},
       {u"Shortcut=D,gone.exe\nShortcut=D\n", {{1, "\"gone.exe\", which is not in the archive"}, {2, "needs at least a place"}}},

@@ -38,6 +38,18 @@ TEST(EncodeScript, NamesEachCharacterThatDoesNotFitWithItsLine) {
   EXPECT_EQ(EncodeScript("Title=\xC5\x81\xC3\xB3" "d\xC5\xBA").problems.size(), 2u);  // each once
 }
 
+TEST(EncodeScript, NamesACharacterOnceWithTheOtherLinesItStandsOn) {
+  // "Ł" twice on line 1 and once on line 3; Latin-1 bytes (a script not saved as UTF-8) on lines 2 and 3.
+  const EncodedScript encoded = EncodeScript("Title=\xC5\x81\xC5\x81\nText=\xE9t\xE9\nPath=\xC5\x81\xE9\n");
+  ASSERT_EQ(encoded.problems.size(), 2u);
+  EXPECT_EQ(encoded.problems[0].line, 1u);
+  EXPECT_NE(encoded.problems[0].message.find("U+0141"), std::string::npos);
+  EXPECT_NE(encoded.problems[0].message.find("also on line 3"), std::string::npos) << encoded.problems[0].message;
+  EXPECT_EQ(encoded.problems[1].line, 2u);
+  EXPECT_NE(encoded.problems[1].message.find("not UTF-8"), std::string::npos);
+  EXPECT_NE(encoded.problems[1].message.find("also on line 3"), std::string::npos) << encoded.problems[1].message;
+}
+
 TEST(EncodeScript, RefusesAScriptTheModuleCannotReachAtTheEndOfItsFile) {
   EXPECT_TRUE(EncodeScript(std::string(kMaxScriptBytes, 'x')).problems.empty());
   const EncodedScript tooLong = EncodeScript(std::string(kMaxScriptBytes + 1, 'x'));
