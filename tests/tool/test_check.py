@@ -50,6 +50,9 @@ class CheckExitCodes(unittest.TestCase):
         self.assertIn("--level takes a number from 0", err)
         _, _, err = run_tool("build", "--bogus", check=2)
         self.assertIn("unknown option --bogus", err)
+        for command in ("verify", "list", "check"):
+            _, _, err = run_tool(command, self.s("missing.exe"), check=2)
+            self.assertIn("missing.exe: cannot be read: No such file or directory", err)
 
 
 if __name__ == "__main__":

@@ -73,6 +73,7 @@ int RunCheck(const std::vector<std::string>& args) {
   if (!a.Ok()) return Failure(a.Error());
   if (a.Operands().empty()) return Failure("check takes a script or an installer");
   const std::string& target = a.Operands()[0];
+  if (!CheckReadable(target)) return kExitErrors;
   if (ReadPeImage(target).isPe) {
     if (a.Operands().size() != 1) return Failure("an installer is checked on its own");
     return CheckInstaller(target);

@@ -2,7 +2,9 @@
 // calling the tool keeps working when options are added.
 #include "qrxsfx/command_arguments.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 namespace qrxsfx {
@@ -49,6 +51,16 @@ std::optional<std::string> CommandArguments::Value(const std::string& option) co
 int Failure(const std::string& message) {
   std::fprintf(stderr, "qrxsfx: %s\n", message.c_str());
   return kExitErrors;
+}
+
+bool CheckReadable(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    Failure(path + ": cannot be read: " + std::strerror(errno));
+    return false;
+  }
+  std::fclose(file);
+  return true;
 }
 
 bool PasswordOption(const CommandArguments& arguments, std::string& password) {

@@ -46,6 +46,10 @@ constexpr int kExitErrors = 2;
 // Prints "qrxsfx: MESSAGE" on standard error and returns kExitErrors.
 int Failure(const std::string& message);
 
+// Whether `path` can be opened for reading; false after saying why, so that a
+// missing installer is not reported as one without an archive.
+bool CheckReadable(const std::string& path);
+
 // The password given with --password or read from --password-file (its
 // first line), or the empty text; false after reporting a file that cannot
 // be read.

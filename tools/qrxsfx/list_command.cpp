@@ -37,6 +37,7 @@ int RunList(const std::vector<std::string>& args) {
   const CommandArguments a(args, {}, {});
   if (!a.Ok()) return Failure(a.Error());
   if (a.Operands().size() != 1) return Failure("list takes one installer");
+  if (!CheckReadable(a.Operands()[0])) return kExitErrors;
   const ArchiveMap map = ReadArchiveMap(a.Operands()[0]);
   for (const std::string& line : map.lines) std::fprintf(stderr, "%s: %s\n", a.Operands()[0].c_str(), line.c_str());
   if (map.locateResult != 0) return Failure(a.Operands()[0] + ": the module finds no usable archive in it");

@@ -124,6 +124,7 @@ int RunVerify(const std::vector<std::string>& args) {
   const std::string& path = a.Operands()[0];
   Verdict verdict(path);
 
+  if (!CheckReadable(path)) return kExitErrors;
   const PeImage pe = ReadPeImage(path);
   if (!pe.isPe) return Failure(path + " is not a Windows program");
   const ArchiveMap map = ReadArchiveMap(path);
