@@ -1,13 +1,12 @@
 // The main dialog's script host.
 #include "installer/main_dialog_host_win32.h"
 
-#include <shellapi.h>
-
 #include "foundation/dir_lister.h"
 #include "foundation/disk_file_retry_win32.h"
 #include "foundation/file_attributes.h"
 #include "foundation/path_long.h"
 #include "foundation/path_system.h"
+#include "foundation/shell_delete_win32.h"
 #include "foundation/text_environment.h"
 #include "foundation/text_win32_cast.h"
 #include "installer/registry.h"
@@ -80,14 +79,7 @@ std::vector<FoundEntry> MainDialogHost::ListMatches(const std::u16string& mask) 
 void MainDialogHost::ClearAttributes(const std::u16string& path) { SetAttributes(path, 0); }
 
 void MainDialogHost::DeleteFolderTree(const std::u16string& path) {
-  std::u16string from = path;
-  from.push_back(u'\0');  // the list of names ends with a second zero
-  SHFILEOPSTRUCTW operation{};
-  operation.hwnd = dialog_;
-  operation.wFunc = FO_DELETE;
-  operation.pFrom = AsWide(from.c_str());
-  operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION;
-  SHFileOperationW(&operation);
+  DeleteFolderTreeWithShell(path, dialog_, Session().unattended);
 }
 
 bool MainDialogHost::RemoveFile(const std::u16string& path) { return DeleteOutputFile(path); }
