@@ -115,6 +115,23 @@ class BuildRoundTrip(unittest.TestCase):
         _, out, _ = run_tool("verify", self.s("setup.exe"), check=0)
         self.assertIn("title:       Café € 5", out)
 
+    def test_the_script_goes_into_the_code_page_of_the_windows_it_is_for(self):
+        # Hebrew Windows reads the comment in code page 1255; a Hebrew name among the files is found.
+        write(self.s("app", "מדריך.txt"), "guide")
+        script = "Title=שלום\nPath=Demo\nShortcut=D,מדריך.txt\n"
+        write(self.s("he.txt"), script)
+        _, _, err = self.build("--script", self.s("he.txt"), self.s("app"), check=2)
+        self.assertIn("(U+05E9) has no place in code page 1252", err)
+        self.build("--script", self.s("he.txt"), "--code-page", "1255", self.s("app"))
+        with zipfile.ZipFile(self.s("setup.exe")) as z:
+            self.assertEqual(z.comment, script.encode("cp1255"))
+        _, out, _ = run_tool("verify", self.s("setup.exe"), "--code-page", "1255", check=0)
+        self.assertIn("title:       שלום", out)
+        run_tool("check", self.s("setup.exe"), "--code-page", "1255", check=0)
+        run_tool("check", self.s("he.txt"), self.s("app"), "--code-page", "1255", check=0)
+        _, _, err = self.build("--script", self.s("he.txt"), "--code-page", "65001", self.s("app"), check=2)
+        self.assertIn("--code-page takes", err)
+
     def test_a_script_the_module_cannot_read_is_refused(self):
         write(self.s("bad.txt"), "Title=Łódź\nPath=x\n")
         _, _, err = self.build("--script", self.s("bad.txt"), self.s("app"), check=2)

@@ -1,6 +1,6 @@
-// qrxsfx build -o setup.exe [--module M] [--script FILE] [--level 0..12]
-//               [--password P | --password-file F] [--language FILE]
-//               [--preload "a.dll b.dll"] [--threads N] INPUT...
+// qrxsfx build -o setup.exe [--module M] [--script FILE] [--code-page N]
+//               [--level 0..12] [--password P | --password-file F]
+//               [--language FILE] [--preload "a.dll b.dll"] [--threads N] INPUT...
 // Checks everything before it writes: the module, the script (encoding and
 // the checker), the inputs' names. The installer appears only when complete.
 #include <unistd.h>
@@ -40,14 +40,14 @@ std::string Size(std::uint64_t bytes) {
 }
 
 // Reads and encodes the script; prints its problems. False when it cannot be used.
-bool LoadScript(const std::string& path, std::string& comment) {
+bool LoadScript(const std::string& path, unsigned codePage, std::string& comment) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     Failure(path + ": cannot be read");
     return false;
   }
   const std::string utf8((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EncodedScript encoded = EncodeScript(utf8);
+  EncodedScript encoded = EncodeScript(utf8, codePage);
   for (const ScriptProblem& p : encoded.problems) {
     std::fprintf(stderr, "%s\n", FormatFindingIn(path, {true, p.line, p.message}).c_str());
   }
@@ -59,7 +59,7 @@ bool LoadScript(const std::string& path, std::string& comment) {
 
 int RunBuild(const std::vector<std::string>& args) {
   const CommandArguments a(args, {"-o", "--module", "--script", "--level", "--password", "--password-file",
-                                  "--language", "--preload", "--threads"},
+                                  "--language", "--preload", "--threads", "--code-page"},
                            {});
   if (!a.Ok()) return Failure(a.Error());
   const auto output = a.Value("-o");
@@ -95,8 +95,10 @@ int RunBuild(const std::vector<std::string>& args) {
     if (spec.preload.empty()) return Failure("--preload names no DLL");
   }
 
+  unsigned codePage = kDefaultCodePage;
+  if (!CodePageOption(a, codePage)) return kExitErrors;
   const auto scriptPath = a.Value("--script");
-  if (scriptPath && !LoadScript(*scriptPath, spec.comment)) return kExitErrors;
+  if (scriptPath && !LoadScript(*scriptPath, codePage, spec.comment)) return kExitErrors;
 
   std::string error;
   SourceOptions sourceOptions;
@@ -123,7 +125,7 @@ int RunBuild(const std::vector<std::string>& args) {
   if (scriptPath) {
     std::vector<std::string> names;
     for (const SourceEntry& e : entries) names.push_back(e.name);
-    const CheckResult check = CheckScript(ScriptTextOf(spec.comment), names, true);
+    const CheckResult check = CheckScript(ScriptTextOf(spec.comment, codePage), names, true);
     for (const Finding& f : check.findings) {
       std::fprintf(stderr, "%s\n", FormatFindingIn(*scriptPath, f).c_str());
     }

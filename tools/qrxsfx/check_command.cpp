@@ -1,4 +1,4 @@
-// qrxsfx check SCRIPT [INPUT...] | check setup.exe
+// qrxsfx check SCRIPT [INPUT...] | check setup.exe, either with [--code-page N]
 // A script file is encoded as build would store it; with inputs, the names
 // its Setup, Presetup and Shortcut lines point to are looked up among them.
 // An installer is read as the module reads itself: its comment and members.
@@ -29,7 +29,7 @@ int Report(const std::string& file, bool isScriptFile, const std::vector<Finding
   return code;
 }
 
-int CheckInstaller(const std::string& path) {
+int CheckInstaller(const std::string& path, unsigned codePage) {
   const ArchiveMap map = ReadArchiveMap(path);
   if (map.locateResult != 0) return Failure(path + ": the module finds no usable archive in it");
   std::u16string wide;
@@ -43,16 +43,16 @@ int CheckInstaller(const std::string& path) {
     findings.push_back({true, 0, "the script takes " + std::to_string(comment.length) +
                                      " bytes; the module reads at most " + std::to_string(kMaxScriptBytes)});
   }
-  const CheckResult check = CheckScript(comment.text, MemberNames(map), true);
+  const CheckResult check = CheckScript(ScriptTextOf(CommentBytesOf(comment.text), codePage), MemberNames(map), true);
   findings.insert(findings.end(), check.findings.begin(), check.findings.end());
   return Report(path, false, findings);
 }
 
-int CheckScriptFile(const std::string& path, const std::vector<std::string>& inputs) {
+int CheckScriptFile(const std::string& path, const std::vector<std::string>& inputs, unsigned codePage) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return Failure(path + ": cannot be read");
   const std::string utf8((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const EncodedScript encoded = EncodeScript(utf8);
+  const EncodedScript encoded = EncodeScript(utf8, codePage);
   std::vector<Finding> findings;
   for (const ScriptProblem& p : encoded.problems) findings.push_back({true, p.line, p.message});
   std::vector<std::string> names, errors;
@@ -61,7 +61,7 @@ int CheckScriptFile(const std::string& path, const std::vector<std::string>& inp
     for (const std::string& e : errors) Failure(e);
     if (!errors.empty()) return kExitErrors;
   }
-  const CheckResult check = CheckScript(ScriptTextOf(encoded.bytes), names, !inputs.empty());
+  const CheckResult check = CheckScript(ScriptTextOf(encoded.bytes, codePage), names, !inputs.empty());
   findings.insert(findings.end(), check.findings.begin(), check.findings.end());
   return Report(path, true, findings);
 }
@@ -69,16 +69,18 @@ int CheckScriptFile(const std::string& path, const std::vector<std::string>& inp
 }  // namespace
 
 int RunCheck(const std::vector<std::string>& args) {
-  const CommandArguments a(args, {}, {});
+  const CommandArguments a(args, {"--code-page"}, {});
   if (!a.Ok()) return Failure(a.Error());
   if (a.Operands().empty()) return Failure("check takes a script or an installer");
+  unsigned codePage = kDefaultCodePage;
+  if (!CodePageOption(a, codePage)) return kExitErrors;
   const std::string& target = a.Operands()[0];
   if (!CheckReadable(target)) return kExitErrors;
   if (ReadPeImage(target).isPe) {
     if (a.Operands().size() != 1) return Failure("an installer is checked on its own");
-    return CheckInstaller(target);
+    return CheckInstaller(target, codePage);
   }
-  return CheckScriptFile(target, std::vector<std::string>(a.Operands().begin() + 1, a.Operands().end()));
+  return CheckScriptFile(target, std::vector<std::string>(a.Operands().begin() + 1, a.Operands().end()), codePage);
 }
 
 }  // namespace qrxsfx

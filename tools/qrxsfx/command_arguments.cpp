@@ -4,8 +4,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+
+#include "qrxsfx/script_encoding.h"
 
 namespace qrxsfx {
 
@@ -60,6 +63,21 @@ bool CheckReadable(const std::string& path) {
     return false;
   }
   std::fclose(file);
+  return true;
+}
+
+bool CodePageOption(const CommandArguments& arguments, unsigned& codePage) {
+  codePage = kDefaultCodePage;
+  const auto given = arguments.Value("--code-page");
+  if (!given) return true;
+  char* end = nullptr;
+  const unsigned long number = std::strtoul(given->c_str(), &end, 10);
+  if (given->empty() || *end != 0 || number > 65535 || !IsWritableCodePage(static_cast<unsigned>(number))) {
+    Failure("--code-page takes the ANSI code page of the Windows the installer is for: 874, 932, 936, 949, 950 "
+            "or 1250 to 1258");
+    return false;
+  }
+  codePage = static_cast<unsigned>(number);
   return true;
 }
 

@@ -50,6 +50,10 @@ int Failure(const std::string& message);
 // missing installer is not reported as one without an archive.
 bool CheckReadable(const std::string& path);
 
+// The code page of --code-page, or 1252 without it; false after reporting a
+// code page the builder does not write.
+bool CodePageOption(const CommandArguments& arguments, unsigned& codePage);
+
 // The password given with --password or read from --password-file (its
 // first line), or the empty text; false after reporting a file that cannot
 // be read.

@@ -12,13 +12,15 @@ namespace {
 
 constexpr char kUsage[] =
     "usage:\n"
-    "  qrxsfx build -o setup.exe [--module qrxsfx.exe] [--script FILE] [--level 0..12]\n"
-    "               [--password P | --password-file FILE] [--language FILE]\n"
+    "  qrxsfx build -o setup.exe [--module qrxsfx.exe] [--script FILE] [--code-page N]\n"
+    "               [--level 0..12] [--password P | --password-file FILE] [--language FILE]\n"
     "               [--preload \"a.dll b.dll\"] [--threads N] INPUT...\n"
     "      INPUT: a folder (its contents), a file, or a .zip archive (its members)\n"
+    "      N: the ANSI code page of the Windows the installer is for (default 1252)\n"
     "  qrxsfx check SCRIPT [INPUT...]    check a script, and its targets among the inputs\n"
     "  qrxsfx check setup.exe            check the script inside an installer\n"
     "  qrxsfx verify setup.exe [--password P | --password-file FILE]\n"
+    "  check and verify take --code-page N as build does\n"
     "  qrxsfx list setup.exe\n"
     "exit codes: 0 clean, 1 warnings, 2 errors\n";
 

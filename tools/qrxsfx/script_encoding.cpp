@@ -1,9 +1,14 @@
-// UTF-8 to code page 1252, one character at a time, naming each character
-// that does not fit with its line.
+// UTF-8 to the code page, one character at a time, naming each character
+// that does not fit with its line. Code page 1252 uses the module's own
+// table; the others go through iconv, which has the Windows tables.
 #include "qrxsfx/script_encoding.h"
 
+#include <iconv.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <map>
+#include <optional>
 
 #include "foundation/code_page_tables.h"
 #include "foundation/text_convert.h"
@@ -38,6 +43,50 @@ std::string Describe(std::string_view utf8, char32_t c) {
   if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return code;
   return "\"" + std::string(utf8) + "\" (" + code + ")";
 }
+
+// One iconv conversion, used for one text at a time.
+class Iconv {
+ public:
+  Iconv(const std::string& to, const std::string& from) : cd_(iconv_open(to.c_str(), from.c_str())) {}
+  ~Iconv() {
+    if (Ok()) iconv_close(cd_);
+  }
+  Iconv(const Iconv&) = delete;
+  Iconv& operator=(const Iconv&) = delete;
+  bool Ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // Appends all of `in` converted, or nothing when something has no exact
+  // counterpart (iconv counts inexact conversions in its result).
+  bool Convert(std::string_view in, std::string& out) {
+    if (!Ok()) return false;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char* source = const_cast<char*>(in.data());
+    std::size_t left = in.size();
+    std::string converted;
+    char buffer[256];
+    for (bool flushing = false;;) {
+      char* target = buffer;
+      std::size_t room = sizeof buffer;
+      const std::size_t result =
+          flushing ? iconv(cd_, nullptr, nullptr, &target, &room) : iconv(cd_, &source, &left, &target, &room);
+      converted.append(buffer, static_cast<std::size_t>(target - buffer));
+      if (result == static_cast<std::size_t>(-1)) {
+        if (errno == E2BIG) continue;
+        return false;
+      }
+      if (result != 0) return false;
+      if (flushing) break;
+      flushing = true;
+    }
+    out += converted;
+    return true;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+std::string IconvName(unsigned codePage) { return "CP" + std::to_string(codePage); }
 
 // One finding per refused character (or per kind of problem), at the first
 // line it stands on, naming the other lines: a script saved in the wrong
@@ -84,8 +133,19 @@ constexpr char32_t kNotUtf8 = 0xFFFFFFFF;  // the key of every byte that does no
 
 }  // namespace
 
-EncodedScript EncodeScript(std::string_view utf8) {
+bool IsWritableCodePage(unsigned codePage) {
+  switch (codePage) {
+    case 874: case 932: case 936: case 949: case 950:
+      return true;
+    default:
+      return codePage >= 1250 && codePage <= 1258;
+  }
+}
+
+EncodedScript EncodeScript(std::string_view utf8, unsigned codePage) {
   EncodedScript result;
+  std::optional<Iconv> converter;
+  if (codePage != kDefaultCodePage) converter.emplace(IconvName(codePage), "UTF-8");
   if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);
   Refusals refusals;
   std::size_t line = 1;
@@ -105,12 +165,18 @@ EncodedScript EncodeScript(std::string_view utf8) {
       refusals.Add(c, line, "control character " + Describe(written, c) + " in the script");
       continue;
     }
-    const int byte = c > 0xFFFF ? -1 : qrx::CodePageByteOf(qrx::kCodePage1252, static_cast<char16_t>(c));
-    if (byte < 0) {
-      refusals.Add(c, line, Describe(written, c) + " has no place in code page 1252, in which the module reads its script");
-      continue;
+    bool fits;
+    if (converter) {
+      fits = converter->Convert(written, result.bytes);
+    } else {
+      const int byte = c > 0xFFFF ? -1 : qrx::CodePageByteOf(qrx::kCodePage1252, static_cast<char16_t>(c));
+      fits = byte >= 0;
+      if (fits) result.bytes += static_cast<char>(byte);
     }
-    result.bytes += static_cast<char>(byte);
+    if (!fits) {
+      refusals.Add(c, line, Describe(written, c) + " has no place in code page " + std::to_string(codePage) +
+                                ", in which the module reads its script");
+    }
   }
   refusals.AppendTo(result.problems);
   if (result.bytes.size() > kMaxScriptBytes) {
@@ -120,10 +186,25 @@ EncodedScript EncodeScript(std::string_view utf8) {
   return result;
 }
 
-std::u16string ScriptTextOf(std::string_view commentBytes) {
+std::u16string ScriptTextOf(std::string_view commentBytes, unsigned codePage) {
   std::u16string text;
+  commentBytes = commentBytes.substr(0, commentBytes.find('\0'));
+  std::string utf8;
+  if (codePage != kDefaultCodePage && Iconv("UTF-8", IconvName(codePage)).Convert(commentBytes, utf8)) {
+    qrx::Utf8ToWide(utf8, text);
+    return text;
+  }
   qrx::AnsiToWide(commentBytes, text);
   return text;
+}
+
+std::string CommentBytesOf(std::u16string_view text1252) {
+  std::string bytes;
+  for (char16_t unit : text1252) {
+    const int byte = unit < 0x80 ? unit : qrx::CodePageByteOf(qrx::kCodePage1252, unit);
+    bytes += static_cast<char>(byte < 0 ? '?' : byte);
+  }
+  return bytes;
 }
 
 }  // namespace qrxsfx

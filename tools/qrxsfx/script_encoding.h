@@ -1,9 +1,10 @@
 // The script file, written in UTF-8, turned into the bytes of the archive
 // comment. The module reads the comment through the ANSI code page of the
 // machine it runs on, up to the first zero byte, and only from the last 64 KiB
-// of its file; the builder writes code page 1252 (the ANSI code page of
-// English and Western European Windows, where ASCII reads the same in every
-// code page) and refuses what the module could not read back as written.
+// of its file; the builder writes the ANSI code page the distributor names,
+// 1252 (English and Western European Windows) unless told otherwise, and
+// refuses what the module could not read back as written. ASCII reads the
+// same in every one of them.
 #pragma once
 
 #include <cstddef>
@@ -25,17 +26,29 @@ struct ScriptProblem {
 };
 
 struct EncodedScript {
-  std::string bytes;                   // the comment, in code page 1252
+  std::string bytes;                   // the comment, in the code page asked for
   std::vector<ScriptProblem> problems; // each one makes the script unusable
 };
 
-// Converts a UTF-8 script (a leading byte order mark is dropped). Problems:
-// text that is not UTF-8, a character code page 1252 lacks, a control
-// character other than tab, CR and LF, and a script longer than kMaxScriptBytes.
-EncodedScript EncodeScript(std::string_view utf8);
+constexpr unsigned kDefaultCodePage = 1252;
 
-// What the module's interpreter reads from comment bytes (the ANSI code page
-// conversion of the module, up to the first zero byte).
-std::u16string ScriptTextOf(std::string_view commentBytes);
+// The ANSI code pages of Windows the builder writes: 874, 932, 936, 949, 950
+// and 1250 to 1258.
+bool IsWritableCodePage(unsigned codePage);
+
+// Converts a UTF-8 script (a leading byte order mark is dropped). Problems:
+// text that is not UTF-8, a character the code page lacks, a control
+// character other than tab, CR and LF, and a script longer than kMaxScriptBytes.
+EncodedScript EncodeScript(std::string_view utf8, unsigned codePage = kDefaultCodePage);
+
+// What the module's interpreter reads from comment bytes on a Windows whose
+// ANSI code page is `codePage` (up to the first zero byte). Code page 1252 is
+// the module's own conversion.
+std::u16string ScriptTextOf(std::string_view commentBytes, unsigned codePage = kDefaultCodePage);
+
+// The comment bytes again from the text the engine read in code page 1252,
+// which gives every byte a character of its own; for reading an installer's
+// script in another code page.
+std::string CommentBytesOf(std::u16string_view text1252);
 
 }  // namespace qrxsfx

@@ -1,4 +1,4 @@
-// qrxsfx verify setup.exe [--password P | --password-file F]
+// qrxsfx verify setup.exe [--password P | --password-file F] [--code-page N]
 // Finds the archive as the module does, checks where a signature lies,
 // prints the script and what it does, and tests every member. The report goes
 // to standard output, each problem to standard error.
@@ -116,11 +116,13 @@ void PrintScript(const std::u16string& script, const CheckResult& check) {
 }  // namespace
 
 int RunVerify(const std::vector<std::string>& args) {
-  const CommandArguments a(args, {"--password", "--password-file"}, {});
+  const CommandArguments a(args, {"--password", "--password-file", "--code-page"}, {});
   if (!a.Ok()) return Failure(a.Error());
   if (a.Operands().size() != 1) return Failure("verify takes one installer");
   std::string password;
   if (!PasswordOption(a, password)) return kExitErrors;
+  unsigned codePage = kDefaultCodePage;
+  if (!CodePageOption(a, codePage)) return kExitErrors;
   const std::string& path = a.Operands()[0];
   Verdict verdict(path);
 
@@ -146,8 +148,9 @@ int RunVerify(const std::vector<std::string>& args) {
   PrintArchive(map);
   PrintExtras(ReadModuleExtras(path, ArchiveStart(map)));
   if (comment.present && !comment.text.empty()) {
-    const CheckResult check = CheckScript(comment.text, MemberNames(map), true);
-    PrintScript(comment.text, check);
+    const std::u16string script = ScriptTextOf(CommentBytesOf(comment.text), codePage);
+    const CheckResult check = CheckScript(script, MemberNames(map), true);
+    PrintScript(script, check);
     for (const Finding& f : check.findings) verdict.Finding(f);
   } else {
     std::printf("  script:      none (the installer shows its built-in introduction)\n");

@@ -105,24 +105,32 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 TEST(CheckScript, NoFindingOnTheExamples) {
-  std::vector<std::pair<std::string, std::string>> scripts;
+  struct Script {
+    std::string where, utf8;
+    unsigned codePage = kDefaultCodePage;
+  };
+  std::vector<Script> scripts;
   const std::filesystem::path source = QRX_SOURCE_DIR;
-  scripts.emplace_back("examples/demo/script.txt", ReadFile(source / "examples/demo/script.txt"));
+  scripts.push_back({"examples/demo/script.txt", ReadFile(source / "examples/demo/script.txt")});
+  // The language examples' scripts, each in the code page of its Windows.
+  scripts.push_back({"german-script.txt", ReadFile(source / "examples/languages/german-script.txt"), 1252});
+  scripts.push_back({"hebrew-script.txt", ReadFile(source / "examples/languages/hebrew-script.txt"), 1255});
   // The manual marks every script it shows as correct with ```script; mistakes use ```text.
   const std::regex block("```script\n([\\s\\S]*?)```");
   for (const auto& file : std::filesystem::directory_iterator(source / "docs")) {
     if (file.path().extension() != ".md") continue;
     const std::string text = ReadFile(file.path());
     for (std::sregex_iterator m(text.begin(), text.end(), block), end; m != end; ++m) {
-      scripts.emplace_back(file.path().filename().string(), (*m)[1].str());
+      scripts.push_back({file.path().filename().string(), (*m)[1].str()});
     }
   }
   ASSERT_GT(scripts.size(), 5u);
-  for (const auto& [where, utf8] : scripts) {
-    const EncodedScript encoded = EncodeScript(utf8);
-    EXPECT_TRUE(encoded.problems.empty()) << where;
-    const std::vector<Finding> findings = CheckScript(ScriptTextOf(encoded.bytes), {}, false).findings;
-    EXPECT_TRUE(findings.empty()) << where << ":\n" << utf8 << Describe(findings);
+  for (const Script& script : scripts) {
+    const EncodedScript encoded = EncodeScript(script.utf8, script.codePage);
+    EXPECT_TRUE(encoded.problems.empty()) << script.where;
+    const std::vector<Finding> findings =
+        CheckScript(ScriptTextOf(encoded.bytes, script.codePage), {}, false).findings;
+    EXPECT_TRUE(findings.empty()) << script.where << ":\n" << script.utf8 << Describe(findings);
   }
 }
 

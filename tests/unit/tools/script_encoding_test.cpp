@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/text_convert.h"
+
 namespace qrxsfx {
 namespace {
 
@@ -48,6 +50,39 @@ TEST(EncodeScript, NamesACharacterOnceWithTheOtherLinesItStandsOn) {
   EXPECT_EQ(encoded.problems[1].line, 2u);
   EXPECT_NE(encoded.problems[1].message.find("not UTF-8"), std::string::npos);
   EXPECT_NE(encoded.problems[1].message.find("also on line 3"), std::string::npos) << encoded.problems[1].message;
+}
+
+TEST(EncodeScript, WritesTheCodePageOfTheWindowsItIsMeantFor) {
+  struct Case {
+    unsigned codePage;
+    std::string utf8, bytes;
+  } cases[] = {
+      {1255, "Title=\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\r\n", "Title=\xF9\xEC\xE5\xED\r\n"},  // Hebrew
+      {1251, "Title=\xD0\x9F\xD1\x80\xD0\xB8\n", "Title=\xCF\xF0\xE8\n"},                       // Cyrillic
+      {1250, "Title=\xC5\x81\xC3\xB3" "d\xC5\xBA", "Title=\xA3\xF3\x64\x9F"},                       // Łódź
+      {932, "Title=\xE6\x97\xA5\xE6\x9C\xAC", "Title=\x93\xFA\x96\x7B"},                         // Japanese, two bytes each
+  };
+  for (const Case& c : cases) {
+    const EncodedScript encoded = EncodeScript(c.utf8, c.codePage);
+    EXPECT_TRUE(encoded.problems.empty()) << c.codePage;
+    EXPECT_EQ(encoded.bytes, c.bytes) << c.codePage;
+    std::u16string wide;
+    qrx::Utf8ToWide(c.utf8, wide);
+    EXPECT_TRUE(ScriptTextOf(encoded.bytes, c.codePage) == wide) << c.codePage;
+  }
+  // What the chosen code page lacks is refused and named with it.
+  const EncodedScript refused = EncodeScript("Title=Caf\xC3\xA9", 1255);
+  ASSERT_EQ(refused.problems.size(), 1u);
+  EXPECT_NE(refused.problems[0].message.find("U+00E9"), std::string::npos);
+  EXPECT_NE(refused.problems[0].message.find("code page 1255"), std::string::npos) << refused.problems[0].message;
+  for (unsigned codePage : {874u, 932u, 936u, 949u, 950u, 1250u, 1252u, 1258u}) EXPECT_TRUE(IsWritableCodePage(codePage));
+  for (unsigned codePage : {0u, 437u, 850u, 1249u, 1259u, 65001u}) EXPECT_FALSE(IsWritableCodePage(codePage));
+}
+
+TEST(EncodeScript, TheCommentBytesComeBackFromTheTextTheEngineReadInCodePage1252) {
+  std::string every;
+  for (int b = 1; b < 256; ++b) every += static_cast<char>(b);
+  EXPECT_EQ(CommentBytesOf(ScriptTextOf(every)), every);
 }
 
 TEST(EncodeScript, RefusesAScriptTheModuleCannotReachAtTheEndOfItsFile) {
