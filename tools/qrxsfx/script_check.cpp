@@ -235,7 +235,10 @@ class Checker {
     const std::u16string name = Trimmed(line.parts.command);
     const ScriptCommand meant = qrx::FindScriptCommand(name);
     if (meant != ScriptCommand::None) {
-      Warn(i, std::string(line.parts.has_equals ? "spaces around \"=\"" : "spaces around the command name") +
+      const char* where = qrx::IsBlank(line.parts.command.front()) ? "a space or tab before the command name"
+                          : line.parts.has_equals                 ? "spaces around \"=\""
+                                                                  : "spaces around the command name";
+      Warn(i, std::string(where) +
                   ": the module ignores this line; write " + NameOf(meant) +
                   (line.parts.has_equals ? "=" + Utf8(line.parts.value) : std::string()));
       return;

@@ -37,6 +37,7 @@ TEST(CheckScript, ReportsWhatTheModuleIgnoresOrTakesOtherwiseOnItsLineOnce) {
   } cases[] = {
       {u"Path=App\nOverwrite = 1\n", {{2, "spaces around \"=\""}}},
       {u"SavePath \nPath=A", {{1, "spaces around the command name"}}},
+      {u"\tPath=A\n Title=T", {{1, "a space or tab before the command name"}, {2, "before the command name"}}},
       {u"Titel=My App\n", {{1, "did you mean Title?"}}},
       {u"Welcome to my app\n", {{1, "is not a command"}}},
       {u"; a comment\n\n   \nTitle=x", {}},
