@@ -102,12 +102,14 @@ class Unattended(unittest.TestCase):
     def test_an_archive_the_module_cannot_read_ends_the_run(self):
         archive = harness.zip_bytes({"a.txt": b"A" * 1000}, DONE_SCRIPT)
         end = archive.rfind(b"PK\x05\x06")
-        broken = archive[:end - 40] + archive[end:]  # the central directory loses its tail
-        code = self.run_unattended(broken)
-        self.assertEqual(code, 3)
-        lines = log_lines(self.log)
-        self.assertIn("The archive is corrupt", lines)
-        self.assertEqual(lines[-1], "exit code 3")
+        for name, broken in [("the central directory loses its tail", archive[:end - 40] + archive[end:]),
+                             ("a download cut short", archive[:len(archive) // 2]),
+                             ("the bare module, no archive at all", b"")]:
+            with self.subTest(name):
+                self.assertEqual(self.run_unattended(broken), 3)
+                lines = log_lines(self.log)
+                self.assertIn("The archive is corrupt", lines)
+                self.assertEqual(lines[-1], "exit code 3")
 
     def test_a_planted_dll_refuses_the_run_without_its_warning_box(self):
         with open(os.path.join(self.work, "DXGIDebug.dll"), "wb") as f:
