@@ -82,15 +82,20 @@ def write_zip(path, members):
 
 def many_members():
     count = 0
+    taken = set()  # Windows names ignore case: "xt_MARK.h" and "xt_mark.h" would be one file
     for path in system_files(["/usr/include", "/usr/share/doc"], MANY_FILE_LIMIT):
         if count == MANY_FILES:
             return
+        name = "app" + path.replace(os.sep, "/")
+        if name.lower() in taken:
+            continue
         try:
             data = read(path)
         except OSError:
             continue
+        taken.add(name.lower())
         count += 1
-        yield "app" + path.replace(os.sep, "/"), data
+        yield name, data
     for i in range(count, MANY_FILES):
         yield f"app/generated/part{i % 100:02d}/file{i:05d}.txt", generated_text(i, 4096 + (i * 7919) % 30000)
 

@@ -135,7 +135,10 @@ def measure(case, out, condition=""):
     dests = {s: os.path.join(out, "out-" + s.replace(" ", "").replace(".exe", "")) for s in subjects}
     for s in subjects:  # warm-up, and every subject must extract everything
         case.run(s, dests[s])
-        case.check(dests[s])
+        try:
+            case.check(dests[s])
+        except RuntimeError as error:
+            raise RuntimeError(f"{s}: {error}") from None
     times = collections.defaultdict(list)
     for _ in range(ROUNDS):
         for s in subjects:

@@ -4,6 +4,8 @@
 
 #include "foundation/dir_lister_find.h"
 #include "foundation/disk_file_retry_win32.h"
+#include "foundation/file_attributes.h"
+#include "foundation/path_name.h"
 
 namespace qrx {
 namespace {
@@ -33,9 +35,19 @@ bool KeepsLastUnit(const char16_t* pattern, const WIN32_FIND_DATAW& data) {
 }  // namespace
 
 FindHandle FindFirstEntry(const char16_t* pattern, DirEntryInfo& info) {
+  // Most names looked up while extracting do not exist yet. The attribute
+  // query says so without opening the folder (under Wine, without a request to
+  // the server); the find call runs when the name may be there.
+  if (!HasWildcards(pattern) && FileAttributesOf(pattern) == kInvalidFileAttributes) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+      info.find_error = false;
+      return kNoFindHandle;
+    }
+  }
   WIN32_FIND_DATAW data;
   HANDLE handle = INVALID_HANDLE_VALUE;
-  WithLongPathRetry(pattern, [&](const wchar_t* path) {
+  LookUpWithLongPathRetry(pattern, [&](const wchar_t* path) {
     handle = FindFirstFileW(path, &data);
     return handle != INVALID_HANDLE_VALUE;
   });

@@ -12,6 +12,8 @@
 #include <string_view>
 
 #include "foundation/path_long.h"
+#include "foundation/path_safe.h"
+#include "foundation/text_char_class.h"
 
 namespace qrx {
 
@@ -74,6 +76,50 @@ bool WithLongPathRetry(const char16_t* name, Call&& call) {
   if (RefuseOverlongName(name)) return false;
   if (PlainFormNamesAnotherEntry(name)) return CallWithLongPath(name, call);
   return PlainThenLongPath(name, call);
+}
+
+// Below this full length the plain calls take a path (MAX_PATH less the 12
+// units CreateDirectoryW keeps for an 8.3 name, the strictest of them).
+constexpr std::size_t kPlainPathLimit = 248;
+
+// Whether the long-path form of `name` names the entry its plain form names:
+// the full path is short enough for the plain calls, and no component is one
+// the plain form reads otherwise (ending in a dot or a space, so also "." and
+// "..", which the long-path form keeps, or a device name). The last error is
+// kept.
+inline bool LongFormNamesTheSameEntry(const char16_t* name) {
+  const DWORD error = GetLastError();
+  std::u16string longForm;
+  const bool built = LongPathForm(name, longForm);
+  SetLastError(error);
+  if (!built || longForm.size() >= kPlainPathLimit + 4) return false;  // 4: «\\?\»
+  std::u16string_view rest(name);
+  while (!rest.empty()) {
+    std::size_t end = 0;
+    while (end < rest.size() && !IsPathSeparator(rest[end])) ++end;
+    const std::u16string_view component = rest.substr(0, end);
+    if (!component.empty() && (component.back() == u'.' || component.back() == u' ' || IsDeviceName(component))) {
+      return false;
+    }
+    rest.remove_prefix(end == rest.size() ? end : end + 1);
+  }
+  return true;
+}
+
+// WithLongPathRetry for a lookup. A plain call that finds no such file or
+// folder is retried only where the long-path form could find one: extracting
+// asks about names that do not exist yet, and each such call searches the
+// folder (under Wine it reads the whole folder for a case-insensitive match).
+template <typename Call>
+bool LookUpWithLongPathRetry(const char16_t* name, Call&& call) {
+  if (RefuseOverlongName(name)) return false;
+  if (PlainFormNamesAnotherEntry(name)) return CallWithLongPath(name, call);
+  if (call(WideName(name))) return true;
+  const DWORD error = GetLastError();
+  if ((error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) && LongFormNamesTheSameEntry(name)) {
+    return false;
+  }
+  return CallWithLongPath(name, call);
 }
 
 }  // namespace qrx

@@ -14,14 +14,30 @@ bool RefuseOverlongName(const char16_t* name) {
 
 std::uint32_t FileAttributesOf(const std::u16string& name) {
   DWORD attributes = INVALID_FILE_ATTRIBUTES;
-  WithLongPathRetry(name.c_str(), [&](const wchar_t* path) {
+  LookUpWithLongPathRetry(name.c_str(), [&](const wchar_t* path) {
     attributes = GetFileAttributesW(path);
     return attributes != INVALID_FILE_ATTRIBUTES;
   });
   return attributes;
 }
 
+namespace {
+
+// The attributes SetFileAttributesW sets; "normal" is none of them.
+constexpr DWORD kSettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                      FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
+                                      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+}  // namespace
+
+// A name that has the attributes already is left alone: a new file usually
+// has the one an entry gives it (the archive attribute), and asking costs less
+// than setting (under Wine, a set opens the file through the server).
 bool SetAttributes(const std::u16string& name, std::uint32_t attributes) {
+  const std::uint32_t current = FileAttributesOf(name);
+  if (current != INVALID_FILE_ATTRIBUTES && (current & kSettableAttributes) == (attributes & kSettableAttributes)) {
+    return true;
+  }
   return WithLongPathRetry(name.c_str(),
                            [&](const wchar_t* path) { return SetFileAttributesW(path, attributes) != FALSE; });
 }

@@ -62,24 +62,6 @@ bool IsParentLike(std::u16string_view component) {
   return dots >= 2;
 }
 
-// Windows opens a device for these names in any folder, with or without an
-// extension ("nul.txt", "COM1 "), so an entry called that would write to the
-// device instead of a file.
-bool IsDeviceName(std::u16string_view component) {
-  std::size_t end = component.find(u'.');
-  if (end == std::u16string_view::npos) end = component.size();
-  while (end > 0 && component[end - 1] == u' ') --end;
-  std::u16string base;
-  for (char16_t c : component.substr(0, end)) base += AsciiUpper(c);
-  static constexpr std::u16string_view kFixed[] = {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"};
-  for (std::u16string_view name : kFixed) {
-    if (base == name) return true;
-  }
-  if (base.size() != 4 || (base.compare(0, 3, u"COM") != 0 && base.compare(0, 3, u"LPT") != 0)) return false;
-  const char16_t last = base[3];
-  return (last >= u'0' && last <= u'9') || last == u'\u00b9' || last == u'\u00b2' || last == u'\u00b3';
-}
-
 // Leaves no colon (a stream name once the drive has been stripped) and no
 // device name among the components: each such component gets a "_" in front.
 void GuardComponents(std::u16string& name) {
@@ -99,6 +81,21 @@ void GuardComponents(std::u16string& name) {
 }
 
 }  // namespace
+
+bool IsDeviceName(std::u16string_view component) {
+  std::size_t end = component.find(u'.');
+  if (end == std::u16string_view::npos) end = component.size();
+  while (end > 0 && component[end - 1] == u' ') --end;
+  std::u16string base;
+  for (char16_t c : component.substr(0, end)) base += AsciiUpper(c);
+  static constexpr std::u16string_view kFixed[] = {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"};
+  for (std::u16string_view name : kFixed) {
+    if (base == name) return true;
+  }
+  if (base.size() != 4 || (base.compare(0, 3, u"COM") != 0 && base.compare(0, 3, u"LPT") != 0)) return false;
+  const char16_t last = base[3];
+  return (last >= u'0' && last <= u'9') || last == u'\u00b9' || last == u'\u00b2' || last == u'\u00b3';
+}
 
 std::size_t StripUnsafePrefix(std::u16string_view path, std::u16string* safePart) {
   std::size_t start = AfterLastParentReference(path);

@@ -25,6 +25,11 @@ std::size_t StripUnsafePrefix(std::u16string_view path, std::u16string* safePart
 // ("CON", "nul.txt", "COM1 ") gets a "_" in front.
 std::u16string SafeOutputName(const std::u16string& name);
 
+// Whether a path component names a device: Windows opens one for these names
+// in any folder, with or without an extension ("nul.txt", "COM1 "), so a file
+// called that would be the device instead.
+bool IsDeviceName(std::u16string_view component);
+
 // Replaces characters a file name may not hold with "_". Always ? and *;
 // with `extended` also < > | " and units below 32. A colon is replaced
 // everywhere except at index 1 (after a drive letter).

@@ -226,6 +226,22 @@ TEST_F(Win32FileTest, NameEndingInADotNeverReachesTheNameWithoutIt) {
   EXPECT_TRUE(RemoveFolder(given));
 }
 
+// A lookup that finds nothing under the plain name skips the long-path retry
+// only where both forms name the same entry: a folder whose name ends in a dot
+// is not reached by the plain form of a name inside it.
+TEST_F(Win32FileTest, LookupsReachNamesInsideAFolderEndingInADot) {
+  ASSERT_EQ(CreateFolder(Name(u"folder."), false, 0), kFolderCreated);
+  WriteFileText(Name(u"folder.\\inner.txt"), "inside");
+  EXPECT_NE(FileAttributesOf(Name(u"folder.\\inner.txt")), kInvalidFileAttributes);
+  DirEntryInfo info;
+  EXPECT_TRUE(LookUpEntry(Name(u"folder.\\inner.txt"), info));
+  EXPECT_EQ(info.size, 6u);
+  EXPECT_FALSE(LookUpEntry(Name(u"folder.\\missing.txt"), info));
+  EXPECT_FALSE(info.find_error) << "a missing name is no error";
+  EXPECT_FALSE(LookUpEntry(Name(u"no folder\\missing.txt"), info));
+  EXPECT_FALSE(info.find_error);
+}
+
 TEST_F(Win32FileTest, DeleteOnDestroyOnlyForUnclosedCreatedFiles) {
   {
     DiskFile probe;
