@@ -7,6 +7,7 @@
 #include "foundation/text_win32_cast.h"
 #include "installer/dialog_controls_win32.h"
 #include "installer/dialog_text.h"
+#include "installer/extraction_display_win32.h"
 #include "installer/main_dialog_host_win32.h"
 #include "installer/overwrite_prompt.h"
 #include "installer/password_prompt.h"
@@ -25,26 +26,35 @@ void MainDialogCallbacks::OnArchiveStatus(char16_t command, const std::u16string
   AppendLogText(false, ArchiveStatusText(command, archiveName));
 }
 
+MainDialogCallbacks::MainDialogCallbacks() { MainExtractionDisplay().Begin(Dialog()); }
+
+MainDialogCallbacks::~MainDialogCallbacks() { MainExtractionDisplay().End(); }
+
 bool MainDialogCallbacks::OnEntryStatus(const std::u16string& entryName, bool skipping) {
-  SetDlgItemTextW(Dialog(), IDC_DESTEDITTITLE, AsWide(EntryStatusText(entryName, skipping).c_str()));
-  PumpOneMessage();
+  ExtractionDisplay& display = MainExtractionDisplay();
+  display.SetEntryLine(EntryStatusText(entryName, skipping));
+  display.PumpWhenDue();
   return !Session().cancelled;
 }
 
 void MainDialogCallbacks::OnProgress(std::int64_t position, std::int64_t total) {
-  SendDlgItemMessageW(Dialog(), IDC_PROGRESS, PBM_SETPOS, ProgressPercent(position, total), 0);
-  PumpOneMessage();
+  ExtractionDisplay& display = MainExtractionDisplay();
+  display.SetPercent(static_cast<unsigned>(ProgressPercent(position, total)));
+  display.PumpWhenDue();
 }
 
-void MainDialogCallbacks::OnPumpMessages() { PumpOneMessage(); }
+void MainDialogCallbacks::OnPumpMessages() { MainExtractionDisplay().PumpWhenDue(); }
 
 bool MainDialogCallbacks::IsCancelRequested() { return Session().cancelled; }
 
+// The prompts show the entry they ask about in the entry line behind them.
 int MainDialogCallbacks::OnOverwritePrompt(std::u16string& name, std::int64_t size, std::uint64_t modified, int) {
+  MainExtractionDisplay().ShowEntryLine();
   return qrx::OnOverwritePrompt(name, size, modified);
 }
 
 bool MainDialogCallbacks::OnPasswordNeeded(int kind, const std::u16string& entryName, ProtectedPassword& store) {
+  MainExtractionDisplay().ShowEntryLine();
   return qrx::OnPasswordNeeded(kind, entryName, store);
 }
 
@@ -53,6 +63,7 @@ void MainDialogSink::AppendErrorLine(std::u16string_view line) { AppendLogText(t
 void MainDialogSink::PumpOneMessage() { qrx::PumpOneMessage(); }
 
 int MainDialogSink::ShowBox(std::u16string_view text, std::u16string_view caption, std::uint32_t style) {
+  MainExtractionDisplay().ShowEntryLine();
   return ShowBoxOrLog(Dialog(), std::u16string(text), std::u16string(caption), style);
 }
 

@@ -8,8 +8,13 @@
 
 namespace qrx {
 
+// One for each engine run: the extraction display starts and ends with it.
 class MainDialogCallbacks final : public EngineCallbacks {
  public:
+  MainDialogCallbacks();
+  ~MainDialogCallbacks() override;
+  MainDialogCallbacks(const MainDialogCallbacks&) = delete;
+  MainDialogCallbacks& operator=(const MainDialogCallbacks&) = delete;
   void OnArchiveStatus(char16_t command, const std::u16string& archiveName) override;
   bool OnEntryStatus(const std::u16string& entryName, bool skipping) override;
   void OnProgress(std::int64_t position, std::int64_t total) override;

@@ -24,6 +24,7 @@
 #include "foundation/text_win32_cast.h"
 #include "installer/destination_commands.h"
 #include "installer/dialog_callbacks_win32.h"
+#include "installer/extraction_display_win32.h"
 #include "installer/dialog_controls_win32.h"
 #include "installer/dialog_text.h"
 #include "installer/html_viewer.h"
@@ -343,17 +344,19 @@ void OnInitDialog(HWND dialog) {
 
 }  // namespace
 
-void PumpOneMessage() {
+bool PumpOneMessage() {
+  MainExtractionDisplay().ShowEntryLine();
   MSG message;
-  if (!PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) return;
+  if (!PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) return false;
   if (!GetMessageW(&message, nullptr, 0, 0)) {
     PostQuitMessage(static_cast<int>(message.wParam));  // keep WM_QUIT for the loop that owns it
-    return;
+    return true;
   }
   HWND dialog = Dialog();
-  if (dialog && IsDialogMessageW(dialog, &message)) return;
+  if (dialog && IsDialogMessageW(dialog, &message)) return true;
   TranslateMessage(&message);
   DispatchMessageW(&message);
+  return true;
 }
 
 void AppendLogText(bool bold, const std::u16string& text) {
