@@ -47,14 +47,14 @@ void MainDialogCallbacks::OnPumpMessages() { MainExtractionDisplay().PumpWhenDue
 
 bool MainDialogCallbacks::IsCancelRequested() { return Session().cancelled; }
 
-// The prompts show the entry they ask about in the entry line behind them.
+// The prompts have the entry they ask about in the entry line behind them.
 int MainDialogCallbacks::OnOverwritePrompt(std::u16string& name, std::int64_t size, std::uint64_t modified, int) {
-  MainExtractionDisplay().ShowEntryLine();
+  MainExtractionDisplay().ShowPending();
   return qrx::OnOverwritePrompt(name, size, modified);
 }
 
 bool MainDialogCallbacks::OnPasswordNeeded(int kind, const std::u16string& entryName, ProtectedPassword& store) {
-  MainExtractionDisplay().ShowEntryLine();
+  MainExtractionDisplay().ShowPending();
   return qrx::OnPasswordNeeded(kind, entryName, store);
 }
 
@@ -63,7 +63,7 @@ void MainDialogSink::AppendErrorLine(std::u16string_view line) { AppendLogText(t
 void MainDialogSink::PumpOneMessage() { qrx::PumpOneMessage(); }
 
 int MainDialogSink::ShowBox(std::u16string_view text, std::u16string_view caption, std::uint32_t style) {
-  MainExtractionDisplay().ShowEntryLine();
+  MainExtractionDisplay().ShowPending();
   return ShowBoxOrLog(Dialog(), std::u16string(text), std::u16string(caption), style);
 }
 

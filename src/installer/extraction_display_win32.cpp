@@ -14,13 +14,13 @@ void ExtractionDisplay::Begin(HWND dialog) {
   entry_line_ = dialog ? GetDlgItem(dialog, IDC_DESTEDITTITLE) : nullptr;
   progress_ = dialog ? GetDlgItem(dialog, IDC_PROGRESS) : nullptr;
   has_pending_ = false;
-  percent_ = ~0u;
+  percent_ = pending_percent_ = ~0u;
   last_pump_ = GetTickCount64();
   draining_ = false;
 }
 
 void ExtractionDisplay::End() {
-  ShowEntryLine();
+  ShowPending();
   entry_line_ = progress_ = nullptr;
 }
 
@@ -29,23 +29,24 @@ void ExtractionDisplay::SetEntryLine(std::u16string text) {
   has_pending_ = true;
 }
 
-void ExtractionDisplay::SetPercent(unsigned percent) {
-  if (percent == percent_ || !progress_) return;
-  percent_ = percent;
-  SendMessageW(progress_, PBM_SETPOS, percent, 0);
-}
+void ExtractionDisplay::SetPercent(unsigned percent) { pending_percent_ = percent; }
 
 void ExtractionDisplay::PumpWhenDue() {
   const std::uint64_t now = GetTickCount64();
   if (!draining_ && now - last_pump_ < kPumpIntervalMs) return;
   last_pump_ = now;
-  draining_ = PumpOneMessage();  // shows the entry line first
+  draining_ = PumpOneMessage();  // shows what is pending first
 }
 
-void ExtractionDisplay::ShowEntryLine() {
-  if (!has_pending_) return;
-  has_pending_ = false;
-  if (entry_line_) SetWindowTextW(entry_line_, AsWide(pending_.c_str()));
+void ExtractionDisplay::ShowPending() {
+  if (has_pending_) {
+    has_pending_ = false;
+    if (entry_line_) SetWindowTextW(entry_line_, AsWide(pending_.c_str()));
+  }
+  if (pending_percent_ != percent_ && pending_percent_ != ~0u && progress_) {
+    percent_ = pending_percent_;
+    SendMessageW(progress_, PBM_SETPOS, percent_, 0);
+  }
 }
 
 ExtractionDisplay& MainExtractionDisplay() {

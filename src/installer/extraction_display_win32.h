@@ -1,10 +1,11 @@
 // What the main dialog shows of a running extraction: the entry line (control
 // 101) and the progress bar (control 106), and when it lets the window
 // messages through. Each update asks the window system (under Wine, its
-// server) for work, so nothing is asked that changes nothing:
-//   - the progress bar is set only when its percentage changes;
-//   - the entry line is kept and shown when messages are let through next,
-//     so whatever the user or a prompt sees is the entry being extracted;
+// server) for work, and the bar repaints itself at once, so:
+//   - the entry line and the percentage are kept and put into their controls
+//     when messages are let through next, so whatever the user, a click or a
+//     prompt meets shows the entry and the progress of that moment;
+//   - the bar is set only when its percentage changes;
 //   - messages are let through on a clock, every kPumpIntervalMs, and at every
 //     call while they keep arriving, one at a time as before.
 #pragma once
@@ -29,15 +30,16 @@ class ExtractionDisplay {
   void SetPercent(unsigned percent);
   // Lets one waiting message through when it is time (PumpOneMessage).
   void PumpWhenDue();
-  // Puts a kept entry line into its control.
-  void ShowEntryLine();
+  // Puts the kept entry line and percentage into their controls.
+  void ShowPending();
 
  private:
   HWND entry_line_ = nullptr;
   HWND progress_ = nullptr;
   std::u16string pending_;
   bool has_pending_ = false;
-  unsigned percent_ = ~0u;  // none shown yet
+  unsigned percent_ = ~0u;  // the bar's position; none set yet
+  unsigned pending_percent_ = ~0u;
   std::uint64_t last_pump_ = 0;
   bool draining_ = false;   // the last pump found a message
 };

@@ -345,7 +345,7 @@ void OnInitDialog(HWND dialog) {
 }  // namespace
 
 bool PumpOneMessage() {
-  MainExtractionDisplay().ShowEntryLine();
+  MainExtractionDisplay().ShowPending();
   MSG message;
   if (!PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) return false;
   if (!GetMessageW(&message, nullptr, 0, 0)) {

@@ -28,8 +28,8 @@ struct StartDialogContext {
 INT_PTR CALLBACK StartDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Handles at most one waiting window message, through the main dialog's
-// keyboard handling when it exists; true when there was one. The entry line of
-// a running extraction is brought up to date first.
+// keyboard handling when it exists; true when there was one. The entry line
+// and progress bar of a running extraction are brought up to date first.
 bool PumpOneMessage();
 
 // Appends one line to the log (control 104); a bold line is dark red. The
