@@ -112,6 +112,28 @@ std::u16string Trimmed(const std::u16string& text) {
   return text.substr(b, e - b);
 }
 
+// The value as the author meant it: a blank after "=" would belong to it.
+std::u16string LeadingBlanksRemoved(const std::u16string& text) {
+  std::size_t b = 0;
+  while (b < text.size() && qrx::IsBlank(text[b])) ++b;
+  return text.substr(b);
+}
+
+// Commands whose value is a name, a number or a letter: a blank in front of
+// it changes what they do (Path goes below the program files folder, Silent
+// becomes level 2, Setup starts nothing, ...). Lists skip such blanks, texts
+// only show them.
+bool TakesItsValueAsWritten(ScriptCommand c) {
+  switch (c) {
+    case ScriptCommand::Path: case ScriptCommand::Silent: case ScriptCommand::Overwrite:
+    case ScriptCommand::Setup: case ScriptCommand::Presetup: case ScriptCommand::Delete:
+    case ScriptCommand::Update: case ScriptCommand::SetupCode:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Edit distance of two short names, ASCII letters folded.
 std::size_t Distance(std::u16string_view a, std::string_view b) {
   std::vector<std::size_t> row(b.size() + 1);
@@ -240,7 +262,7 @@ class Checker {
                                                                   : "spaces around the command name";
       Warn(i, std::string(where) +
                   ": the module ignores this line; write " + NameOf(meant) +
-                  (line.parts.has_equals ? "=" + Utf8(line.parts.value) : std::string()));
+                  (line.parts.has_equals ? "=" + Utf8(LeadingBlanksRemoved(line.parts.value)) : std::string()));
       return;
     }
     std::string message = "the module ignores this line: " + Quoted(name) + " is not a command";
@@ -266,6 +288,11 @@ class Checker {
   void CheckCommand(std::size_t i) {
     const Line& line = lines_[i];
     const std::u16string& value = line.parts.value;
+    if (TakesItsValueAsWritten(line.command) && !value.empty() && qrx::IsBlank(value[0])) {
+      Warn(i, std::string("the space after \"=\" belongs to the value, so ") + NameOf(line.command) + " reads " +
+                  Quoted(value) + ": write " + NameOf(line.command) + "=" + Utf8(LeadingBlanksRemoved(value)));
+      if (line.command != ScriptCommand::Path) return;  // the value's own checks would say it again
+    }
     switch (line.command) {
       case ScriptCommand::Path:
       case ScriptCommand::Title:

@@ -35,8 +35,15 @@ TEST(CheckScript, ReportsWhatTheModuleIgnoresOrTakesOtherwiseOnItsLineOnce) {
     std::u16string script;
     std::vector<Expected> expected;
   } cases[] = {
-      {u"Path=App\nOverwrite = 1\n", {{2, "spaces around \"=\""}}},
+      // The line to write instead must not carry the space into the value (" 1" would change nothing).
+      {u"Path=App\nOverwrite = 1\n", {{2, "spaces around \"=\": the module ignores this line; write Overwrite=1"}}},
       {u"SavePath \nPath=A", {{1, "spaces around the command name"}}},
+      // A blank after "=" belongs to the value: reported once per line, also where the value's check would fire.
+      {u"Path= C:\\App\nSilent= 1\nSetup= setup.exe\nOverwrite= 1\nUpdate= U\nSetupCode= 5\nDelete= *.tmp\n"
+       u"Title= Spaced\nShortcut= D, setup.exe\nPresetup= <HIDE>x.exe",
+       {{1, "so Path reads \" C:\\App\": write Path=C:\\App"}, {2, "write Silent=1"}, {3, "write Setup=setup.exe"},
+        {4, "write Overwrite=1"}, {5, "write Update=U"}, {6, "write SetupCode=5"}, {7, "write Delete=*.tmp"},
+        {10, "write Presetup=<HIDE>x.exe"}}},
       {u"\tPath=A\n Title=T", {{1, "a space or tab before the command name"}, {2, "before the command name"}}},
       {u"Titel=My App\n", {{1, "did you mean Title?"}}},
       {u"Welcome to my app\n", {{1, "is not a command"}}},
