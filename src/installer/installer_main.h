@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "installer/temp_folder_claim.h"
+
 namespace qrx {
 
 struct DestinationProbe {
@@ -26,9 +28,10 @@ class InstallerServices {
   // the password. True when it was started; the session's child_process then
   // holds it. `ownerWindow` owns the consent prompt.
   virtual bool StartElevatedInstance(void* ownerWindow, const std::u16string& destination) = 0;
-  // Creates `path` for the current user only; false unless this call created
-  // it so (an existing folder is never taken over).
-  virtual bool CreateUserOnlyFolder(const std::u16string& path) = 0;
+  // Creates `path` for the current user only: Created only when this call
+  // created it so; NameTaken when the name exists (an existing folder is
+  // never taken over).
+  virtual FolderCreation CreateUserOnlyFolder(const std::u16string& path) = 0;
 };
 
 // Creates the HTML viewers of the introduction and the license, runs the main

@@ -33,6 +33,7 @@
 #include "installer/main_dialog_host_win32.h"
 #include "installer/password_prompt.h"
 #include "installer/run_log.h"
+#include "installer/temp_folder_claim.h"
 #include "localisation/message_ids.h"
 #include "localisation/message_text.h"
 #include "resources/resource_ids.h"
@@ -236,16 +237,19 @@ void OnOk(HWND dialog) {
     StoreSavedPath(host, session, destination);
   }
   InstallerServices& services = g_context->services;
-  // A temporary folder for this user only must be the one made here with that
-  // access list: a folder that appeared under its name meanwhile is refused,
-  // and it is not ours to remove at the end either.
-  if (session.temp_folder_user_only && !session.temp_folder.empty() &&
-      !services.CreateUserOnlyFolder(session.temp_folder)) {
-    session.temp_folder.clear();
-    return RefuseDestination(dialog, destination);
+  if (NeedsTempFolderClaim(session)) {
+    // Another installer may have taken the name chosen at dialog start: the
+    // folder is made here, under the next free name when need be.
+    const bool created = ClaimTempFolder(session, TempFolderMaker(services, session.temp_folder_user_only));
+    destination = session.temp_folder;
+    SetDlgItemString(dialog, IDC_DESTEDIT, destination);
+    // A folder for this user only must be one made here with that access list.
+    if (!created && session.temp_folder_user_only) return RefuseDestination(dialog, destination);
   }
 
   const DestinationProbe probe = services.ProbeDestination(destination, session.elevated_child);
+  // A temporary folder this process did not make is someone else's to fill and remove.
+  if (probe.usable && !MayInstallIntoDestination(session)) return RefuseDestination(dialog, destination);
   if (probe.usable) return RunInstallation(dialog);
   // The elevated instance installs; this dialog ends and the main routine waits for it.
   if (probe.need_admin && services.StartElevatedInstance(dialog, destination)) {

@@ -55,6 +55,9 @@ struct SfxSession {
   bool has_setup_command = false;
   bool temp_mode = false;
   bool temp_folder_user_only = false;
+  // This process created temp_folder when the installation started: only
+  // then is it installed into and removed at the end.
+  bool temp_folder_created = false;
   bool save_path = false;
   bool setup_code_enabled = false;
   std::int32_t setup_code_offset = 1000;

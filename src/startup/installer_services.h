@@ -11,7 +11,7 @@ class StartupServices final : public InstallerServices {
  public:
   DestinationProbe ProbeDestination(const std::u16string& destination, bool elevatedChild) override;
   bool StartElevatedInstance(void* ownerWindow, const std::u16string& destination) override;
-  bool CreateUserOnlyFolder(const std::u16string& path) override;
+  FolderCreation CreateUserOnlyFolder(const std::u16string& path) override;
 };
 
 }  // namespace qrx

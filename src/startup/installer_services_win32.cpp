@@ -17,6 +17,8 @@ bool StartupServices::StartElevatedInstance(void* ownerWindow, const std::u16str
   return qrx::StartElevatedInstance(static_cast<HWND>(ownerWindow), destination);
 }
 
-bool StartupServices::CreateUserOnlyFolder(const std::u16string& path) { return qrx::CreateUserOnlyFolder(path); }
+FolderCreation StartupServices::CreateUserOnlyFolder(const std::u16string& path) {
+  return qrx::CreateUserOnlyFolder(path);
+}
 
 }  // namespace qrx

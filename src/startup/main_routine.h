@@ -9,9 +9,10 @@ namespace qrx {
 
 std::uint32_t RunMainRoutine();
 
-// Removes the session's temporary folder when its last component begins with
-// "QrxSFX": the start directory becomes current again first, so the process
-// does not hold the folder. Any other folder is left alone.
+// Removes the session's temporary folder when this process created it and its
+// last component begins with "QrxSFX": the start directory becomes current
+// again first, so the process does not hold the folder. Any other folder is
+// left alone.
 void RemoveTempFolder();
 
 }  // namespace qrx

@@ -20,6 +20,10 @@ bool IsRemovableTempFolder(std::u16string_view folder) {
   return last.size() >= kPrefix.size() && EqualsAsciiNoCase(last.substr(0, kPrefix.size()), kPrefix);
 }
 
+bool MayRemoveTempFolder(const SfxSession& session) {
+  return session.temp_folder_created && !session.temp_folder.empty() && IsRemovableTempFolder(session.temp_folder);
+}
+
 void ApplyCancelRule(ErrorTracker& tracker, const SfxSession& session) {
   if (tracker.ExitCode() == XC_SUCCESS && session.cancelled) tracker.RaiseExitCode(XC_USER_BREAK);
 }

@@ -25,6 +25,11 @@ std::u16string FormatStartTime(const LocalTimeFields& time);
 // removed at wind-down; anything else is left on disk.
 bool IsRemovableTempFolder(std::u16string_view folder);
 
+// Whether wind-down removes the session's temporary folder: only one this
+// process created when its installation started, and only under a "QrxSFX"
+// name. A folder another installer made under the same name is its own.
+bool MayRemoveTempFolder(const SfxSession& session);
+
 // A run that was cancelled and has no error code yet ends with XC_USER_BREAK;
 // an earlier code is kept. This and FinalExitCode are the last of the
 // exit-code rules listed in foundation/exit_codes.h.

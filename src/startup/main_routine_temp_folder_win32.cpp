@@ -10,7 +10,7 @@ namespace qrx {
 
 void RemoveTempFolder() {
   SfxSession& session = Session();
-  if (session.temp_folder.empty() || !IsRemovableTempFolder(session.temp_folder)) return;
+  if (!MayRemoveTempFolder(session)) return;
   SetCurrentDirectoryW(reinterpret_cast<const wchar_t*>(session.start_directory.c_str()));
   DeleteFolderTreeWithShell(session.temp_folder, nullptr, session.unattended);
 }

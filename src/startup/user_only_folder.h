@@ -4,12 +4,14 @@
 
 #include <string>
 
+#include "installer/temp_folder_claim.h"
+
 namespace qrx {
 
 // Creates `path` with an access list of one entry, full access for the
-// current user. True only when this call created the folder so; false when
-// anything failed, including a folder that already exists (which this call
-// then leaves untouched).
-bool CreateUserOnlyFolder(const std::u16string& path);
+// current user. Created only when this call created the folder so; NameTaken
+// when the name exists already (the folder is then left untouched); Failed
+// for anything else.
+FolderCreation CreateUserOnlyFolder(const std::u16string& path);
 
 }  // namespace qrx

@@ -34,9 +34,9 @@ bool CurrentUserSid(BYTE (&sid)[SECURITY_MAX_SID_SIZE]) {
 
 }  // namespace
 
-bool CreateUserOnlyFolder(const std::u16string& path) {
+FolderCreation CreateUserOnlyFolder(const std::u16string& path) {
   BYTE sid[SECURITY_MAX_SID_SIZE];
-  if (!CurrentUserSid(sid)) return false;
+  if (!CurrentUserSid(sid)) return FolderCreation::Failed;
 
   EXPLICIT_ACCESS_W entry{};
   entry.grfAccessPermissions = kUserAccess;
@@ -47,17 +47,21 @@ bool CreateUserOnlyFolder(const std::u16string& path) {
   entry.Trustee.TrusteeType = TRUSTEE_IS_UNKNOWN;
   entry.Trustee.ptstrName = reinterpret_cast<LPWSTR>(sid);
   PACL acl = nullptr;
-  if (SetEntriesInAclW(1, &entry, nullptr, &acl) != ERROR_SUCCESS) return false;
+  if (SetEntriesInAclW(1, &entry, nullptr, &acl) != ERROR_SUCCESS) return FolderCreation::Failed;
 
-  bool created = false;
+  FolderCreation result = FolderCreation::Failed;
   SECURITY_DESCRIPTOR descriptor;
   if (InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
       SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE)) {
     SECURITY_ATTRIBUTES attributes{sizeof attributes, &descriptor, FALSE};
-    created = CreateDirectoryW(AsWide(path.c_str()), &attributes) != FALSE;
+    if (CreateDirectoryW(AsWide(path.c_str()), &attributes)) {
+      result = FolderCreation::Created;
+    } else if (GetLastError() == ERROR_ALREADY_EXISTS) {
+      result = FolderCreation::NameTaken;
+    }
   }
   LocalFree(acl);
-  return created;
+  return result;
 }
 
 }  // namespace qrx

@@ -35,6 +35,9 @@
 //   adddialog <exe> <name>            give the program file <exe> a dialog
 //                                     resource named <name> (a copy of its
 //                                     RENAMEDLG template)
+//   setenv <name> <value>             set a variable for the processes started
+//                                     from then on (Wine sets TMP and TEMP from
+//                                     its registry, not from the Unix side)
 // When standard input ends, a process still running is ended with the
 // processes it started, so a test that dies can never leave the module behind.
 #include <windows.h>
@@ -338,6 +341,7 @@ bool Dispatch(const std::vector<std::wstring>& f) {
   else if (verb == L"wait") Wait(arg(1));
   else if (verb == L"link") ReadLink(arg(1));
   else if (verb == L"adddialog") AddDialog(arg(1), arg(2));
+  else if (verb == L"setenv") Answer(SetEnvironmentVariableW(arg(1).c_str(), arg(2).c_str()) ? L"ok" : L"err setenv");
   else if (verb == L"kill") { TerminateProcess(g_process.hProcess, 0xDEAD); Answer(L"ok"); }
   else if (verb == L"quit") return false;
   else Answer(L"err unknown command " + verb);

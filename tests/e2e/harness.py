@@ -206,6 +206,12 @@ class Driver:
     def wait(self, ms=None):
         return int(self.ask("wait", ms if ms is not None else self.timeout * 1000))
 
+    def use_temp(self, folder):
+        """The module started from here on takes `folder` (a Unix path) as its temporary folder,
+        so its QrxSFX folders never meet those of the tests running beside it."""
+        for name in ("TMP", "TEMP"):
+            self.ask("setenv", name, windows_path(folder))
+
     def close(self):
         try:
             self.proc.stdin.close()
@@ -224,9 +230,12 @@ class Driver:
         self.close()
 
 
-def run_module(exe, *args, timeout=60):
-    """Runs the module without touching its windows; returns its full 32-bit exit code."""
+def run_module(exe, *args, timeout=60, temp=None):
+    """Runs the module without touching its windows; returns its full 32-bit exit code.
+    `temp`: a Unix folder to be its temporary folder (see Driver.use_temp)."""
     with Driver(timeout) as d:
+        if temp is not None:
+            d.use_temp(temp)
         d.start(exe, *args)
         try:
             return d.wait(timeout * 1000)

@@ -302,9 +302,12 @@ class UserOnlyTempFolderTest(unittest.TestCase):
             self.assertEqual(d.wait(), 0)
         self.assertFalse(os.path.exists(folder))
 
-    def test_folder_that_appears_under_its_name_meanwhile_is_refused(self):
-        script = b"TempMode=Install?,Question,@set:user\r\n"
-        work, exe = self.installer("user-only-race", {"a.txt": b"alpha"}, script)
+    def test_folder_that_appears_under_its_name_meanwhile_is_left_alone(self):
+        files = {"a.txt": b"alpha", "setup.exe": harness.recorder_bytes()}
+        script = b"TempMode=Install?,Question,@set:user\r\nSetup=setup.exe\r\n"
+        work, exe = self.installer("user-only-race", files, script)
+        records = harness.Records(work)
+        WINE.record = harness.windows_path(records.path)
         with WINE.driver() as d:
             d.start(exe)
             d.find("Question")
@@ -313,12 +316,18 @@ class UserOnlyTempFolderTest(unittest.TestCase):
             os.makedirs(planted)
             with open(os.path.join(planted, "planted.txt"), "wb") as f:
                 f.write(b"not ours")
+            WINE.own(planted, os.path.join(planted, "planted.txt"))
             d.find("Question")
             d.click(IDYES)
-            d.find("Error")
-            self.assertIn("folder is not accessible", d.text(BOX_TEXT))
-            d.click(IDOK)
-            self.assertEqual(d.wait(), 1)
+            # The next name of the series, made for this user only, is installed into instead.
+            start, = records.wait_for(1, "start")
+            folder = self.unix_path(start["cwd"])
+            self.assertEqual(os.path.dirname(folder), os.path.dirname(planted))
+            self.assertNotEqual(folder, planted)
+            self.assertEqual(start["files"], sorted(files))
+            self.assertEqual(stat.S_IMODE(os.stat(folder).st_mode) & 0o007, 0)
+            self.assertEqual(d.wait(), 0)
+        self.assertFalse(os.path.exists(folder))
         self.assertEqual(harness.tree_of(planted), {"planted.txt": b"not ours"})
         shutil.rmtree(planted)
 

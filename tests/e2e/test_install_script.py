@@ -1,7 +1,6 @@
 """Scripts in the archive comment: TempMode with and without its question and
 the folder removed afterwards, Delete before extraction, SavePath remembered
 across two runs, and one script that uses every command."""
-import glob
 import os
 import shutil
 import subprocess
@@ -13,49 +12,133 @@ from harness import (
     IDOK, IDYES, MAIN, MANY_FILES, installer, make_archive, tree_of, wait_until)
 
 
-def temp_folders():
-    """The QrxSFX folders in the prefix's temporary folders."""
-    prefix = os.environ.get("WINEPREFIX", os.path.join(harness.SOURCE, "build", "wine", "prefix"))
-    pattern = os.path.join(prefix, "drive_c", "users", "*", "**", "QrxSFX*")
-    return set(glob.glob(pattern, recursive=True))
+def private_temp(name):
+    """A temporary folder of the test's own (see Driver.use_temp): the QrxSFX folders in it are
+    the test's installers', and none of the tests running beside it."""
+    return harness.scratch_dir(name + "-temp")
 
 
 class TempModeTest(unittest.TestCase):
     def test_files_go_to_a_fresh_folder_that_is_removed_at_the_end(self):
         work, exe = installer("script-temp", make_archive("zipfile", MANY_FILES, b"TempMode\r\n", stored=True))
-        before = temp_folders()
+        temp = private_temp("script-temp")
         with harness.Driver() as d:
+            d.use_temp(temp)
             d.start(exe)  # TempMode installs at once, without the question
             d.find(MAIN)
             self.assertEqual(d.ask("enabled", IDC_DESTEDIT), "0")
             self.assertEqual(d.ask("enabled", IDC_BROWSE), "0")
-            seen = []
-            self.assertTrue(wait_until(lambda: seen.extend(temp_folders() - before) or seen))
-            folder = seen[0]
-            self.assertRegex(os.path.basename(folder), r"^QrxSFX\d+$")
+            self.assertEqual(d.text(IDC_DESTEDIT), harness.windows_path(os.path.join(temp, "QrxSFX0")))
+            self.assertTrue(wait_until(lambda: os.listdir(temp)))
+            self.assertEqual(os.listdir(temp), ["QrxSFX0"])
             self.assertEqual(d.wait(), 0)
-        self.assertFalse(os.path.exists(folder))
+        self.assertEqual(os.listdir(temp), [])
 
     def test_question_answered_yes_installs_and_no_cancels(self):
         script = b"TempMode=Install the demo?\\nIt is small.,Demo question\r\n"
         for answer, code in ((IDYES, 0), (IDNO, 255)):
             with self.subTest(answer=answer):
                 work, exe = installer("script-temp-ask", make_archive("zipfile", {"a.txt": b"A"}, script, True))
-                before = temp_folders()
+                temp = private_temp("script-temp-ask")
                 with harness.Driver() as d:
+                    d.use_temp(temp)
                     d.start(exe)
                     d.find("Demo question")
                     self.assertEqual(d.text(BOX_TEXT).replace("\r", ""), "Install the demo?\nIt is small.")
                     d.click(answer)
                     self.assertEqual(d.wait(), code)
-                self.assertEqual(temp_folders() - before, set())
+                self.assertEqual(os.listdir(temp), [])
 
     def test_silent_switch_suppresses_the_question(self):
         script = b"TempMode=Install?,Question\r\n"
         work, exe = installer("script-temp-s1", make_archive("zipfile", {"a.txt": b"A"}, script, True))
-        before = temp_folders()
-        self.assertEqual(harness.run_module(exe, "-s1"), 0)
-        self.assertEqual(temp_folders() - before, set())
+        temp = private_temp("script-temp-s1")
+        self.assertEqual(harness.run_module(exe, "-s1", temp=temp), 0)
+        self.assertEqual(os.listdir(temp), [])
+
+
+class TempFolderRaceTest(unittest.TestCase):
+    """Installers that chose the same temporary folder name at dialog start (Silent=0 holds each
+    at its dialog) each install into a folder of their own and remove only that one: with the
+    ordinary folder and with the one for the current user only."""
+
+    KINDS = (("plain", "TempMode"), ("user-only", "TempMode=@set:user"))
+
+    def held_installer(self, name, temp, line, sleep):
+        """A TempMode installer whose recording setup program runs `sleep` ms, started and waiting at
+        its dialog: (driver, records, files)."""
+        files = {name + ".txt": name.encode(), "setup.exe": harness.recorder_bytes()}
+        script = f"{line}\r\nSilent=0\r\nSetup=setup.exe sleep={sleep}\r\n".encode()
+        work, exe = installer("script-race-" + name, make_archive("zipfile", files, script, True))
+        records = harness.Records(work)
+        d = harness.Driver()
+        self.addCleanup(d.close)
+        d.use_temp(temp)
+        d.start(exe)
+        d.find(MAIN)
+        return d, records, files
+
+    def test_two_installers_that_chose_the_same_folder_install_side_by_side(self):
+        for kind, line in self.KINDS:
+            with self.subTest(kind):
+                temp = private_temp("script-race-" + kind)
+                # The first one's program outlasts the second's installation, clean-up included.
+                long_run = self.held_installer(kind + "-long", temp, line, 4000)
+                short_run = self.held_installer(kind + "-short", temp, line, 500)
+                chosen = harness.windows_path(os.path.join(temp, "QrxSFX0"))
+                self.assertEqual([d.text(IDC_DESTEDIT) for d, _, _ in (long_run, short_run)], [chosen, chosen])
+                for d, _, _ in (long_run, short_run):
+                    d.click(IDOK)
+                starts = [records.wait_for(1, "start")[0] for _, records, _ in (long_run, short_run)]
+                self.assertEqual(sorted(s["cwd"] for s in starts),
+                                 [chosen, harness.windows_path(os.path.join(temp, "QrxSFX1"))])
+                self.assertEqual(short_run[0].wait(), 0)
+                self.assertEqual(long_run[0].wait(), 0)
+                for (_, records, files), start in zip((long_run, short_run), starts):
+                    # Each program saw its own files, and they were still there when it ended.
+                    end, = records.all("end")
+                    self.assertEqual(start["files"], sorted(files))
+                    self.assertEqual(end["files"], sorted(files))
+                self.assertEqual(os.listdir(temp), [])
+
+    def test_folder_made_under_the_chosen_name_meanwhile_is_left_alone(self):
+        for kind, line in self.KINDS:
+            with self.subTest(kind):
+                temp = private_temp("script-planted-" + kind)
+                d, records, files = self.held_installer("planted-" + kind, temp, line, 0)
+                planted = harness.unix_path(d.text(IDC_DESTEDIT))
+                self.assertEqual(planted, os.path.join(temp, "QrxSFX0"))
+                os.makedirs(planted)  # as another installer would, between dialog start and Install
+                with open(os.path.join(planted, "theirs.txt"), "wb") as f:
+                    f.write(b"not ours")
+                d.click(IDOK)
+                start, = records.wait_for(1, "start")
+                self.assertEqual(start["cwd"], harness.windows_path(os.path.join(temp, "QrxSFX1")))
+                self.assertEqual(start["files"], sorted(files))
+                self.assertEqual(d.wait(), 0)
+                self.assertEqual(tree_of(temp), {"QrxSFX0/theirs.txt": b"not ours"})
+
+    def test_elevated_instance_given_the_folder_its_installing_process_made(self):
+        # As the installing process left it: the folder made, the elevated instance told it with -d.
+        temp = private_temp("script-race-elevated")
+        parent = os.path.join(temp, "QrxSFX0")
+        os.makedirs(parent)
+        with open(os.path.join(parent, "parent.txt"), "wb") as f:
+            f.write(b"the installing process's")
+        files = {"a.txt": b"A", "setup.exe": harness.recorder_bytes()}
+        work, exe = installer("script-race-elevated",
+                              make_archive("zipfile", files, b"TempMode\r\nSetup=setup.exe\r\n", True))
+        records = harness.Records(work)
+        with harness.Driver() as d:
+            d.use_temp(temp)
+            # No process of that id serves a pipe: the elevated instance goes on with its command line.
+            d.start(exe, "-el4000000000", "-s2", "-d" + harness.windows_path(parent))
+            self.assertEqual(d.wait(), 0)
+        start, = records.all("start")
+        self.assertRegex(start["cwd"], r"\\QrxSFX\d+$")
+        self.assertEqual(start["files"], sorted(files))
+        # The installing process's folder is its own to remove.
+        self.assertEqual(tree_of(temp), {"QrxSFX0/parent.txt": b"the installing process's"})
 
 
 class DeleteTest(unittest.TestCase):

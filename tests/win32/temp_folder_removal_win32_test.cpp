@@ -1,5 +1,5 @@
-// RemoveTempFolder deletes a "QrxSFX" folder with everything in it, and
-// leaves every other folder alone.
+// RemoveTempFolder deletes a "QrxSFX" folder this process created with
+// everything in it, and leaves every other folder alone.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -37,6 +37,7 @@ class RemoveTempFolderTest : public ::testing::Test {
   }
   void TearDown() override {
     Session().temp_folder.clear();
+    Session().temp_folder_created = false;
     SetCurrentDirectoryW(start_.c_str());
   }
   std::wstring start_;
@@ -47,6 +48,7 @@ TEST_F(RemoveTempFolderTest, RemovesAQrxSfxFolderInUseAsCurrentDirectory) {
   ASSERT_TRUE(Exists(folder + L"\\sub\\f.txt"));
   SetCurrentDirectoryW((folder + L"\\sub").c_str());  // as after an extraction into it
   Session().temp_folder = U16(folder);
+  Session().temp_folder_created = true;
   RemoveTempFolder();
   EXPECT_FALSE(Exists(folder));
   wchar_t current[MAX_PATH];
@@ -57,6 +59,7 @@ TEST_F(RemoveTempFolderTest, RemovesAQrxSfxFolderInUseAsCurrentDirectory) {
 TEST_F(RemoveTempFolderTest, LeavesOtherFoldersAlone) {
   std::wstring folder = MakeFolderWithFile(L"NotQrxSFX-test-keep");
   Session().temp_folder = U16(folder);
+  Session().temp_folder_created = true;
   RemoveTempFolder();
   EXPECT_TRUE(Exists(folder + L"\\sub\\f.txt"));
   // A QrxSFX folder further up the path does not count: only the last component.
@@ -65,7 +68,14 @@ TEST_F(RemoveTempFolderTest, LeavesOtherFoldersAlone) {
   RemoveTempFolder();
   EXPECT_TRUE(Exists(parent + L"\\sub\\f.txt"));
 
-  for (const std::wstring& path : {folder, parent}) {
+  // A QrxSFX folder that another process created under the name this one chose.
+  std::wstring theirs = MakeFolderWithFile(L"QrxSFX-test-theirs");
+  Session().temp_folder = U16(theirs);
+  Session().temp_folder_created = false;
+  RemoveTempFolder();
+  EXPECT_TRUE(Exists(theirs + L"\\sub\\f.txt"));
+
+  for (const std::wstring& path : {folder, parent, theirs}) {
     DeleteFileW((path + L"\\sub\\f.txt").c_str());
     RemoveDirectoryW((path + L"\\sub").c_str());
     RemoveDirectoryW(path.c_str());

@@ -82,7 +82,7 @@ EntryCount CountEntries(const std::wstring& path) {
 TEST(UserOnlyFolderTest, FolderHasOneEntryForTheCurrentUser) {
   const std::wstring path = TempName(L"qrx-user-only-");
   RemoveDirectoryW(path.c_str());
-  ASSERT_TRUE(CreateUserOnlyFolder(std::u16string(path.begin(), path.end())));
+  ASSERT_EQ(CreateUserOnlyFolder(std::u16string(path.begin(), path.end())), FolderCreation::Created);
   EXPECT_NE(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
   const EntryCount count = CountEntries(path);
   EXPECT_EQ(count.user, 1);
@@ -90,15 +90,20 @@ TEST(UserOnlyFolderTest, FolderHasOneEntryForTheCurrentUser) {
   RemoveDirectoryW(path.c_str());
 }
 
-TEST(UserOnlyFolderTest, ExistingFolderIsRefusedAndKeepsItsAccessList) {
+TEST(UserOnlyFolderTest, ExistingNameIsTakenAndKeepsItsAccessList) {
   const std::wstring path = TempName(L"qrx-user-only-taken-");
   RemoveDirectoryW(path.c_str());
   ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr));
   // A folder made with default security grants others access too, and keeps doing so.
   ASSERT_GT(CountEntries(path).other, 0);
-  EXPECT_FALSE(CreateUserOnlyFolder(std::u16string(path.begin(), path.end())));
+  EXPECT_EQ(CreateUserOnlyFolder(std::u16string(path.begin(), path.end())), FolderCreation::NameTaken);
   EXPECT_GT(CountEntries(path).other, 0);
   RemoveDirectoryW(path.c_str());
+}
+
+TEST(UserOnlyFolderTest, MissingParentIsAFailureNotATakenName) {
+  const std::wstring path = TempName(L"qrx-user-only-missing-") + L"\\inner";
+  EXPECT_EQ(CreateUserOnlyFolder(std::u16string(path.begin(), path.end())), FolderCreation::Failed);
 }
 
 }  // namespace

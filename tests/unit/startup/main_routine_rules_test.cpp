@@ -80,5 +80,25 @@ TEST(IsRemovableTempFolderTest, OnlyFoldersNamedQrxSfx) {
   EXPECT_FALSE(IsRemovableTempFolder(u""));
 }
 
+TEST(MayRemoveTempFolderTest, OnlyAQrxSfxFolderThisProcessCreated) {
+  struct Case {
+    std::u16string folder;
+    bool created;
+    bool removed;
+  } cases[] = {
+      {u"C:\\Temp\\QrxSFX3", true, true},
+      {u"C:\\Temp\\QrxSFX3", false, false},  // another installer's folder of the same name
+      {u"C:\\Temp\\Other", true, false},
+      {u"", true, false},
+  };
+  for (const Case& c : cases) {
+    SfxSession session;
+    session.temp_mode = true;
+    session.temp_folder = c.folder;
+    session.temp_folder_created = c.created;
+    EXPECT_EQ(MayRemoveTempFolder(session), c.removed) << c.created << " " << c.folder.size();
+  }
+}
+
 }  // namespace
 }  // namespace qrx
