@@ -304,7 +304,8 @@ class UserOnlyTempFolderTest(unittest.TestCase):
 
     def test_folder_that_appears_under_its_name_meanwhile_is_left_alone(self):
         files = {"a.txt": b"alpha", "setup.exe": harness.recorder_bytes()}
-        script = b"TempMode=Install?,Question,@set:user\r\nSetup=setup.exe\r\n"
+        # The program outlives the checks on its folder, which goes when the run ends.
+        script = b"TempMode=Install?,Question,@set:user\r\nSetup=setup.exe sleep=3000\r\n"
         work, exe = self.installer("user-only-race", files, script)
         records = harness.Records(work)
         WINE.record = harness.windows_path(records.path)
@@ -314,9 +315,9 @@ class UserOnlyTempFolderTest(unittest.TestCase):
             d.ask("owner")  # the main dialog, not shown yet, holds the chosen folder
             planted = self.unix_path(d.text(IDC_DESTEDIT))
             os.makedirs(planted)
+            self.addCleanup(shutil.rmtree, planted, True)
             with open(os.path.join(planted, "planted.txt"), "wb") as f:
                 f.write(b"not ours")
-            WINE.own(planted, os.path.join(planted, "planted.txt"))
             d.find("Question")
             d.click(IDYES)
             # The next name of the series, made for this user only, is installed into instead.
@@ -329,7 +330,6 @@ class UserOnlyTempFolderTest(unittest.TestCase):
             self.assertEqual(d.wait(), 0)
         self.assertFalse(os.path.exists(folder))
         self.assertEqual(harness.tree_of(planted), {"planted.txt": b"not ours"})
-        shutil.rmtree(planted)
 
 
 if __name__ == "__main__":
