@@ -27,28 +27,41 @@ print(",".join(sorted(busy[:2], key=int)))
 PY
 )}
 echo "== benchmarks on processors $cpus; load: $(cut -d' ' -f1-3 /proc/loadavg)"
-# core_bench last: it decodes the streams inflate_bench makes.
-for bench in $(ls "$build"/native/*_bench | grep -v '/core_bench$') "$build/native/core_bench"; do
+for bench in $(ls "$build"/native/*_bench | grep -v '/core_bench$'); do
   [ -x "$bench" ] || continue
   echo "== $(basename "$bench")"
   taskset -c "$cpus" "$bench"
 done
-if [ -x "$build/windows/qrxsfx.exe" ]; then
-  echo "== core_bench.exe (the module's build) and the Wine comparison"
+# The hot paths natively and in the module's build under Wine (they decode the
+# streams inflate_bench made), taking turns three times: the best of each counts.
+if [ -x "$build/windows/core_bench.exe" ]; then
+  echo "== core_bench natively and core_bench.exe (the module's build) under Wine, then the Wine comparison"
   taskset -c "$cpus" tools/with-wine.sh bash -c '
     set -e
-    "$WINE" "$0/windows/core_bench.exe"
+    for round in 1 2 3; do
+      "$0/native/core_bench"
+      "$WINE" "$0/windows/core_bench.exe"
+    done
     /usr/bin/python3 bench/wine_bench.py "$0"' "$build"
 fi
 /usr/bin/python3 - "$rows" "$out/results.json" <<'PY'
 import json, sys
 rows = [json.loads(line) for line in open(sys.argv[1]) if line.strip()]
-# The module build's hot paths against the native build's, from the same run.
-native = {r["benchmark"]: r["value"] for r in rows if r["subject"] == "native build"}
-for r in list(rows):
-    if r["subject"] == "module build under Wine" and native.get(r["benchmark"]):
-        rows.append({"benchmark": r["benchmark"], "subject": "module build under Wine / native build",
-                     "value": round(r["value"] / native[r["benchmark"]], 4), "unit": "x"})
+# core_bench ran three times per build: the best row of each stays, and the
+# module build's hot paths are set against the native build's.
+builds = ("native build", "module build under Wine")
+best = {}
+for r in rows:
+    if r["subject"] in builds:
+        key = (r["benchmark"], r["subject"])
+        if key not in best or r["value"] > best[key]["value"]:
+            best[key] = r
+rows = [r for r in rows if r["subject"] not in builds] + list(best.values())
+for (benchmark, subject), r in list(best.items()):
+    native = best.get((benchmark, builds[0]))
+    if subject == builds[1] and native and native["value"]:
+        rows.append({"benchmark": benchmark, "subject": "module build under Wine / native build",
+                     "value": round(r["value"] / native["value"], 4), "unit": "x"})
 json.dump(rows, open(sys.argv[2], "w"), indent=1)
 print(f"{len(rows)} rows in {sys.argv[2]}")
 PY

@@ -2,6 +2,7 @@
 // tables indexed by input bits taken least-significant first.
 #include "engine/decoding_table.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -66,16 +67,37 @@ unsigned SubTableWidth(const CodeSet& set, unsigned last, unsigned depth) {
   return width;
 }
 
+// Fills the primary level (2^width entries) with the codes [0, end) of at most
+// `width` bits, in sorted order. The table grows one bit of code length at a
+// time: doubling repeats every shorter code in the new half (a code of l bits
+// takes every entry whose low l bits are its reversed code), and the codes of
+// the new length then take their one entry each. Entries no code takes stay
+// invalid. Returns the first code longer than `width`.
+unsigned FillPrimaryLevel(CodeSet& set, unsigned width, unsigned end) {
+  DecodingEntry* const entries = set.entries;
+  entries[0] = MakeEntry(kOpInvalid, 0, 0);
+  unsigned i = 0;
+  for (unsigned length = 1, size = 1; length <= width; ++length, size *= 2) {
+    std::memcpy(entries + size, entries, size * sizeof(DecodingEntry));
+    for (; i < end && set.lengths[i] == length; ++i) {
+      entries[ReverseBits(set.codes[i], length)] = LeafEntry(set, set.symbols[i], length);
+    }
+  }
+  return i;
+}
+
 // Fills the table at `base` (2^width entries) for codes [first, last), which share
 // their first `depth` bits; longer codes go into sub-tables placed at nextFree.
 void FillLevel(CodeSet& set, std::uint32_t base, unsigned width, unsigned depth, unsigned first,
                unsigned last) {
   const unsigned size = 1u << width;
-  if (set.entries && set.incomplete) {  // a complete code covers every entry
-    for (unsigned i = 0; i < size; ++i) set.entries[base + i] = MakeEntry(kOpInvalid, 0, 0);
-  }
   const unsigned levelEnd = depth + width;
   unsigned i = first;
+  if (set.entries && depth == 0) {
+    i = FillPrimaryLevel(set, width, last);
+  } else if (set.entries && set.incomplete) {  // a complete code covers every entry
+    for (unsigned e = 0; e < size; ++e) set.entries[base + e] = MakeEntry(kOpInvalid, 0, 0);
+  }
   while (i < last) {
     const unsigned length = set.lengths[i];
     if (length <= levelEnd) {
@@ -174,21 +196,29 @@ TableResult Build(const std::uint8_t* lengths, unsigned count, unsigned simpleCo
   }
   const unsigned tableWidth = width < keptWidth ? keptWidth : width;
 
-  // Sizing pass, then the filling pass into one allocation.
-  set.nextFree = 1u << width;
-  FillLevel(set, 0, width, 0, 0, set.used);
-  // Below the kept width every code fits the primary level: no sub-tables.
-  const std::uint32_t entryCount = tableWidth > width ? 1u << tableWidth : set.nextFree;
-  if (entryCount > 65536) return TableResult::kBad;  // links are 16-bit indexes
+  // The allocation: with every code in the primary level, just that level.
+  // Otherwise the decoder's tables have one level of sub-tables, each for at
+  // least one code and of at most 2^(16 - width) entries, which bounds them
+  // without a sizing pass over the codes; other tables are sized first.
+  std::uint32_t entryCount = 1u << tableWidth;
+  if (longest > width) {
+    entryCount = cutAtEndOfBlock ? 0 : (1u << width) + (set.used << (kMaxCodeLength - width));
+    if (entryCount == 0 || entryCount > 65536) {
+      set.nextFree = 1u << width;
+      FillLevel(set, 0, width, 0, 0, set.used);
+      entryCount = set.nextFree;
+      if (entryCount > 65536) return TableResult::kBad;  // links are 16-bit indexes
+    }
+  }
   void* block = std::malloc(sizeof(DecodingTable) + sizeof(DecodingEntry) * entryCount);
   if (block == nullptr) return TableResult::kNoMemory;
   auto* table = static_cast<DecodingTable*>(block);
   table->entries = reinterpret_cast<DecodingEntry*>(static_cast<unsigned char*>(block) +
                                                     sizeof(DecodingTable));
-  table->entryCount = entryCount;
   set.entries = table->entries;
   set.nextFree = 1u << width;
   FillLevel(set, 0, width, 0, 0, set.used);
+  table->entryCount = std::max<std::uint32_t>(set.nextFree, 1u << tableWidth);
   for (std::uint32_t filled = 1u << width; filled < (1u << tableWidth); filled *= 2) {
     std::memcpy(table->entries + filled, table->entries, filled * sizeof(DecodingEntry));
   }

@@ -58,10 +58,19 @@ class MemberDecoder {
   InflateResult Run();
 
  private:
-  // Careful bit input. Bits above bitCount_ are zero outside the fast loop; past
-  // the end of the input zero bytes are appended and counted in padBits_.
+  // Careful bit input. Bits above bitCount_ are zero or repeat the next input
+  // bytes; past the end of the input zero bytes are appended and counted in
+  // padBits_. With 8 bytes left in the piece, a word is taken at once, as the
+  // fast loop takes it.
   void AppendByte();
   void Need(unsigned count) {
+    if (bitCount_ >= count) return;
+    if (inEnd_ - in_ >= 8) {
+      bits_ |= inflate_copy::Load64(in_) << bitCount_;
+      in_ += (63 - bitCount_) >> 3;
+      bitCount_ |= 56;
+      return;
+    }
     while (bitCount_ < count) AppendByte();
   }
   bool Drop(unsigned count) {
@@ -191,6 +200,7 @@ InflateResult MemberDecoder::StoredBlock() {
     out_.Put(byte);
     --length;
   }
+  if (length > 0) bits_ = 0;  // the buffer is empty: what it repeated is copied below
   while (length > 0) {
     if (in_ == inEnd_) {
       if (inputDone_ || !host_.NextInput(&in_, &inEnd_)) {
@@ -301,9 +311,14 @@ InflateResult MemberDecoder::DecodeCodes(const DecodingEntry* literals, unsigned
   for (;;) {
     // ---- fast loop ----
     if (padBits_ == 0 && static_cast<std::size_t>(inEnd_ - in_) >= kFastInputMargin) {
-      FastLoopState state{in_,      inEnd_ - kFastInputMargin,          bits_,         bitCount_,
-                          out_.Next(), out_.End() - kFastOutputMargin, out_.Lowest(), codesLeft_,
-                          0,        0};
+      // The loop stops at each whole piece, which goes out while it is hot,
+      // and before the end of the output area, where the careful path takes over.
+      out_.FlushWholePieces();
+      std::uint8_t* const areaLimit = out_.End() - kFastOutputMargin;
+      std::uint8_t* const outLimit = std::min(areaLimit, out_.NextFlushBoundary());
+      FastLoopState state{in_,         inEnd_ - kFastInputMargin, bits_,         bitCount_,
+                          out_.Next(), outLimit,                  out_.Lowest(), codesLeft_,
+                          0,           0};
       const FastLoopOutcome outcome = RunFastLoop(state, tables);
       in_ = state.in;
       bits_ = LowBits(state.bits, state.count);
@@ -311,7 +326,9 @@ InflateResult MemberDecoder::DecodeCodes(const DecodingEntry* literals, unsigned
       out_.Next() = state.out;
       codesLeft_ = state.codesLeft;
       switch (outcome) {
-        case FastLoopOutcome::kLeft: break;  // on with the careful path
+        case FastLoopOutcome::kLeft:
+          if (state.out > outLimit && state.out <= areaLimit) continue;  // a piece to flush
+          break;  // on with the careful path
         case FastLoopOutcome::kNeedsCarefulCopy:
           out_.CopyCareful(state.length, state.distance);
           continue;

@@ -42,6 +42,11 @@ class InflateOutput {
   const std::uint8_t* Lowest() const { return lowest_; }
 
   void LoadHistory();
+  // Hands every whole piece not yet flushed to FlushOutput, as soon as it is
+  // complete, while it is still in the cache.
+  void FlushWholePieces();
+  // Where the next piece will be whole.
+  std::uint8_t* NextFlushBoundary() const { return flushed_ + kWindowSize; }
   // With Next() at End(): flushes the area and moves its last 64 KiB into the
   // history, so that Next() starts over at Start().
   void Slide();
@@ -62,8 +67,6 @@ class InflateOutput {
   void Finish(bool complete);
 
  private:
-  void FlushWholePieces();
-
   InflateHost& host_;
   std::uint8_t* const window_;
   std::uint8_t* const buffer_;
