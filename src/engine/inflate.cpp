@@ -255,10 +255,14 @@ InflateResult MemberDecoder::DynamicBlock() {
   const unsigned total = literalCount + distanceCount;
   std::memset(lengths, 0, sizeof lengths);
   unsigned previous = 0;
+  // The code-length code is complete and at most 7 bits long: one level, no
+  // invalid entries, and a code with its repeat count fits in 14 bits.
+  const DecodingEntry* const lengthEntries = lengthTable.table->entries;
   for (unsigned i = 0; i < total;) {
-    DecodingEntry entry;
-    unsigned symbol;
-    if (!DecodeCareful(lengthTable.table->entries, width, &entry, &symbol)) return InflateResult::kBadData;
+    Need(kCodeLengthTableBits + 7);
+    const DecodingEntry entry = lengthEntries[LowBits(bits_, static_cast<unsigned>(width))];
+    if (!Drop(EntryBits(entry))) return InflateResult::kBadData;
+    const unsigned symbol = EntryValue(entry);
     if (symbol < 16) {
       lengths[i++] = static_cast<std::uint8_t>(symbol);
       previous = symbol;
