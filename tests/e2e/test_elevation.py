@@ -167,6 +167,28 @@ class ElevationTest(unittest.TestCase):
         self.assertEqual(start["arguments"], ["/quiet"])  # -sp came along
         self.assertTrue(os.path.exists(link), "the shortcut is in the installing user's desktop folder")
 
+    def test_quotes_blanks_switches_and_a_trailing_backslash_reach_the_elevated_instance_unchanged(self):
+        work = WINE.workdir("elevate-quoting")
+        files = {"a.txt": b"alpha", "setup.exe": harness.recorder_bytes()}
+        exe = encrypted_installer(work, files, b"Overwrite=1\r\nSetup=setup.exe\r\n")
+        dest = locked_folder(os.path.join(work, "dest folder"), files)
+        records = harness.Records(work)
+        WINE.record = harness.windows_path(records.path)
+        # Setup parameters that would add switches of their own if a quote in them could
+        # end the token the elevated instance gets, and a destination ending in a backslash.
+        parameters = '/quiet "two words" -pfake -s1 "-dC:\\elsewhere'
+        command = " ".join(['"' + harness.windows_path(exe) + '"', "-s1", "-p" + PASSWORD,
+                            '"-sp' + parameters.replace('"', '""') + '"',
+                            '"-d' + harness.windows_path(dest) + '\\"'])
+        with WINE.driver() as d:
+            d.ask("start", command)
+            self.assertEqual(d.wait(), 0)
+        self.assertEqual(harness.tree_of(dest), files)
+        start, = records.wait_for(1, "start")
+        self.assertEqual(start["arguments"], ["/quiet", "two words", "-pfake", "-s1", "-dC:\\elsewhere"])
+        self.assertEqual(start["sfxcmd"], command.replace(" -p" + PASSWORD, ""))
+        self.assertFalse(os.path.exists(os.path.join(WINE.prefix, "drive_c", "elsewhere")))
+
     def test_write_protected_parent_ends_with_the_elevated_instances_box_and_code(self):
         work = WINE.workdir("elevate-parent")
         exe = encrypted_installer(work, {"a.txt": b"alpha"}, b"")

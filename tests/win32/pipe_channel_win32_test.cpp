@@ -116,6 +116,25 @@ TEST(PipeChannelTest, OnlyTheFirstInstanceOfANameIsServed) {
   EXPECT_FALSE(CreatePipeServer(second, name));
 }
 
+// Wine ignores FILE_FLAG_FIRST_PIPE_INSTANCE: a further instance of a name is
+// refused there only when the first one allows no more.
+bool RunsOnWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
+TEST(PipeChannelTest, PipeOfThatNameWithRoomForMoreInstancesIsRefusedToo) {
+  if (RunsOnWine()) GTEST_SKIP() << "Wine does not refuse a further instance";
+  // Another program's pipe of that name that allows any number of instances:
+  // a further instance would fit, but it is refused, so that no client can
+  // reach the other program's instance instead of ours.
+  const std::u16string name = UniqueName(u"squattedwide");
+  HANDLE other = CreateNamedPipeW(reinterpret_cast<const wchar_t*>(PipePath(name).c_str()), PIPE_ACCESS_DUPLEX,
+                                  PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES, 4096,
+                                  4096, 0, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  PipeChannel ours;
+  EXPECT_FALSE(CreatePipeServer(ours, name));
+  CloseHandle(other);
+}
+
 TEST(PipeChannelTest, NoClientEndsTheServerWithinItsTimeOut) {
   PipeChannel server;
   server.pipe_timeout_ms = 200;
