@@ -36,8 +36,6 @@ volatile const char g_preloadListField[kPreloadFieldSize] = {'x', 'l', 'i', 's',
 
 constexpr std::uint32_t kFirstVersionWithMessageBox = 0x600;
 constexpr DWORD kConsoleWarningMs = 10000;
-constexpr char16_t kConsoleWarningFormat[] =
-    u"Please remove %s from %s folder. It is unsecure to run %s until it is done.";
 
 using SetDllDirectoryFn = BOOL(WINAPI*)(LPCWSTR);
 using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);

@@ -35,6 +35,11 @@ class PlantedDllProbe {
 // beside the module replaces an earlier find.
 std::u16string FindPlantedDll(std::uint32_t systemVersion, bool hasDefaultDirs, PlantedDllProbe& probe);
 
+// The warning on systems before 6.0, which get it on a console instead of in
+// a box; the box takes its text from the string table.
+inline constexpr char16_t kConsoleWarningFormat[] =
+    u"Please remove %s from %s folder. It is unsecure to run %s until it is done.";
+
 // The warning: "%s" for the DLL, the folder and the module's file name in the
 // given format text (the message box's or the console's).
 std::u16string PlantedDllWarningText(std::u16string_view format, std::u16string_view dll,

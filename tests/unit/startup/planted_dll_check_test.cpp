@@ -30,13 +30,22 @@ class FakeProbe : public PlantedDllProbe {
 std::set<std::u16string> AllFirstList() { return {kFirstDllList.begin(), kFirstDllList.end()}; }
 
 TEST(PlantedDllCheckTest, ListsHoldTheirNamesInOrder) {
-  EXPECT_EQ(std::u16string(kFirstDllList.front()), u"version.dll");
-  EXPECT_EQ(std::u16string(kFirstDllList[1]), u"DXGIDebug.dll");
-  EXPECT_EQ(std::u16string(kFirstDllList.back()), u"cryptbase.dll");
-  EXPECT_EQ(std::u16string(kSecondDllList.front()), u"lpk.dll");
-  EXPECT_EQ(std::u16string(kSecondDllList[25]), u"WindowsCodecs.dll");
-  EXPECT_EQ(std::u16string(kSecondDllList.back()), u"peerdist.dll");
-  EXPECT_EQ(std::set<std::u16string>(kSecondDllList.begin(), kSecondDllList.end()).size(), kSecondDllListSize);
+  // Every name as the loader looks it up, in the order that decides which one
+  // the warning names: a misspelt or missing name would go unchecked.
+  const std::vector<std::u16string> first = {u"version.dll", u"DXGIDebug.dll", u"sfc_os.dll", u"SSPICLI.DLL",
+                                             u"rsaenh.dll",  u"UXTheme.dll",   u"dwmapi.dll", u"cryptbase.dll"};
+  const std::vector<std::u16string> second = {
+      u"lpk.dll",         u"usp10.dll",     u"clbcatq.dll",  u"comres.dll",      u"ws2_32.dll",   u"ws2help.dll",
+      u"psapi.dll",       u"ieframe.dll",   u"ntshrui.dll",  u"atl.dll",         u"setupapi.dll", u"apphelp.dll",
+      u"userenv.dll",     u"netapi32.dll",  u"shdocvw.dll",  u"crypt32.dll",     u"msasn1.dll",   u"cryptui.dll",
+      u"wintrust.dll",    u"shell32.dll",   u"secur32.dll",  u"cabinet.dll",     u"oleaccrc.dll", u"ntmarta.dll",
+      u"profapi.dll",     u"WindowsCodecs.dll", u"srvcli.dll", u"cscapi.dll",    u"slc.dll",      u"imageres.dll",
+      u"dnsapi.DLL",      u"iphlpapi.DLL",  u"WINNSI.DLL",   u"netutils.dll",    u"mpr.dll",      u"devrtl.dll",
+      u"propsys.dll",     u"mlang.dll",     u"samcli.dll",   u"samlib.dll",      u"wkscli.dll",   u"dfscli.dll",
+      u"browcli.dll",     u"rasadhlp.dll",  u"dhcpcsvc6.dll", u"dhcpcsvc.dll",   u"XmlLite.dll",  u"linkinfo.dll",
+      u"cryptsp.dll",     u"RpcRtRemote.dll", u"aclui.dll",  u"dsrole.dll",      u"peerdist.dll"};
+  EXPECT_EQ(std::vector<std::u16string>(kFirstDllList.begin(), kFirstDllList.end()), first);
+  EXPECT_EQ(std::vector<std::u16string>(kSecondDllList.begin(), kSecondDllList.end()), second);
 }
 
 TEST(PlantedDllCheckTest, DecisionTable) {
@@ -94,6 +103,9 @@ TEST(PlantedDllCheckTest, WarningNamesDllFolderAndModule) {
   EXPECT_EQ(PlantedDllWarningText(format, u"version.dll", u"C:\\Users\\Ann\\Downloads\\setup.exe"),
             u"Please remove version.dll from folder C:\\Users\\Ann\\Downloads. It is unsecure to run setup.exe "
             u"until it is done.");
+  EXPECT_EQ(PlantedDllWarningText(kConsoleWarningFormat, u"lpk.dll", u"C:\\Users\\Ann\\Downloads\\setup.exe"),
+            u"Please remove lpk.dll from C:\\Users\\Ann\\Downloads folder. It is unsecure to run setup.exe until it "
+            u"is done.");
   // A drive root keeps its backslash.
   EXPECT_EQ(PlantedDllWarningText(u"%s|%s|%s", u"lpk.dll", u"D:\\setup.exe"), u"lpk.dll|D:\\|setup.exe");
 }
