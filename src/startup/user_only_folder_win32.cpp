@@ -1,6 +1,7 @@
 // The user-only folder: the current user's SID from the process token, one
 // granting entry, and the folder created with that access list.
 #include "startup/user_only_folder.h"
+#include "startup/user_only_folder_win32.h"
 
 #include <windows.h>
 #include <aclapi.h>
@@ -34,6 +35,12 @@ bool CurrentUserSid(BYTE (&sid)[SECURITY_MAX_SID_SIZE]) {
 
 }  // namespace
 
+bool InitUserOnlyDescriptor(SECURITY_DESCRIPTOR& descriptor, PACL acl) {
+  return InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+         SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) &&
+         SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
+}
+
 FolderCreation CreateUserOnlyFolder(const std::u16string& path) {
   BYTE sid[SECURITY_MAX_SID_SIZE];
   if (!CurrentUserSid(sid)) return FolderCreation::Failed;
@@ -51,8 +58,7 @@ FolderCreation CreateUserOnlyFolder(const std::u16string& path) {
 
   FolderCreation result = FolderCreation::Failed;
   SECURITY_DESCRIPTOR descriptor;
-  if (InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
-      SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE)) {
+  if (InitUserOnlyDescriptor(descriptor, acl)) {
     SECURITY_ATTRIBUTES attributes{sizeof attributes, &descriptor, FALSE};
     if (CreateDirectoryW(AsWide(path.c_str()), &attributes)) {
       result = FolderCreation::Created;

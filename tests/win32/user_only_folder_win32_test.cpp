@@ -1,6 +1,7 @@
 // The user-only folder's access list as the system reads it back, and an
 // existing folder that is never taken over.
 #include "startup/user_only_folder.h"
+#include "startup/user_only_folder_win32.h"
 
 #include <windows.h>
 #include <aclapi.h>
@@ -87,6 +88,47 @@ TEST(UserOnlyFolderTest, FolderHasOneEntryForTheCurrentUser) {
   const EntryCount count = CountEntries(path);
   EXPECT_EQ(count.user, 1);
   EXPECT_EQ(count.other, 0);  // nobody else: not Everyone, not the users group
+  RemoveDirectoryW(path.c_str());
+}
+
+TEST(UserOnlyFolderTest, ParentsInheritableEntriesStayOut) {
+  // The system adds the inheritable entries of the folder a new folder is
+  // made in to any access list that is not protected; Wine keeps no lists,
+  // so the descriptor the folder is created with is what can be checked here.
+  std::vector<BYTE> user = CurrentUserSid();
+  EXPLICIT_ACCESS_W entry{};
+  entry.grfAccessPermissions = GENERIC_ALL;
+  entry.grfAccessMode = GRANT_ACCESS;
+  entry.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+  entry.Trustee.ptstrName = reinterpret_cast<LPWSTR>(user.data());
+  PACL acl = nullptr;
+  ASSERT_EQ(SetEntriesInAclW(1, &entry, nullptr, &acl), static_cast<DWORD>(ERROR_SUCCESS));
+  SECURITY_DESCRIPTOR descriptor;
+  ASSERT_TRUE(InitUserOnlyDescriptor(descriptor, acl));
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  ASSERT_TRUE(GetSecurityDescriptorControl(&descriptor, &control, &revision));
+  EXPECT_NE(control & SE_DACL_PROTECTED, 0);
+  BOOL present = FALSE, defaulted = TRUE;
+  PACL dacl = nullptr;
+  ASSERT_TRUE(GetSecurityDescriptorDacl(&descriptor, &present, &dacl, &defaulted));
+  EXPECT_TRUE(present);
+  EXPECT_FALSE(defaulted);
+  EXPECT_EQ(dacl, acl);
+  LocalFree(acl);
+
+  // On Windows the folder itself reads back protected.
+  if (RunsOnWine()) return;
+  const std::wstring path = TempName(L"qrx-user-only-protected-");
+  RemoveDirectoryW(path.c_str());
+  ASSERT_EQ(CreateUserOnlyFolder(std::u16string(path.begin(), path.end())), FolderCreation::Created);
+  PSECURITY_DESCRIPTOR created = nullptr;
+  ASSERT_EQ(GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                                  nullptr, &created),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  GetSecurityDescriptorControl(created, &control, &revision);
+  EXPECT_NE(control & SE_DACL_PROTECTED, 0);
+  LocalFree(created);
   RemoveDirectoryW(path.c_str());
 }
 
