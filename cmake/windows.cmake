@@ -63,6 +63,12 @@ target_compile_definitions(qrx-driver PRIVATE UNICODE _UNICODE NOMINMAX)
 target_link_options(qrx-driver PRIVATE -municode)
 target_link_libraries(qrx-driver PRIVATE ole32 uuid user32 kernel32 qrx_warnings)
 
+# A DLL that does nothing, planted by the DLL-check tests where a wrong load would find it.
+add_library(qrx-plain-dll SHARED ${CMAKE_SOURCE_DIR}/tests/dll/plain_dll_win32.cpp)
+set_target_properties(qrx-plain-dll PROPERTIES PREFIX "")
+target_link_options(qrx-plain-dll PRIVATE -static -s)
+target_link_libraries(qrx-plain-dll PRIVATE kernel32 qrx_warnings)
+
 # End-to-end tests of the module under Wine; each test module is one CTest entry.
 # The setup program of the end-to-end tests: records how it was started.
 add_executable(qrx-recorder WIN32 ${CMAKE_SOURCE_DIR}/tests/recorder/recorder_win32.cpp)

@@ -1,12 +1,14 @@
 """The DLL check at start-up: planted DLLs beside the module, and the preload list."""
 import os
 import re
+import shutil
 import subprocess
 import unittest
 
 import harness
 
 JUNK = b"this is not a dll...."  # 21 bytes
+PLAIN_DLL = os.path.join(harness.BUILD, "qrx-plain-dll.dll")  # a DLL that does nothing (tests/dll)
 
 
 def installer(name, files=None, module=harness.MODULE):
@@ -32,10 +34,10 @@ def loaded_dlls(trace):
             if pid == process and path.lower().endswith(".dll")]
 
 
-def run_with_load_trace(exe, *args):
+def run_with_load_trace(exe, *args, cwd=None):
     env = dict(os.environ, WINEDEBUG="+pid,+loaddll")
     proc = subprocess.run([harness.WINE, exe, *args], env=env, capture_output=True, text=True, errors="replace",
-                          timeout=60, stdin=subprocess.DEVNULL)
+                          timeout=60, stdin=subprocess.DEVNULL, cwd=cwd)
     return proc.returncode, loaded_dlls(proc.stderr)
 
 
@@ -111,13 +113,32 @@ class PreloadListTest(unittest.TestCase):
 
     def test_listed_dlls_are_loaded_from_the_system_folder_before_anything_else(self):
         work = harness.scratch_dir("dll-preload")
-        module = self.patched_module(work, 'mpr.dll "wintrust.dll"\t..\\evil.dll sub\\evil.dll')
+        absolute = os.path.join(work, "evilabs.dll")
+        module = self.patched_module(work, 'mpr.dll "wintrust.dll"\t..\\evil.dll sub\\evil.dll '
+                                           + harness.windows_path(absolute) + " evilsub/evil.dll")
         _, exe = installer("preload-run", module=module)
-        os.makedirs(os.path.join(os.path.dirname(exe), "sub"), exist_ok=True)
-        plant(os.path.dirname(exe), "sub/evil.dll")
-        plant(work, "evil.dll")
-        dest = os.path.join(os.path.dirname(exe), "out")
-        code, dlls = run_with_load_trace(exe, "-s1", "-d" + harness.windows_path(dest))
+        folder = os.path.dirname(exe)
+        # A working DLL wherever a name that is not a bare file name would lead: joined
+        # to the system folder, taken as it stands (the run's current folder is the
+        # module's) or found beside the module. A load of any of them would show in the trace.
+        system = os.path.join(harness.wine_prefix(), "drive_c", "windows", "system32")
+        planted = [os.path.join(system, "..", "evil.dll"), os.path.join(system, "sub", "evil.dll"),
+                   os.path.join(system, "evilsub", "evil.dll"), absolute, os.path.join(folder, "sub", "evil.dll"),
+                   os.path.join(folder, "evilsub", "evil.dll"), os.path.join(folder, "evil.dll"),
+                   os.path.join(os.path.dirname(folder), "evil.dll")]
+        try:
+            for path in planted:
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                shutil.copyfile(PLAIN_DLL, path)
+            dest = os.path.join(folder, "out")
+            code, dlls = run_with_load_trace(exe, "-s1", "-d" + harness.windows_path(dest), cwd=folder)
+        finally:
+            for path in planted:
+                if os.path.exists(path):
+                    os.remove(path)
+            for path in (os.path.join(system, "sub"), os.path.join(system, "evilsub")):
+                if os.path.isdir(path):
+                    os.rmdir(path)
         self.assertEqual(code, 0)
         self.assertTrue(os.path.exists(os.path.join(dest, "a.txt")))
         mpr = dlls.index("c:\\windows\\system32\\mpr.dll")
