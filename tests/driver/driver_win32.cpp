@@ -38,6 +38,13 @@
 //   setenv <name> <value>             set a variable for the processes started
 //                                     from then on (Wine sets TMP and TEMP from
 //                                     its registry, not from the Unix side)
+//   servepipe <id|self> <hex bytes>   serve one hand-over message on the module's
+//                                     pipe for installing process <id> ("self":
+//                                     this driver), as that process would (its
+//                                     last 1024 bytes, the password block,
+//                                     protected cross-process first); ok <id>
+//   pipeack <ms>                      wait for that client's answer; ok <its bytes
+//                                     in hex>, err when none came
 // When standard input ends, a process still running is ended with the
 // processes it started, so a test that dies can never leave the module behind.
 #include <windows.h>
@@ -304,6 +311,73 @@ void AddDialog(const std::wstring& path, const std::wstring& name) {
   Answer(added && written ? L"ok" : L"err update");
 }
 
+// The pipe served by servepipe: one client, one message, its answer kept.
+struct ServedPipe {
+  HANDLE pipe = INVALID_HANDLE_VALUE;
+  std::vector<unsigned char> message;
+  std::vector<unsigned char> answer;
+  bool answered = false;
+  HANDLE thread = nullptr;
+};
+ServedPipe g_served;
+
+DWORD WINAPI ServePipe(void*) {
+  ServedPipe& s = g_served;
+  if (ConnectNamedPipe(s.pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED) {
+    DWORD done = 0;
+    if (WriteFile(s.pipe, s.message.data(), static_cast<DWORD>(s.message.size()), &done, nullptr)) {
+      unsigned char answer[64];
+      if (ReadFile(s.pipe, answer, sizeof answer, &done, nullptr)) {
+        s.answer.assign(answer, answer + done);
+        s.answered = true;
+      }
+    }
+  }
+  DisconnectNamedPipe(s.pipe);
+  CloseHandle(s.pipe);
+  return 0;
+}
+
+void StartServingPipe(const std::wstring& id, const std::wstring& hex) {
+  if (g_served.thread) return Answer(L"err already serving");
+  g_served.message.clear();
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    g_served.message.push_back(static_cast<unsigned char>(std::wcstoul(hex.substr(i, 2).c_str(), nullptr, 16)));
+  }
+  if (g_served.message.size() < 1024) return Answer(L"err message shorter than the password block");
+  using ProtectFn = BOOL(WINAPI*)(LPVOID, DWORD, DWORD);
+  if (HMODULE crypt = LoadLibraryW(L"crypt32.dll")) {
+    if (auto protect = reinterpret_cast<ProtectFn>(
+            reinterpret_cast<void*>(GetProcAddress(crypt, "CryptProtectMemory")))) {
+      protect(g_served.message.data() + g_served.message.size() - 1024, 1024, 1);  // CRYPTPROTECTMEMORY_CROSS_PROCESS
+    }
+  }
+  const std::wstring pipeId = id == L"self" ? std::to_wstring(GetCurrentProcessId()) : id;
+  g_served.pipe = CreateNamedPipeW((L"\\\\.\\pipe\\quorixsfxpipe" + pipeId).c_str(), PIPE_ACCESS_DUPLEX,
+                                   PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 16384, 16384, 10000, nullptr);
+  if (g_served.pipe == INVALID_HANDLE_VALUE) return Answer(L"err pipe");
+  g_served.thread = CreateThread(nullptr, 0, ServePipe, nullptr, 0, nullptr);
+  Answer(L"ok " + pipeId);
+}
+
+void PipeAnswer(const std::wstring& ms) {
+  if (!g_served.thread) return Answer(L"err not serving");
+  if (WaitForSingleObject(g_served.thread, ms.empty() ? 10000 : std::wcstoul(ms.c_str(), nullptr, 10)) !=
+      WAIT_OBJECT_0) {
+    return Answer(L"err timeout");
+  }
+  CloseHandle(g_served.thread);
+  g_served.thread = nullptr;
+  if (!g_served.answered) return Answer(L"err no answer");
+  wchar_t hex[3];
+  std::wstring text;
+  for (unsigned char b : g_served.answer) {
+    std::swprintf(hex, 3, L"%02x", b);
+    text += hex;
+  }
+  Answer(L"ok " + text);
+}
+
 bool Dispatch(const std::vector<std::wstring>& f) {
   const std::wstring& verb = f[0];
   auto arg = [&](size_t i) { return i < f.size() ? f[i] : std::wstring(); };
@@ -341,6 +415,8 @@ bool Dispatch(const std::vector<std::wstring>& f) {
   else if (verb == L"wait") Wait(arg(1));
   else if (verb == L"link") ReadLink(arg(1));
   else if (verb == L"adddialog") AddDialog(arg(1), arg(2));
+  else if (verb == L"servepipe") StartServingPipe(arg(1), arg(2));
+  else if (verb == L"pipeack") PipeAnswer(arg(1));
   else if (verb == L"setenv") Answer(SetEnvironmentVariableW(arg(1).c_str(), arg(2).c_str()) ? L"ok" : L"err setenv");
   else if (verb == L"kill") { TerminateProcess(g_process.hProcess, 0xDEAD); Answer(L"ok"); }
   else if (verb == L"quit") return false;

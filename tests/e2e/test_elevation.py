@@ -12,6 +12,7 @@ no new file (the probe meets "access denied"), but the files can be replaced.
 import os
 import shutil
 import stat
+import struct
 import subprocess
 import time
 import unittest
@@ -290,6 +291,89 @@ class HandoverMissingTest(unittest.TestCase):
             self.assertIn("folder is not accessible", d.text(BOX_TEXT))
             d.click(IDOK)
             self.assertEqual(d.wait(), 1)
+
+
+def handover_message(command_line, startup, programs, desktop, password):
+    """The hand-over message as the installing process sends it, from its published layout: for
+    each text a 64-bit length in UTF-16 units and the text, then the 1024-byte password block
+    (the password and a zero unit, zero-filled; the driver protects it before sending)."""
+    message = b""
+    for text in (command_line, startup, programs, desktop):
+        data = text.encode("utf-16-le")
+        message += struct.pack("<Q", len(data) // 2) + data
+    return message + (password.encode("utf-16-le") + b"\0\0").ljust(1024, b"\0")
+
+
+class HandoverServedTest(unittest.TestCase):
+    """The elevated instance's side of the hand-over against a pipe the test driver serves: the
+    message is made here from the layout, not by the module's own encoder."""
+
+    def installer(self, name):
+        work = harness.scratch_dir(name)
+        files = {"a.txt": b"alpha", "setup.exe": harness.recorder_bytes()}
+        tree = os.path.join(work, "tree")
+        harness.write_tree(tree, files)
+        archive = os.path.join(work, "enc.zip")
+        subprocess.run(["zip", "-q", "-X", "-P", PASSWORD, archive, *files], cwd=tree, check=True)
+        script = b"Setup=setup.exe\r\nShortcut=D,a.txt,,Handed over,QrxHandedOver\r\n"
+        with open(archive, "rb") as f:
+            exe = harness.make_installer(os.path.join(work, "installer.exe"), harness.set_zip_comment(f.read(), script))
+        desktop = os.path.join(work, "handed desktop")
+        os.makedirs(desktop)
+        return work, exe, files, desktop
+
+    def own_desktop_link(self):
+        users = os.path.join(harness.wine_prefix(), "drive_c", "users")
+        user = [u for u in os.listdir(users) if u != "Public"][0]
+        link = os.path.join(users, user, "Desktop", "QrxHandedOver.lnk")
+        if os.path.exists(link):
+            os.remove(link)
+        return link
+
+    def test_hand_over_from_the_installing_process_is_applied(self):
+        work, exe, files, desktop = self.installer("handover-served")
+        own_link = self.own_desktop_link()
+        records = harness.Records(work)
+        handed = '"C:\\Some Where\\setup.exe" -s1 "-dC:\\Program Files\\App" /extra'
+        message = handover_message(handed, "C:\\unused startup", "C:\\unused programs",
+                                   harness.windows_path(desktop), PASSWORD)
+        dest = os.path.join(work, "out")
+        with harness.Driver() as d:
+            pid = d.ask("servepipe", "self", message.hex())
+            d.start(exe, "-el" + pid, "-s2", "-d" + harness.windows_path(dest))
+            self.assertEqual(d.wait(), 0)  # no password prompt held it
+            self.assertEqual(d.ask("pipeack", 5000), "01000000")
+        self.assertEqual(harness.tree_of(dest), files)
+        start, = records.wait_for(1, "start")
+        self.assertEqual(start["sfxcmd"], handed)
+        self.assertEqual(start["sfxpar"], '-s1 "-dC:\\Program Files\\App" /extra')
+        # The shortcut goes to the desktop folder the installing process named.
+        self.assertTrue(os.path.exists(os.path.join(desktop, "QrxHandedOver.lnk")))
+        self.assertFalse(os.path.exists(own_link))
+
+    def test_pipe_served_by_another_process_is_not_read_and_the_password_is_asked_for(self):
+        work, exe, files, desktop = self.installer("handover-wrong-server")
+        own_link = self.own_desktop_link()
+        records = harness.Records(work)
+        message = handover_message("stolen.exe /stolen", "C:\\stolen", "C:\\stolen",
+                                   harness.windows_path(desktop), PASSWORD)
+        dest = os.path.join(work, "out")
+        with harness.Driver() as d:
+            # The pipe's name says installing process 4000000001; the driver serving it is not.
+            d.ask("servepipe", "4000000001", message.hex())
+            d.start(exe, "-el4000000001", "-s2", "-d" + harness.windows_path(dest))
+            d.find("Enter password")
+            d.ask("settext", IDC_PASSWORD_EDIT, PASSWORD)
+            d.click(IDOK)
+            self.assertEqual(d.wait(), 0)
+            with self.assertRaises(harness.DriverError):
+                d.ask("pipeack", 5000)  # no acknowledgement went back
+        self.assertEqual(harness.tree_of(dest), files)
+        start, = records.wait_for(1, "start")
+        self.assertIsNone(start["sfxcmd"])  # nothing of the message was taken
+        self.assertFalse(os.listdir(desktop))
+        self.assertTrue(os.path.exists(own_link))
+        os.remove(own_link)
 
 
 class UserOnlyTempFolderTest(unittest.TestCase):
