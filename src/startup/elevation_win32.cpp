@@ -42,7 +42,8 @@ bool StartElevatedInstance(HWND owner, const std::u16string& destination) {
 
   SHELLEXECUTEINFOW request{};
   request.cbSize = sizeof request;
-  request.fMask = SEE_MASK_NOCLOSEPROCESS;
+  // An unattended run shows no window of any kind, the shell's error box included.
+  request.fMask = SEE_MASK_NOCLOSEPROCESS | (session.unattended ? SEE_MASK_FLAG_NO_UI : 0);
   request.hwnd = owner;
   request.lpVerb = L"runas";
   request.lpFile = AsWide(program.c_str());
