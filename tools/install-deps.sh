@@ -10,8 +10,9 @@ packages=(
   zlib1g-dev libdeflate-dev libssl-dev strace osslsigncode
   locales fonts-dejavu-core
 )
-# make bench also fetches the archiver it compares the module with from npm.
-[ "${1:-}" = bench ] && packages+=(npm)
+# make bench also fetches the archiver it compares the module with from npm
+# (a node.js installed otherwise brings its own npm).
+if [ "${1:-}" = bench ] && ! command -v npm >/dev/null; then packages+=(npm); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
