@@ -140,7 +140,9 @@ def measure(case, out, condition=""):
         except RuntimeError as error:
             raise RuntimeError(f"{s}: {error}") from None
     times = collections.defaultdict(list)
-    for _ in range(ROUNDS):
+    # A small archive takes a fraction of a second: more rounds steady its median.
+    rounds = ROUNDS * 3 if case.bytes < 10 << 20 else ROUNDS
+    for _ in range(rounds):
         for s in subjects:
             times[s].append(case.run(s, dests[s]))
     for s in subjects:

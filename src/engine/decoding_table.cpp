@@ -198,11 +198,14 @@ TableResult Build(const std::uint8_t* lengths, unsigned count, unsigned simpleCo
 
   // The allocation: with every code in the primary level, just that level.
   // Otherwise the decoder's tables have one level of sub-tables, each for at
-  // least one code and of at most 2^(16 - width) entries, which bounds them
-  // without a sizing pass over the codes; other tables are sized first.
+  // least one code longer than the width and of at most 2^(longest - width)
+  // entries, which bounds them without a sizing pass; other tables are sized
+  // first.
   std::uint32_t entryCount = 1u << tableWidth;
   if (longest > width) {
-    entryCount = cutAtEndOfBlock ? 0 : (1u << width) + (set.used << (kMaxCodeLength - width));
+    unsigned longCodes = 0;
+    for (unsigned length = width + 1; length <= longest; ++length) longCodes += lengthCounts[length];
+    entryCount = cutAtEndOfBlock ? 0 : (1u << width) + (longCodes << (longest - width));
     if (entryCount == 0 || entryCount > 65536) {
       set.nextFree = 1u << width;
       FillLevel(set, 0, width, 0, 0, set.used);
