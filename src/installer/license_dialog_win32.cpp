@@ -6,6 +6,7 @@
 
 #include "foundation/text_win32_cast.h"
 #include "installer/html_viewer.h"
+#include "installer/side_picture_win32.h"
 #include "installer/start_dialog_win32.h"
 #include "resources/resource_ids.h"
 #include "session/sfx_session.h"
@@ -23,10 +24,7 @@ INT_PTR CALLBACK LicenseDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     switch (message) {
       case WM_INITDIALOG: {
         if (session.app_icon) SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(session.app_icon));
-        if (session.side_bitmap) {
-          SendDlgItemMessageW(dialog, IDC_LICENSE_PICTURE, STM_SETIMAGE, IMAGE_BITMAP,
-                              reinterpret_cast<LPARAM>(session.side_bitmap));
-        }
+        AttachSideBitmap(dialog, IDC_LICENSE_PICTURE);
         if (!session.license_title.empty()) SetWindowTextW(dialog, AsWide(session.license_title.c_str()));
         SendDlgItemMessageW(dialog, IDC_LICENSE_TEXT, EM_EXLIMITTEXT, 0, kLicenseTextLimit);
         SendDlgItemMessageW(dialog, IDC_LICENSE_TEXT, EM_SETBKGNDCOLOR, 0, GetSysColor(COLOR_BTNFACE));

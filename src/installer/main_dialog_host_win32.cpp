@@ -13,6 +13,7 @@
 #include "installer/script_interpreter.h"
 #include "installer/setup_program_win32.h"
 #include "installer/shortcut_system_win32.h"
+#include "installer/start_dialog_win32.h"
 #include "resources/resource_ids.h"
 #include "session/sfx_session.h"
 
@@ -38,7 +39,7 @@ bool MainDialogHost::AskYesNo(const std::u16string& question, const std::u16stri
                      MB_YESNO | MB_ICONQUESTION | MessageBoxReadingFlags()) == IDYES;
 }
 
-void MainDialogHost::EndMainDialog(int result) { EndDialog(dialog_, result); }
+void MainDialogHost::EndMainDialog(int result) { EndStartDialog(dialog_, result); }
 
 bool MainDialogHost::ExpandEnvironment(std::u16string& text) { return qrx::ExpandEnvironment(text); }
 

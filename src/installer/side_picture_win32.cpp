@@ -16,6 +16,7 @@ using std::min;
 #include <cstring>
 
 #include "installer/side_picture.h"
+#include "session/sfx_session.h"
 
 namespace qrx {
 namespace {
@@ -30,6 +31,9 @@ constexpr LONG_PTR kStaticTypeMask = 0x1F;  // SS_TYPEMASK
 // Filled on first use; 0 means not yet read.
 int g_dpiX = 0;
 int g_dpiY = 0;
+
+bool g_sideBitmapLoaded = false;
+ULONG_PTR g_gdiplusToken = 0;  // GDI+ as SessionSideBitmap started it
 
 void FillDpiCache() {
   HDC screen = GetDC(nullptr);
@@ -266,6 +270,29 @@ void ScaleDialogBitmaps(HWND dialog) {
     child = GetWindow(child, GW_HWNDNEXT);
     if (child == first) break;
   }
+}
+
+HBITMAP SessionSideBitmap() {
+  SfxSession& session = Session();
+  if (!g_sideBitmapLoaded) {
+    g_sideBitmapLoaded = true;
+    Gdiplus::GdiplusStartupInput input;  // version 1, no debug callback, background thread, external codecs
+    Gdiplus::GdiplusStartup(&g_gdiplusToken, &input, nullptr);
+    session.side_bitmap = LoadSideBitmap(GetModuleHandleW(nullptr));
+  }
+  return static_cast<HBITMAP>(session.side_bitmap);
+}
+
+void AttachSideBitmap(HWND dialog, int id) {
+  HBITMAP bitmap = SessionSideBitmap();
+  if (!bitmap) return;
+  if (SendDlgItemMessageW(dialog, id, STM_GETIMAGE, IMAGE_BITMAP, 0) == reinterpret_cast<LRESULT>(bitmap)) return;
+  SendDlgItemMessageW(dialog, id, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+}
+
+void ShutdownGdiplus() {
+  if (g_gdiplusToken) Gdiplus::GdiplusShutdown(g_gdiplusToken);
+  g_gdiplusToken = 0;
 }
 
 }  // namespace qrx

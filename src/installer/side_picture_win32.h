@@ -28,6 +28,18 @@ HBITMAP LoadPngResource(HMODULE module, int id);
 // scaled down to ScaleX(93) wide. The caller owns the bitmap.
 HBITMAP LoadSideBitmap(HMODULE module);
 
+// The session's side picture (Session().side_bitmap), loaded from the module
+// with GDI+ started first the first time a dialog about to be shown asks for
+// it, so that a run whose dialogs stay hidden (silent level 1) decodes no
+// picture and loads neither GDI+ nor the imaging component. None when the
+// module has no usable picture. The main routine releases it.
+HBITMAP SessionSideBitmap();
+// Sets the session's side picture into the picture control `id` of `dialog`
+// unless the control already holds it.
+void AttachSideBitmap(HWND dialog, int id);
+// Ends GDI+ when SessionSideBitmap started it.
+void ShutdownGdiplus();
+
 // A new bitmap `width` wide with the source's aspect ratio, at most
 // `maxHeight` high; the source is kept. On screens below 32 bits per pixel a
 // halftone StretchBlt copy; at the source's own size a copy; otherwise the

@@ -33,6 +33,7 @@
 #include "installer/main_dialog_host_win32.h"
 #include "installer/password_prompt.h"
 #include "installer/run_log.h"
+#include "installer/side_picture_win32.h"
 #include "installer/temp_folder_claim.h"
 #include "localisation/message_ids.h"
 #include "localisation/message_text.h"
@@ -51,6 +52,8 @@ HWND Dialog() { return static_cast<HWND>(Session().main_window); }
 
 // The context RunInstaller handed to the running dialog, or none.
 const StartDialogContext* g_context = nullptr;
+// Set by EndStartDialog: the dialog has ended and must not be shown any more.
+bool g_ended = false;
 
 HtmlViewer* IntroViewer() { return g_context ? g_context->intro_viewer : nullptr; }
 
@@ -137,18 +140,18 @@ void CloseInstallation(HWND dialog) {
         (!session.done_text.empty() || !session.done_title.empty())) {
       ShowClosingMessage(dialog);
     }
-    EndDialog(dialog, 1);
+    EndStartDialog(dialog, 1);
     return;
   }
   if (session.cancelled) {
-    EndDialog(dialog, 1);
+    EndStartDialog(dialog, 1);
     return;
   }
   std::u16string summary = ErrorSummaryText(Errors().ExitCode(), Errors().SharingViolationSeen());
   if (session.unattended) {
     // Nothing waits for Close: the summary joins the log and the exit code tells the outcome.
     WriteRunLog(summary);
-    EndDialog(dialog, 1);
+    EndStartDialog(dialog, 1);
     return;
   }
   session.finished = true;
@@ -205,7 +208,7 @@ void RefuseDestination(HWND dialog, const std::u16string& destination) {
   Errors().RaiseExitCode(XC_WARNING);
   ShowBoxOrLog(dialog, text, LoadMessageText(IDS_ERROR), MB_ICONWARNING);
   Errors().AddMessageLine();  // counted like a line: the box was the report
-  EndDialog(dialog, 0);
+  EndStartDialog(dialog, 0);
 }
 
 void OnOk(HWND dialog) {
@@ -217,7 +220,7 @@ void OnOk(HWND dialog) {
   std::u16string destination = GetDlgItemString(dialog, IDC_DESTEDIT);
   if (session.finished) {
     if (session.archive_unusable) session.cancelled = true;
-    EndDialog(dialog, 1);
+    EndStartDialog(dialog, 1);
     return;
   }
   if (session.archive_unusable) {
@@ -253,7 +256,7 @@ void OnOk(HWND dialog) {
   if (probe.usable) return RunInstallation(dialog);
   // The elevated instance installs; this dialog ends and the main routine waits for it.
   if (probe.need_admin && services.StartElevatedInstance(dialog, destination)) {
-    EndDialog(dialog, 0);
+    EndStartDialog(dialog, 0);
     return;
   }
   RefuseDestination(dialog, destination);
@@ -262,7 +265,7 @@ void OnOk(HWND dialog) {
 void OnCancel(HWND dialog) {
   SfxSession& session = Session();
   session.cancelled = true;
-  if (session.extraction_running == 0 || Errors().ReportedMessageCount() == 0) EndDialog(dialog, 0);
+  if (session.extraction_running == 0 || Errors().ReportedMessageCount() == 0) EndStartDialog(dialog, 0);
 }
 
 void OnBrowse(HWND dialog) {
@@ -296,7 +299,7 @@ bool RunDialogStartPasses(HWND dialog) {
       RunScriptPass(dialog, ScriptPass::PassLicense);
       if (!session.license_text.empty() && ShowLicense(g_context->license_viewer) == 0) {
         session.cancelled = true;
-        EndDialog(dialog, 1);
+        EndStartDialog(dialog, 1);
         return false;
       }
     }
@@ -311,10 +314,9 @@ void OnInitDialog(HWND dialog) {
   SetDefaultSinkOwner(dialog);
   Errors().SetSink(&DialogSink());
   if (session.app_icon) SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(session.app_icon));
-  if (session.side_bitmap) {
-    SendDlgItemMessageW(dialog, IDC_STARTDLG_PICTURE, STM_SETIMAGE, IMAGE_BITMAP,
-                        reinterpret_cast<LPARAM>(session.side_bitmap));
-  }
+  // At silent level 1 the dialog may stay hidden for the whole run: the
+  // picture is then set when the dialog is about to be shown (WM_WINDOWPOSCHANGING).
+  if (session.silent_level != 1) AttachSideBitmap(dialog, IDC_STARTDLG_PICTURE);
   SendDlgItemMessageW(dialog, IDC_INFOTEXT, EM_EXLIMITTEXT, 0, kLogTextLimit);
 
   std::u16string destination = session.destination;
@@ -347,6 +349,11 @@ void OnInitDialog(HWND dialog) {
 }
 
 }  // namespace
+
+void EndStartDialog(HWND dialog, INT_PTR result) {
+  g_ended = true;
+  EndDialog(dialog, result);
+}
 
 bool PumpOneMessage() {
   MainExtractionDisplay().ShowPending();
@@ -405,6 +412,7 @@ INT_PTR CALLBACK StartDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     switch (message) {
       case WM_INITDIALOG:
         g_context = reinterpret_cast<const StartDialogContext*>(lParam);
+        g_ended = false;
         try {
           OnInitDialog(dialog);
         } catch (const std::bad_alloc&) {
@@ -424,6 +432,17 @@ INT_PTR CALLBACK StartDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
             return TRUE;
         }
         return FALSE;
+      case WM_WINDOWPOSCHANGING: {
+        auto* position = reinterpret_cast<WINDOWPOS*>(lParam);
+        if (position->flags & SWP_SHOWWINDOW) {
+          if (g_ended) {
+            position->flags = (position->flags & ~SWP_SHOWWINDOW) | SWP_NOACTIVATE;
+          } else {
+            AttachSideBitmap(dialog, IDC_STARTDLG_PICTURE);
+          }
+        }
+        return FALSE;
+      }
       case WM_DESTROY:
         // Lines reported after the dialog has gone go to the default sink.
         Errors().SetSink(nullptr);

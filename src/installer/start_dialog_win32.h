@@ -27,6 +27,13 @@ struct StartDialogContext {
 // StartDialogContext.
 INT_PTR CALLBACK StartDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
+// EndDialog on STARTDLG. Once it has ended the dialog is never shown: the
+// dialog manager of some systems shows a dialog after WM_INITDIALOG even when
+// it was ended there (silent level 1 installs inside WM_INITDIALOG), which
+// would flash the window on the screen and cost the run its mapping,
+// painting and activation.
+void EndStartDialog(HWND dialog, INT_PTR result);
+
 // Handles at most one waiting window message, through the main dialog's
 // keyboard handling when it exists; true when there was one. The entry line
 // and progress bar of a running extraction are brought up to date first.

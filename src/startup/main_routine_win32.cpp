@@ -14,7 +14,6 @@
 #include "foundation/process_wait.h"
 #include "installer/installer_main.h"
 #include "installer/run_log.h"
-#include "installer/side_picture_win32.h"
 #include "localisation/language_block.h"
 #include "session/session_tracker_host.h"
 #include "session/sfx_session.h"
@@ -97,7 +96,8 @@ std::uint32_t RunMainRoutine() {
 
   HINSTANCE instance = GetModuleHandleW(nullptr);
   session.app_icon = LoadIconW(instance, MAKEINTRESOURCEW(kAppIconId));
-  session.side_bitmap = LoadSideBitmap(instance);
+  // The side picture is decoded when a dialog is about to be shown
+  // (SessionSideBitmap): a run that shows none needs no picture.
   // Before any window exists: a right-to-left block sets the default layout.
   LoadLanguageBlock(session.module_path);
   StartupServices services;

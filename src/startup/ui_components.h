@@ -9,14 +9,16 @@ namespace qrx {
 
 struct UiComponents {
   void* rich_edit_module = nullptr;  // "riched20.dll"; kept loaded until the process ends
-  std::uintptr_t gdiplus_token = 0;
 };
 
-// Loads the RichEdit 2.0 library from the system folder, starts OLE, the
-// common controls, GDI+ and takes the shell allocator.
+// Loads the RichEdit 2.0 library from the system folder, starts OLE and the
+// common controls. GDI+ starts with the first picture a shown dialog needs
+// (SessionSideBitmap), and the folder picker takes the shell allocator
+// itself: a silent run that never shows a window loads neither GDI+, the
+// imaging component nor the shell.
 void InitUiComponents(UiComponents& components);
-// Releases the shell allocator, shuts down GDI+ and OLE. The rich edit
-// library stays loaded.
+// Shuts down GDI+ (when a picture started it) and OLE. The rich edit library
+// stays loaded.
 void ShutdownUiComponents(UiComponents& components);
 
 }  // namespace qrx
