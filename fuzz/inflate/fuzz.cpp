@@ -31,7 +31,8 @@ struct ZlibVerdict {
   std::vector<std::uint8_t> output;
 };
 
-ZlibVerdict ZlibInflate(const std::uint8_t* data, std::size_t size) {
+// zlib's verdict on the stream, and its output until it reaches `maxOutput`.
+ZlibVerdict ZlibInflate(const std::uint8_t* data, std::size_t size, std::size_t maxOutput) {
   z_stream z{};
   inflateInit2(&z, -15);
   static const std::vector<std::uint8_t> zeros(32768, 0);
@@ -46,7 +47,7 @@ ZlibVerdict ZlibInflate(const std::uint8_t* data, std::size_t size) {
     z.avail_out = sizeof buffer;
     status = inflate(&z, Z_NO_FLUSH);
     verdict.output.insert(verdict.output.end(), buffer, buffer + (sizeof buffer - z.avail_out));
-  } while (status == Z_OK && z.avail_out == 0 && verdict.output.size() < kMaxOutput);
+  } while (status == Z_OK && z.avail_out == 0 && verdict.output.size() < maxOutput);
   verdict.ok = status == Z_STREAM_END;
   verdict.message = z.msg;
   inflateEnd(&z);
@@ -74,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     else tooLong = true;
   };
   const qrx::InflateResult result = qrx::Inflate(ours, false);
-  const ZlibVerdict zlib = ZlibInflate(stream, streamSize);
+  const ZlibVerdict zlib = ZlibInflate(stream, streamSize, kMaxOutput);
   if (!tooLong && zlib.output.size() < kMaxOutput) {
     const bool oursOk = result == qrx::InflateResult::kOk;
     if (oursOk && zlib.ok) {
@@ -105,23 +106,7 @@ constexpr std::size_t kMaxPlain = 1u << 20;
 
 // What zlib decodes of the stream, as far as it gets.
 std::vector<std::uint8_t> DecodedPart(const std::uint8_t* stream, std::size_t size) {
-  std::vector<std::uint8_t> plain;
-  z_stream z{};
-  inflateInit2(&z, -15);
-  static const std::vector<std::uint8_t> zeros(32768, 0);
-  inflateSetDictionary(&z, zeros.data(), static_cast<uInt>(zeros.size()));
-  z.next_in = const_cast<Bytef*>(stream);
-  z.avail_in = static_cast<uInt>(size);
-  std::uint8_t buffer[65536];
-  int status;
-  do {
-    z.next_out = buffer;
-    z.avail_out = sizeof buffer;
-    status = inflate(&z, Z_NO_FLUSH);
-    plain.insert(plain.end(), buffer, buffer + (sizeof buffer - z.avail_out));
-  } while (status == Z_OK && z.avail_out == 0 && plain.size() < kMaxPlain);
-  inflateEnd(&z);
-  return plain;
+  return ZlibInflate(stream, size, kMaxPlain).output;
 }
 
 // Deflates `plain` with zlib, the level, strategy, window and memory level
