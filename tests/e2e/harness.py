@@ -244,6 +244,25 @@ def run_module(exe, *args, timeout=60, temp=None):
             raise
 
 
+def loaded_dlls(trace):
+    """The DLLs the first process of Wine's load trace loaded, in load order, lower case.
+    A DLL is listed after the DLLs it imports."""
+    loads = re.findall(r'^([0-9a-f]+):[0-9a-f]+:trace:loaddll:\S+ Loaded L"([^"]+)"', trace, re.M)
+    if not loads:
+        return []
+    process = loads[0][0]
+    return [path.lower().replace("\\\\", "\\") for pid, path in loads
+            if pid == process and path.lower().endswith(".dll")]
+
+
+def run_with_load_trace(exe, *args, cwd=None, timeout=60):
+    """Runs exe under Wine's load trace; returns its exit code and loaded_dlls of the trace."""
+    env = dict(os.environ, WINEDEBUG="+pid,+loaddll")
+    proc = subprocess.run([WINE, exe, *args], env=env, capture_output=True, text=True, errors="replace",
+                          timeout=timeout, stdin=subprocess.DEVNULL, cwd=cwd)
+    return proc.returncode, loaded_dlls(proc.stderr)
+
+
 def _quote(arg):
     if arg and not any(c in arg for c in ' \t"'):
         return arg

@@ -1,6 +1,5 @@
 """The DLL check at start-up: planted DLLs beside the module, and the preload list."""
 import os
-import re
 import shutil
 import subprocess
 import unittest
@@ -21,24 +20,6 @@ def plant(folder, *names):
     for name in names:
         with open(os.path.join(folder, name), "wb") as f:
             f.write(JUNK)
-
-
-def loaded_dlls(trace):
-    """The DLLs the first process of Wine's load trace loaded, in load order, lower case.
-    A DLL is listed after the DLLs it imports."""
-    loads = re.findall(r'^([0-9a-f]+):[0-9a-f]+:trace:loaddll:\S+ Loaded L"([^"]+)"', trace, re.M)
-    if not loads:
-        return []
-    process = loads[0][0]
-    return [path.lower().replace("\\\\", "\\") for pid, path in loads
-            if pid == process and path.lower().endswith(".dll")]
-
-
-def run_with_load_trace(exe, *args, cwd=None):
-    env = dict(os.environ, WINEDEBUG="+pid,+loaddll")
-    proc = subprocess.run([harness.WINE, exe, *args], env=env, capture_output=True, text=True, errors="replace",
-                          timeout=60, stdin=subprocess.DEVNULL, cwd=cwd)
-    return proc.returncode, loaded_dlls(proc.stderr)
 
 
 class PlantedDllTest(unittest.TestCase):
@@ -64,7 +45,7 @@ class PlantedDllTest(unittest.TestCase):
         work, exe = installer("harmless")
         plant(work, "version.dll", "UXTheme.dll", "lpk.dll")
         dest = os.path.join(work, "out")
-        code, dlls = run_with_load_trace(exe, "-s1", "-d" + harness.windows_path(dest))
+        code, dlls = harness.run_with_load_trace(exe, "-s1", "-d" + harness.windows_path(dest))
         self.assertEqual(code, 0)
         with open(os.path.join(dest, "a.txt"), "rb") as f:
             self.assertEqual(f.read(), b"hello")
@@ -131,7 +112,7 @@ class PreloadListTest(unittest.TestCase):
                 os.makedirs(os.path.dirname(path), exist_ok=True)
                 shutil.copyfile(PLAIN_DLL, path)
             dest = os.path.join(folder, "out")
-            code, dlls = run_with_load_trace(exe, "-s1", "-d" + harness.windows_path(dest), cwd=folder)
+            code, dlls = harness.run_with_load_trace(exe, "-s1", "-d" + harness.windows_path(dest), cwd=folder)
         finally:
             for path in planted:
                 if os.path.exists(path):
@@ -149,7 +130,7 @@ class PreloadListTest(unittest.TestCase):
 
     def test_shipped_module_preloads_nothing(self):
         work, exe = installer("preload-none")
-        code, dlls = run_with_load_trace(exe, "-s1", "-d" + harness.windows_path(os.path.join(work, "out")))
+        code, dlls = harness.run_with_load_trace(exe, "-s1", "-d" + harness.windows_path(os.path.join(work, "out")))
         self.assertEqual(code, 0)
         self.assertNotIn("c:\\windows\\system32\\mpr.dll", dlls[:dlls.index("c:\\windows\\system32\\sfc_os.dll")])
         # The common controls are loaded by name, so the manifest's version 6 comes side by side.

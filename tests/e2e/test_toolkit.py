@@ -134,13 +134,8 @@ class Toolkit(unittest.TestCase):
         self.assertRegex(out, r"language:    \d+ entries")
         # The module loads the list from the system folder before its own DLL check (which loads sfc_os.dll).
         dest = os.path.join(self.work, "dest")
-        proc = subprocess.run([harness.WINE, installer, "-s1", "-d" + harness.windows_path(dest)], capture_output=True,
-                              text=True, errors="replace", timeout=120, stdin=subprocess.DEVNULL,
-                              env=dict(os.environ, WINEDEBUG="+pid,+loaddll"))
-        self.assertEqual(proc.returncode, 0)
-        # The trace writes each backslash twice.
-        loads = [path.lower().replace("\\\\", "\\")
-                 for path in re.findall(r'trace:loaddll:\S+ Loaded L"([^"]+)"', proc.stderr)]
+        code, loads = harness.run_with_load_trace(installer, "-s1", "-d" + harness.windows_path(dest), timeout=120)
+        self.assertEqual(code, 0)
         sfc = loads.index("c:\\windows\\system32\\sfc_os.dll")
         self.assertLess(loads.index("c:\\windows\\system32\\mpr.dll"), sfc)
         self.assertLess(loads.index("c:\\windows\\system32\\wintrust.dll"), sfc)
