@@ -51,6 +51,22 @@ class SilentInstallTest(unittest.TestCase):
                 self.assertEqual(harness.run_module(exe, "-s1", "-d" + harness.windows_path(dest)), 0)
                 self.assertEqual(tree_of(dest), {"a.txt": expected, "b.txt": b"only in archive"})
 
+    def test_level_1_decodes_no_picture_and_level_2_shows_it(self):
+        # At -s1 no dialog reaches the screen, so GDI+, the imaging component and
+        # the shell are never loaded; at -s2 the dialog is shown with its picture.
+        work, exe = installer("silent-libraries", make_archive("zipfile", {"a.txt": b"A"}, stored=True))
+        loaded = {}
+        for level in ("-s1", "-s2"):
+            dest = os.path.join(work, "out" + level)
+            code, dlls = harness.run_with_load_trace(exe, level, "-d" + harness.windows_path(dest))
+            self.assertEqual(code, 0)
+            self.assertEqual(tree_of(dest), {"a.txt": b"A"})
+            loaded[level] = {path.rsplit("\\", 1)[-1] for path in dlls}
+        for dll in ("gdiplus.dll", "windowscodecs.dll", "shell32.dll"):
+            self.assertNotIn(dll, loaded["-s1"])
+        self.assertIn("gdiplus.dll", loaded["-s2"])
+        self.assertIn("comctl32.dll", loaded["-s1"])  # the trace did see the dialog's libraries
+
 
 class SilentExitCodeTest(unittest.TestCase):
     def test_destination_that_is_a_file_is_not_accessible(self):
