@@ -7,9 +7,10 @@ import time
 import unittest
 
 import harness
-from harness import IDCANCEL, IDC_DESTEDIT, IDC_DESTEDITTITLE, IDOK, MAIN, THIS_WINDOW, wait_until
+from harness import IDCANCEL, IDC_DESTEDIT, IDC_DESTEDITTITLE, IDC_OWRYES, IDOK, MAIN, THIS_WINDOW, wait_until
 
 DATA = {"data.txt": b"data", "docs/readme.txt": b"readme"}
+REPLACE = "Confirm file replace"
 
 
 def setup_installer(name, script, programs=("setup.exe",), extra=None):
@@ -80,11 +81,16 @@ class SetupRunTest(unittest.TestCase):
 
 class SetupWaitTest(unittest.TestCase):
     def test_presetup_hides_the_dialog_and_shows_it_again_setup_keeps_it_hidden(self):
-        script = "Presetup=prepare.exe sleep=3000\r\nSetup=setup.exe sleep=3000 exit=7\r\nSetupCode\r\n"
+        # Presetup: the dialog is shown again once it has ended. That is checked
+        # while the question about an existing file waits, since after Presetup
+        # the rest of the run is too short to be caught between two looks.
+        script = "Presetup=prepare.exe sleep=3000\r\n"
         work, exe, records = setup_installer("setup-hide", script)
         dest = os.path.join(work, "dest")
         os.makedirs(dest)
         shutil.copy(harness.RECORDER, os.path.join(dest, "prepare.exe"))
+        with open(os.path.join(dest, "data.txt"), "wb") as f:
+            f.write(b"old")
         with harness.Driver() as d:
             d.start(exe, "-d" + harness.windows_path(dest))
             d.find(MAIN)
@@ -92,13 +98,23 @@ class SetupWaitTest(unittest.TestCase):
             records.wait_for(1, "start")
             self.assertTrue(wait_until(lambda: d.ask("visible", THIS_WINDOW) == "0"), "hidden during Presetup")
             self.assertEqual(records.all("end"), [])
-            records.wait_for(1, "end")
-            self.assertTrue(wait_until(lambda: d.ask("visible", THIS_WINDOW) == "1"), "shown again after Presetup")
-            records.wait_for(2, "start")
+            d.find(REPLACE)
+            self.assertEqual(len(records.all("end")), 1)
+            self.assertIn("#32770:" + MAIN, d.ask("windows").split("\t"), "shown again after Presetup")
+            d.click(IDC_OWRYES)
+            self.assertEqual(d.wait(), 0)
+        # Setup with SetupCode: hidden while it runs; the module ends only after it.
+        script = "Setup=setup.exe sleep=3000 exit=7\r\nSetupCode\r\n"
+        work, exe, records = setup_installer("setup-hide-setup", script)
+        dest = os.path.join(work, "dest")
+        with harness.Driver() as d:
+            d.start(exe, "-d" + harness.windows_path(dest))
+            d.find(MAIN)
+            d.click(IDOK)
+            records.wait_for(1, "start")
             self.assertTrue(wait_until(lambda: d.ask("visible", THIS_WINDOW) == "0"), "hidden during Setup")
             self.assertEqual(d.wait(), 1007)
-        # The module ended only after Setup had.
-        self.assertEqual(len(records.all("end")), 2)
+        self.assertEqual(len(records.all("end")), 1)
 
     def test_without_tempmode_presetup_or_setupcode_nothing_waits_or_hides(self):
         script = "Setup=setup.exe sleep=4000\r\nTextDone=Done\r\n{\r\nFinished.\r\n}\r\n"
