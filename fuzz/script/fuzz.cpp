@@ -29,12 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (options & 0x10) session.destination = u"C:\\Given";
   session.script_text = script;
 
-  using qrx::ScriptPass;
-  for (ScriptPass pass : {ScriptPass::PassSettings, ScriptPass::PassDialog, ScriptPass::PassLicense,
-                          ScriptPass::PassTempFolder, ScriptPass::PassPresetup, ScriptPass::PassDelete,
-                          ScriptPass::PassShortcut, ScriptPass::PassSetup}) {
-    qrx::RunScriptPass(host, session, pass);
-  }
+  for (qrx::ScriptPass pass : qrx::kScriptPassOrder) qrx::RunScriptPass(host, session, pass);
   // Facts every script keeps: the script is never modified, and a level set
   // to 1 (command line) stays 1 whatever the script says.
   if (session.script_text != script) __builtin_trap();

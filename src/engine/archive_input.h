@@ -37,8 +37,16 @@ std::int64_t ReadArchiveBytes(ExtractionContext& ctx, void* destination, std::in
 EngineResult SeekArchive(ExtractionContext& ctx, std::int64_t offset);
 
 // Offset in the open archive file of the next unread input byte (extraBytes
-// included): with progressDone, the progress position.
+// included).
 std::int64_t InputFilePosition(const ExtractionContext& ctx);
+
+// The position every progress report gives, against progressTotal: file bytes
+// read and used so far, counted over the whole files (the image in front of
+// the archive included), the volumes already finished (progressDone) plus the
+// next unread byte of the open one.
+inline std::int64_t ProgressPosition(const ExtractionContext& ctx) {
+  return InputFilePosition(ctx) + ctx.progressDone;
+}
 
 // Next byte of the current member's packed data (0..255), or -1 at the
 // member's end or on a read error. Called only when the block is used up.

@@ -83,9 +83,7 @@ void CentralPass(ExtractionContext& ctx, LoopState& st, std::vector<EntryRecord>
       continue;
     }
     if (!MatchesMasks(*ctx.options, entry.name)) continue;
-    const bool methodKnown = entry.method == kMethodStored || entry.method == kMethodDeflate ||
-                             entry.method == kMethodDeflate64;
-    if ((h.hostNeeded == 2 && h.versionNeeded > 42) || !methodKnown) {
+    if ((h.hostNeeded == 2 && h.versionNeeded > 42) || !IsSupportedMethod(entry.method)) {
       errors.ReportUnknownMethod(archive, entry.name);
       ++st.unsupportedCount;
       continue;

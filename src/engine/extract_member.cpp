@@ -28,18 +28,6 @@ constexpr std::int64_t kPresizeMinimum = 1000000;
 constexpr std::int64_t kPresizeCheckedAbove = 100000000;
 constexpr std::size_t kAuthCodeSize = 10;
 
-// The archive file's position: right behind the loaded block while that block
-// was read in one piece from the open file, which saves asking the system.
-std::int64_t ProgressPosition(ExtractionContext& ctx) {
-  std::int64_t position = 0;
-  if (ctx.blockPosition >= 0 && ctx.blockVolumeChanges == ctx.volumeChanges) {
-    position = ctx.blockPosition + ctx.blockBytes;
-  } else if (ctx.archiveFile && ctx.archiveFile->IsOpen()) {
-    position = ctx.archiveFile->Tell();
-  }
-  return position + ctx.progressDone;
-}
-
 // Copies the member's packed bytes through the window, reporting progress and
 // noticing a cancel once per full window, and reporting progress once more at
 // the end so that the bar also moves over archives of small stored files.

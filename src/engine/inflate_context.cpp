@@ -70,7 +70,7 @@ class ContextInflateHost final : public InflateHost {
   }
   void OnProgress() override {
     if (ctx_.callbacks == nullptr) return;
-    ctx_.callbacks->OnProgress(InputFilePosition(ctx_) + ctx_.progressDone, ctx_.progressTotal);
+    ctx_.callbacks->OnProgress(ProgressPosition(ctx_), ctx_.progressTotal);
   }
   void OnPumpMessages() override {
     if (ctx_.callbacks != nullptr) ctx_.callbacks->OnPumpMessages();

@@ -14,7 +14,7 @@
 //   InflateResult Inflate(ExtractionContext& ctx, bool isDeflate64);
 //     kOk decoded, kBadData bad or truncated data or cancelled, kBadCode a code
 //     set that cannot be built, kNoMemory out of memory. Progress: ctx.callbacks->OnProgress with
-//     InputFilePosition(ctx) + ctx.progressDone and ctx.progressTotal; pumping and
+//     ProgressPosition(ctx) and ctx.progressTotal; pumping and
 //     cancel: ctx.callbacks->OnPumpMessages / IsCancelRequested. Cached fixed
 //     tables go into ctx.decoderState (freed at the end of the run).
 //

@@ -88,6 +88,14 @@ constexpr std::uint16_t kMethodDeflate = 8;
 constexpr std::uint16_t kMethodDeflate64 = 9;
 constexpr std::uint16_t kMethodAes = 99;
 
+// The compression methods the engine decodes (after the AES replacement); the
+// extraction loop reports any other as unknown before it opens a file. Each
+// has its decoder in ExtractMember's switch (extract_member.cpp), whose default
+// catches a local header that names another method than its central one.
+constexpr bool IsSupportedMethod(std::uint16_t method) {
+  return method == kMethodStored || method == kMethodDeflate || method == kMethodDeflate64;
+}
+
 inline std::uint16_t Get16(const std::uint8_t* p) {
   return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }

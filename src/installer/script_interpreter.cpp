@@ -1,4 +1,4 @@
-// The fifteen commands and the passes they act in.
+// The handlers of the script commands and the passes they act in.
 #include "installer/script_interpreter.h"
 
 #include <string>
@@ -105,70 +105,69 @@ class PassRunner {
     return block;
   }
 
+  // One handler per row of QRX_SCRIPT_COMMANDS, named On<Name>. Each acts
+  // only in its own passes; some set the session in every pass.
   void Apply(ScriptCommand command, const ScriptLine& line) {
-    const std::u16string& value = line.value;
     switch (command) {
-      case ScriptCommand::Delete:
-        if (In(ScriptPass::PassDelete)) ApplyDeleteCommand(host_, value);
-        break;
-      case ScriptCommand::Text:
-        if (!In(ScriptPass::PassDialog)) break;
-        if (!session_.intro_text.empty()) session_.intro_text += u"<br>";
-        session_.intro_text += line.has_equals ? value : Block();
-        break;
-      case ScriptCommand::Title:
-        if (In(ScriptPass::PassDialog)) host_.SetCaption(value);
-        break;
-      case ScriptCommand::Path:
-        if (In(ScriptPass::PassDialog)) ApplyPathCommand(host_, session_, value);
-        break;
-      case ScriptCommand::Silent:
-        ApplySilent(session_, value);
-        break;
-      case ScriptCommand::Overwrite:
-        ApplyOverwrite(session_, value);
-        break;
-      case ScriptCommand::Setup:
-        session_.has_setup_command = true;
-        if (In(ScriptPass::PassSetup)) StartProgram(host_, value, false);
-        break;
-      case ScriptCommand::Presetup:
-        session_.has_setup_command = true;
-        if (In(ScriptPass::PassPresetup)) StartProgram(host_, value, true);
-        break;
-      case ScriptCommand::TempMode:
-        if (In(ScriptPass::PassSettings)) ApplyTempModeSettings(session_);
-        if (In(ScriptPass::PassTempFolder)) ApplyTempModeFolder(host_, session_, ListItems(value));
-        break;
-      case ScriptCommand::License:
-        if (!In(ScriptPass::PassLicense)) break;
-        session_.license_title = value;
-        session_.license_text = Block();
-        break;
-      case ScriptCommand::TextDone:
-        if (!In(ScriptPass::PassDialog)) break;
-        session_.done_title = value;
-        session_.done_text = Block();
-        break;
-      case ScriptCommand::Shortcut:
-        if (In(ScriptPass::PassShortcut)) {
-          std::vector<std::u16string> items = ListItems(value);
-          if (items.size() >= 2) host_.CreateShortcut(items);
-        }
-        break;
-      case ScriptCommand::SavePath:
-        if (In(ScriptPass::PassSettings)) session_.save_path = true;
-        break;
-      case ScriptCommand::Update:
-        ApplyUpdate(session_, value);
-        break;
-      case ScriptCommand::SetupCode:
-        ApplySetupCode(session_, value);
-        break;
+#define QRX_DISPATCH(name, valueAsWritten) \
+  case ScriptCommand::name:                \
+    On##name(line);                        \
+    break;
+      QRX_SCRIPT_COMMANDS(QRX_DISPATCH)
+#undef QRX_DISPATCH
       case ScriptCommand::None:
         break;
     }
   }
+
+  void OnDelete(const ScriptLine& line) {
+    if (In(ScriptPass::PassDelete)) ApplyDeleteCommand(host_, line.value);
+  }
+  void OnText(const ScriptLine& line) {
+    if (!In(ScriptPass::PassDialog)) return;
+    if (!session_.intro_text.empty()) session_.intro_text += u"<br>";
+    session_.intro_text += line.has_equals ? line.value : Block();
+  }
+  void OnTitle(const ScriptLine& line) {
+    if (In(ScriptPass::PassDialog)) host_.SetCaption(line.value);
+  }
+  void OnPath(const ScriptLine& line) {
+    if (In(ScriptPass::PassDialog)) ApplyPathCommand(host_, session_, line.value);
+  }
+  void OnSilent(const ScriptLine& line) { ApplySilent(session_, line.value); }
+  void OnOverwrite(const ScriptLine& line) { ApplyOverwrite(session_, line.value); }
+  void OnSetup(const ScriptLine& line) {
+    session_.has_setup_command = true;
+    if (In(ScriptPass::PassSetup)) StartProgram(host_, line.value, false);
+  }
+  void OnPresetup(const ScriptLine& line) {
+    session_.has_setup_command = true;
+    if (In(ScriptPass::PassPresetup)) StartProgram(host_, line.value, true);
+  }
+  void OnTempMode(const ScriptLine& line) {
+    if (In(ScriptPass::PassSettings)) ApplyTempModeSettings(session_);
+    if (In(ScriptPass::PassTempFolder)) ApplyTempModeFolder(host_, session_, ListItems(line.value));
+  }
+  void OnLicense(const ScriptLine& line) {
+    if (!In(ScriptPass::PassLicense)) return;
+    session_.license_title = line.value;
+    session_.license_text = Block();
+  }
+  void OnTextDone(const ScriptLine& line) {
+    if (!In(ScriptPass::PassDialog)) return;
+    session_.done_title = line.value;
+    session_.done_text = Block();
+  }
+  void OnShortcut(const ScriptLine& line) {
+    if (!In(ScriptPass::PassShortcut)) return;
+    std::vector<std::u16string> items = ListItems(line.value);
+    if (items.size() >= 2) host_.CreateShortcut(items);
+  }
+  void OnSavePath(const ScriptLine&) {
+    if (In(ScriptPass::PassSettings)) session_.save_path = true;
+  }
+  void OnUpdate(const ScriptLine& line) { ApplyUpdate(session_, line.value); }
+  void OnSetupCode(const ScriptLine& line) { ApplySetupCode(session_, line.value); }
 
   ScriptHost& host_;
   SfxSession& session_;

@@ -16,4 +16,14 @@ enum class ScriptPass : int {
   PassSettings = 7,    // dialog start, first
 };
 
+// Every pass in the order the main dialog runs them (start_dialog_win32.cpp):
+// four at dialog start, two when the installation starts, two after the
+// extraction. Whatever runs a whole script as an installation would (the
+// distributor's checker, tests, the fuzz target) runs them in this order.
+inline constexpr ScriptPass kScriptPassOrder[] = {
+    ScriptPass::PassSettings, ScriptPass::PassDialog, ScriptPass::PassLicense,  ScriptPass::PassTempFolder,
+    ScriptPass::PassPresetup, ScriptPass::PassDelete, ScriptPass::PassShortcut, ScriptPass::PassSetup,
+};
+static_assert(sizeof(kScriptPassOrder) / sizeof(kScriptPassOrder[0]) == 8, "every pass, once");
+
 }  // namespace qrx

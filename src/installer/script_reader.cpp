@@ -1,7 +1,6 @@
-// Lines, blocks and the command table of the script.
+// Lines, blocks and the command lookup of the script.
 #include "installer/script_reader.h"
 
-#include <array>
 #include <string_view>
 
 #include "foundation/text_char_class.h"
@@ -12,18 +11,16 @@ namespace {
 constexpr char16_t kCr = u'\r';
 constexpr char16_t kLf = u'\n';
 
-// The names in search order; FindScriptCommand returns the index.
-constexpr std::array<std::u16string_view, 15> kCommandNames = {
-    u"Delete",   u"Text",     u"Title",    u"Path",    u"Silent",
-    u"Overwrite", u"Setup",   u"TempMode", u"License", u"Presetup",
-    u"Shortcut", u"SavePath", u"Update",   u"SetupCode", u"TextDone",
-};
-static_assert(kCommandNames.size() == static_cast<std::size_t>(ScriptCommand::None));
-
 // The names are ASCII letters only, so the case-insensitive compare of the
 // whole command part reduces to folding ASCII letters: any other unit in the
 // command part differs from every letter of a name.
-bool EqualsName(const std::u16string& part, std::u16string_view name) { return EqualsAsciiNoCase(part, name); }
+bool EqualsName(const std::u16string& part, std::string_view name) {
+  if (part.size() != name.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (AsciiUpper(part[i]) != AsciiUpper(static_cast<char16_t>(name[i]))) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -79,8 +76,8 @@ ScriptLine SplitScriptLine(const std::u16string& line) {
 }
 
 ScriptCommand FindScriptCommand(const std::u16string& commandPart) {
-  for (std::size_t i = 0; i < kCommandNames.size(); ++i) {
-    if (EqualsName(commandPart, kCommandNames[i])) return static_cast<ScriptCommand>(i);
+  for (const ScriptCommandRow& row : kScriptCommands) {
+    if (EqualsName(commandPart, row.name)) return row.command;
   }
   return ScriptCommand::None;
 }

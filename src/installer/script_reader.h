@@ -1,10 +1,12 @@
 // Reading the script text: lines, multi-line blocks, the split of a line into
-// command part and value, and the command table. Pure text operations; the
+// command part and value, and the lookup of a command by name. Pure text operations; the
 // interpreter applies what they find.
 #pragma once
 
 #include <cstddef>
 #include <string>
+
+#include "installer/script_commands.h"
 
 namespace qrx {
 
@@ -30,26 +32,6 @@ struct ScriptLine {
 
 // Splits a line at its first "=".
 ScriptLine SplitScriptLine(const std::u16string& line);
-
-// The command table, in search order.
-enum class ScriptCommand : int {
-  Delete = 0,
-  Text,
-  Title,
-  Path,
-  Silent,
-  Overwrite,
-  Setup,
-  TempMode,
-  License,
-  Presetup,
-  Shortcut,
-  SavePath,
-  Update,
-  SetupCode,
-  TextDone,
-  None,  // the command part names no command
-};
 
 // The first command whose name equals the whole command part, ignoring case.
 ScriptCommand FindScriptCommand(const std::u16string& commandPart);

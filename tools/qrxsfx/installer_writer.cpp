@@ -14,6 +14,7 @@
 
 #include <libdeflate.h>
 
+#include "engine/zip_format.h"
 #include "qrxsfx/archive_map.h"
 #include "qrxsfx/member_encryption.h"
 #include "qrxsfx/module_image.h"
@@ -25,8 +26,8 @@
 namespace qrxsfx {
 namespace {
 
-constexpr std::uint16_t kMethodStored = 0;
-constexpr std::uint16_t kMethodDeflate = 8;
+using qrx::zip::kMethodDeflate;
+using qrx::zip::kMethodStored;
 
 std::string SystemError(const std::string& what) { return what + ": " + std::strerror(errno); }
 

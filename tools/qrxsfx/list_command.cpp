@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "engine/entry_record.h"
+#include "engine/zip_format.h"
 #include "foundation/text_convert.h"
 #include "qrxsfx/archive_map.h"
 #include "qrxsfx/command_arguments.h"
@@ -15,7 +16,11 @@ namespace {
 constexpr std::uint64_t kSecondsTo1970 = 11644473600ull;
 
 std::string MethodName(const qrx::EntryRecord& e) {
-  std::string method = e.method == 0 ? "Stored" : e.method == 8 ? "Deflate" : e.method == 9 ? "Deflate64" : "Method " + std::to_string(e.method);
+  using namespace qrx::zip;
+  std::string method = e.method == kMethodStored     ? "Stored"
+                       : e.method == kMethodDeflate   ? "Deflate"
+                       : e.method == kMethodDeflate64 ? "Deflate64"
+                                                      : "Method " + std::to_string(e.method);
   if (e.aes.present) return "AES-" + std::to_string(64 + 64 * e.aes.strength) + " " + method;
   if (e.flags & qrx::kEntryEncrypted) return "ZipCrypto " + method;
   return method;

@@ -23,18 +23,9 @@ namespace {
 using qrx::ScriptCommand;
 using qrx::ScriptPass;
 
-constexpr ScriptPass kModuleOrder[] = {
-    ScriptPass::PassSettings, ScriptPass::PassDialog,   ScriptPass::PassLicense,  ScriptPass::PassTempFolder,
-    ScriptPass::PassPresetup, ScriptPass::PassDelete,   ScriptPass::PassShortcut, ScriptPass::PassSetup,
-};
-
-constexpr const char* kCommandNames[] = {"Delete",   "Text",    "Title",     "Path",     "Silent",
-                                         "Overwrite", "Setup",  "TempMode",  "License",  "Presetup",
-                                         "Shortcut", "SavePath", "Update",   "SetupCode", "TextDone"};
-
 std::string Utf8(std::u16string_view text) { return qrx::WideToUtf8(text); }
 std::string Quoted(std::u16string_view text) { return "\"" + Utf8(text) + "\""; }
-const char* NameOf(ScriptCommand c) { return kCommandNames[static_cast<int>(c)]; }
+std::string NameOf(ScriptCommand c) { return std::string(qrx::ScriptCommandInfo(c).name); }
 
 struct BlockRead {
   std::size_t commandStart, blockStart, blockEnd;
@@ -119,21 +110,6 @@ std::u16string LeadingBlanksRemoved(const std::u16string& text) {
   return text.substr(b);
 }
 
-// Commands whose value is a name, a number or a letter: a blank in front of
-// it changes what they do (Path goes below the program files folder, Silent
-// becomes level 2, Setup starts nothing, ...). Lists skip such blanks, texts
-// only show them.
-bool TakesItsValueAsWritten(ScriptCommand c) {
-  switch (c) {
-    case ScriptCommand::Path: case ScriptCommand::Silent: case ScriptCommand::Overwrite:
-    case ScriptCommand::Setup: case ScriptCommand::Presetup: case ScriptCommand::Delete:
-    case ScriptCommand::Update: case ScriptCommand::SetupCode:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // Edit distance of two short names, ASCII letters folded.
 std::size_t Distance(std::u16string_view a, std::string_view b) {
   std::vector<std::size_t> row(b.size() + 1);
@@ -156,12 +132,12 @@ std::size_t Distance(std::u16string_view a, std::string_view b) {
 std::optional<std::string> NearestCommand(std::u16string_view word) {
   std::optional<std::string> nearest;
   std::size_t best = 3;
-  for (const char* name : kCommandNames) {
-    const std::string_view n(name);
+  for (const qrx::ScriptCommandRow& row : qrx::kScriptCommands) {
+    const std::string_view n = row.name;
     const std::size_t d = Distance(word, n);
     if (d < best && d <= (n.size() >= 5 ? 2u : 1u)) {
       best = d;
-      nearest = std::string(name);
+      nearest = std::string(n);
     }
   }
   return nearest;
@@ -174,7 +150,7 @@ class Checker {
 
   CheckResult Run() {
     session_.script_text = script_;
-    for (ScriptPass pass : kModuleOrder) qrx::RunScriptPass(run_, session_, pass, &run_);
+    for (ScriptPass pass : qrx::kScriptPassOrder) qrx::RunScriptPass(run_, session_, pass, &run_);
     ReadLines();
     for (std::size_t i = 0; i < lines_.size(); ++i) CheckLine(i);
     for (const BlockRead& block : run_.blocks) CheckBlock(block);
@@ -288,7 +264,7 @@ class Checker {
   void CheckCommand(std::size_t i) {
     const Line& line = lines_[i];
     const std::u16string& value = line.parts.value;
-    if (TakesItsValueAsWritten(line.command) && !value.empty() && qrx::IsBlank(value[0])) {
+    if (qrx::ScriptCommandInfo(line.command).value_as_written && !value.empty() && qrx::IsBlank(value[0])) {
       Warn(i, std::string("the space after \"=\" belongs to the value, so ") + NameOf(line.command) + " reads " +
                   Quoted(value) + ": write " + NameOf(line.command) + "=" + Utf8(LeadingBlanksRemoved(value)));
       if (line.command != ScriptCommand::Path) return;  // the value's own checks would say it again

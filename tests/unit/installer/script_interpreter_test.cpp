@@ -10,12 +10,8 @@ namespace {
 
 using test::FakeScriptHost;
 
-constexpr ScriptPass kEveryPass[] = {ScriptPass::PassSettings, ScriptPass::PassDialog,   ScriptPass::PassLicense,
-                                     ScriptPass::PassTempFolder, ScriptPass::PassPresetup, ScriptPass::PassDelete,
-                                     ScriptPass::PassShortcut,  ScriptPass::PassSetup};
-
 void RunAllPasses(FakeScriptHost& host, SfxSession& session) {
-  for (ScriptPass pass : kEveryPass) RunScriptPass(host, session, pass);
+  for (ScriptPass pass : kScriptPassOrder) RunScriptPass(host, session, pass);
 }
 
 std::vector<std::string> CallsIn(ScriptPass pass, const std::u16string& script, SfxSession& session,
@@ -226,7 +222,7 @@ TEST(ScriptInterpreter, DeleteActsOnlyInItsPass) {
   FakeScriptHost host;
   SfxSession session;
   session.script_text = u"Delete=old.txt";
-  for (ScriptPass pass : kEveryPass) {
+  for (ScriptPass pass : kScriptPassOrder) {
     host.calls.clear();
     RunScriptPass(host, session, pass);
     EXPECT_EQ(host.calls.empty(), pass != ScriptPass::PassDelete);

@@ -96,5 +96,17 @@ TEST(FindScriptCommand, WholeNameIgnoringAsciiCase) {
   }
 }
 
+// A name written twice in the table, or a row out of step with the enum,
+// would leave a command that no script can reach.
+TEST(FindScriptCommand, EveryRowIsFoundByItsOwnName) {
+  for (std::size_t i = 0; i < std::size(kScriptCommands); ++i) {
+    const ScriptCommandRow& row = kScriptCommands[i];
+    EXPECT_EQ(static_cast<std::size_t>(row.command), i) << row.name;
+    std::u16string lower;
+    for (char c : row.name) lower.push_back(static_cast<char16_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+    EXPECT_EQ(FindScriptCommand(lower), row.command) << row.name;
+  }
+}
+
 }  // namespace
 }  // namespace qrx
