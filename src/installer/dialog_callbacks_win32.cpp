@@ -11,22 +11,16 @@
 #include "installer/main_dialog_host_win32.h"
 #include "installer/overwrite_prompt.h"
 #include "installer/password_prompt.h"
-#include "installer/start_dialog_win32.h"
+#include "installer/main_dialog_window_win32.h"
 #include "resources/resource_ids.h"
 #include "session/sfx_session.h"
 
 namespace qrx {
-namespace {
-
-HWND Dialog() { return static_cast<HWND>(Session().main_window); }
-
-}  // namespace
-
 void MainDialogCallbacks::OnArchiveStatus(char16_t command, const std::u16string& archiveName) {
   AppendLogText(false, ArchiveStatusText(command, archiveName));
 }
 
-MainDialogCallbacks::MainDialogCallbacks() { MainExtractionDisplay().Begin(Dialog()); }
+MainDialogCallbacks::MainDialogCallbacks() { MainExtractionDisplay().Begin(MainDialogWindow()); }
 
 MainDialogCallbacks::~MainDialogCallbacks() { MainExtractionDisplay().End(); }
 
@@ -64,7 +58,7 @@ void MainDialogSink::PumpOneMessage() { qrx::PumpOneMessage(); }
 
 int MainDialogSink::ShowBox(std::u16string_view text, std::u16string_view caption, std::uint32_t style) {
   MainExtractionDisplay().ShowPending();
-  return ShowBoxOrLog(Dialog(), std::u16string(text), std::u16string(caption), style);
+  return ShowBoxOrLog(MainDialogWindow(), std::u16string(text), std::u16string(caption), style);
 }
 
 }  // namespace qrx

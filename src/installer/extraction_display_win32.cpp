@@ -5,7 +5,7 @@
 #include <commctrl.h>
 
 #include "foundation/text_win32_cast.h"
-#include "installer/start_dialog_win32.h"
+#include "installer/main_dialog_window_win32.h"
 #include "resources/resource_ids.h"
 
 namespace qrx {

@@ -7,7 +7,7 @@
 #include "foundation/text_win32_cast.h"
 #include "installer/html_viewer.h"
 #include "installer/side_picture_win32.h"
-#include "installer/start_dialog_win32.h"
+#include "installer/dialog_prologue_win32.h"
 #include "resources/resource_ids.h"
 #include "session/sfx_session.h"
 

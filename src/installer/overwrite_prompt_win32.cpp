@@ -8,7 +8,8 @@
 #include "installer/dialog_controls_win32.h"
 #include "installer/overwrite_prompt.h"
 #include "installer/replace_dialog_texts.h"
-#include "installer/start_dialog_win32.h"
+#include "installer/dialog_prologue_win32.h"
+#include "installer/main_dialog_window_win32.h"
 #include "resources/resource_ids.h"
 #include "session/sfx_session.h"
 
@@ -147,7 +148,7 @@ class MainDialogOverwriteDialogs final : public OverwriteDialogs {
   }
 
  private:
-  static HWND Owner() { return static_cast<HWND>(Session().main_window); }
+  static HWND Owner() { return MainDialogWindow(); }
 };
 
 }  // namespace

@@ -15,7 +15,4 @@ class ProtectedPassword;
 // `kind` 2 asks without an owner while the main dialog is hidden.
 bool OnPasswordNeeded(int kind, const std::u16string& fileName, ProtectedPassword& password);
 
-// Forgets the remembered password, so that the next encrypted file asks again.
-void ForgetPassword();
-
 }  // namespace qrx

@@ -6,7 +6,8 @@
 #include "foundation/protected_password.h"
 #include "foundation/text_win32_cast.h"
 #include "foundation/wipe.h"
-#include "installer/start_dialog_win32.h"
+#include "installer/dialog_prologue_win32.h"
+#include "installer/main_dialog_window_win32.h"
 #include "resources/resource_ids.h"
 #include "session/sfx_session.h"
 
@@ -64,7 +65,7 @@ bool OnPasswordNeeded(int kind, const std::u16string& fileName, ProtectedPasswor
     password.Clear();
     return false;
   }
-  HWND owner = static_cast<HWND>(session.main_window);
+  HWND owner = MainDialogWindow();
   if (kind == 2 && owner && !IsWindowVisible(owner)) owner = nullptr;
   INT_PTR answer = DialogBoxParamW(GetModuleHandleW(nullptr), L"GETPASSWORD1", owner, PasswordDlgProc,
                                    reinterpret_cast<LPARAM>(fileName.c_str()));
@@ -78,7 +79,5 @@ bool OnPasswordNeeded(int kind, const std::u16string& fileName, ProtectedPasswor
   if (password.IsSet()) CopyPassword(password, session.archive_password);
   return given;
 }
-
-void ForgetPassword() { Session().archive_password.Clear(); }
 
 }  // namespace qrx

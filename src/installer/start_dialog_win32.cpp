@@ -26,11 +26,13 @@
 #include "installer/dialog_callbacks_win32.h"
 #include "installer/extraction_display_win32.h"
 #include "installer/dialog_controls_win32.h"
+#include "installer/dialog_prologue_win32.h"
 #include "installer/dialog_text.h"
 #include "installer/html_viewer.h"
 #include "installer/installer_main.h"
 #include "installer/license_dialog.h"
 #include "installer/main_dialog_host_win32.h"
+#include "installer/main_dialog_window_win32.h"
 #include "installer/password_prompt.h"
 #include "installer/run_log.h"
 #include "installer/side_picture_win32.h"
@@ -44,11 +46,7 @@ namespace qrx {
 namespace {
 
 constexpr LPARAM kLogTextLimit = 0x400000;
-constexpr COLORREF kErrorColour = 0x0000A0;  // red 160, green 0, blue 0
-constexpr LPARAM kCaretToEnd = 100000000;
 constexpr LONG_PTR kNoPrefixStyle = 0x80;  // SS_NOPREFIX
-
-HWND Dialog() { return static_cast<HWND>(Session().main_window); }
 
 // The context RunInstaller handed to the running dialog, or none.
 const StartDialogContext* g_context = nullptr;
@@ -355,55 +353,6 @@ void EndStartDialog(HWND dialog, INT_PTR result) {
   EndDialog(dialog, result);
 }
 
-bool PumpOneMessage() {
-  MainExtractionDisplay().ShowPending();
-  MSG message;
-  if (!PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) return false;
-  if (!GetMessageW(&message, nullptr, 0, 0)) {
-    PostQuitMessage(static_cast<int>(message.wParam));  // keep WM_QUIT for the loop that owns it
-    return true;
-  }
-  HWND dialog = Dialog();
-  if (dialog && IsDialogMessageW(dialog, &message)) return true;
-  TranslateMessage(&message);
-  DispatchMessageW(&message);
-  return true;
-}
-
-void AppendLogText(bool bold, const std::u16string& text) {
-  WriteRunLog(text);
-  PumpOneMessage();
-  SfxSession& session = Session();
-  HWND dialog = Dialog();
-  if (!dialog) return;
-  HWND log = GetDlgItem(dialog, IDC_INFOTEXT);
-  if (!session.log_started) {
-    DestroyViewerWindow(IntroViewer());
-    ShowWindow(log, SW_SHOW);
-    SetWindowTextW(log, L"");
-    session.log_started = true;
-  }
-  SendMessageW(log, EM_SETSEL, kCaretToEnd, kCaretToEnd);
-  CHARFORMATW format{};
-  format.cbSize = sizeof(format);
-  static_assert(sizeof(CHARFORMATW) == 92, "the rich edit expects the 92-byte CHARFORMATW");
-  SendMessageW(log, EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
-  format.dwMask = CFM_BOLD;
-  if (bold) {
-    format.dwMask = CFM_BOLD | CFM_COLOR;
-    format.dwEffects = (format.dwEffects | CFE_BOLD) & ~CFE_AUTOCOLOR;
-    format.crTextColor = kErrorColour;
-  }
-  SendMessageW(log, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
-  SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
-  SendMessageW(log, EM_SETSEL, kCaretToEnd, kCaretToEnd);
-  if (bold) {
-    format.dwEffects = (format.dwEffects & ~CFE_BOLD) | CFE_AUTOCOLOR;
-    SendMessageW(log, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
-  }
-  SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L"\r\n"));
-}
-
 INT_PTR CALLBACK StartDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   // No exception may cross into the dialog manager: the procedure is
   // re-entered from inside the engine while it pumps messages.
@@ -413,6 +362,7 @@ INT_PTR CALLBACK StartDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
       case WM_INITDIALOG:
         g_context = reinterpret_cast<const StartDialogContext*>(lParam);
         g_ended = false;
+        SetLogIntroViewer(g_context->intro_viewer);
         try {
           OnInitDialog(dialog);
         } catch (const std::bad_alloc&) {
@@ -448,6 +398,7 @@ INT_PTR CALLBACK StartDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         Errors().SetSink(nullptr);
         SetDefaultSinkOwner(nullptr);
         Session().main_window = nullptr;
+        SetLogIntroViewer(nullptr);
         g_context = nullptr;
         return FALSE;
     }

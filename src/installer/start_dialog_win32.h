@@ -1,13 +1,9 @@
 // The main dialog STARTDLG, where the whole installation happens: its dialog
-// procedure, the one-message pump and the log writer that the engine, the
-// error tracker and the prompts use while it runs.
+// procedure and its end. What its helpers use while it runs (its window, the
+// pump, the log) is main_dialog_window_win32.h.
 #pragma once
 
 #include <windows.h>
-
-#include <string>
-
-#include "installer/dialog_prologue_win32.h"
 
 namespace qrx {
 
@@ -33,14 +29,5 @@ INT_PTR CALLBACK StartDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 // would flash the window on the screen and cost the run its mapping,
 // painting and activation.
 void EndStartDialog(HWND dialog, INT_PTR result);
-
-// Handles at most one waiting window message, through the main dialog's
-// keyboard handling when it exists; true when there was one. The entry line
-// and progress bar of a running extraction are brought up to date first.
-bool PumpOneMessage();
-
-// Appends one line to the log (control 104); a bold line is dark red. The
-// first line replaces the introduction.
-void AppendLogText(bool bold, const std::u16string& text);
 
 }  // namespace qrx
