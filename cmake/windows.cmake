@@ -35,7 +35,7 @@ set_target_properties(qrxsfx PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_
 # The resource script embeds these files: a changed picture or icon rebuilds it.
 set(QRX_RC_DIR ${CMAKE_SOURCE_DIR}/src/resources)
 set_source_files_properties(${QRX_RC_DIR}/qrxsfx.rc PROPERTIES
-  OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/src/localisation/message_rows.inc;${QRX_RC_DIR}/side96.png;${QRX_RC_DIR}/side192.png;${QRX_RC_DIR}/qrxsfx.ico;${QRX_RC_DIR}/manifest.xml")
+  OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/src/localisation/message_rows.inc;${QRX_RC_DIR}/side96.png;${QRX_RC_DIR}/side192.png;${QRX_RC_DIR}/qrxsfx.ico;${QRX_RC_DIR}/manifest.xml;${QRX_RC_DIR}/version.h")
 target_include_directories(qrxsfx PRIVATE ${CMAKE_SOURCE_DIR}/src/resources ${CMAKE_SOURCE_DIR}/src)
 
 add_custom_command(TARGET qrxsfx POST_BUILD

@@ -1,6 +1,7 @@
 // qrxsfx build -o setup.exe [--module M] [--script FILE] [--code-page N]
 //               [--level 0..12] [--password P | --password-file F]
-//               [--language FILE] [--preload "a.dll b.dll"] [--threads N] INPUT...
+//               [--language FILE] [--preload "a.dll b.dll"] [--threads N]
+//               [--follow-outside-links] [--strict] [--quiet] INPUT...
 // Checks everything before it writes: the module, the script (encoding and
 // the checker), the inputs' names. The installer appears only when complete.
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "qrxsfx/installer_writer.h"
 #include "qrxsfx/module_image.h"
 #include "qrxsfx/module_location.h"
+#include "qrxsfx/progress_line.h"
 #include "qrxsfx/script_check.h"
 #include "qrxsfx/script_encoding.h"
 #include "qrxsfx/source_tree.h"
@@ -60,8 +62,9 @@ bool LoadScript(const std::string& path, unsigned codePage, std::string& comment
 int RunBuild(const std::vector<std::string>& args) {
   const CommandArguments a(args, {"-o", "--module", "--script", "--level", "--password", "--password-file",
                                   "--language", "--preload", "--threads", "--code-page"},
-                           {});
+                           {"--strict", "--quiet", "--follow-outside-links"});
   if (!a.Ok()) return Failure(a.Error());
+  const bool quiet = a.Flag("--quiet");
   const auto output = a.Value("-o");
   if (!output) return Failure("build needs -o OUTPUT");
   if (a.Operands().empty()) return Failure("build needs at least one input folder, file or ZIP archive");
@@ -129,11 +132,27 @@ int RunBuild(const std::vector<std::string>& args) {
     for (const Finding& f : check.findings) {
       std::fprintf(stderr, "%s\n", FormatFindingIn(*scriptPath, f).c_str());
     }
-    if (ExitCodeOf(check.findings) == kExitErrors) return kExitErrors;
+    const int code = ExitCodeOf(check.findings);
+    if (code == kExitErrors) return kExitErrors;
+    if (code == kExitWarnings && a.Flag("--strict")) {
+      Failure("no installer written: --strict makes the script's warnings fail the build");
+      return kExitWarnings;
+    }
   }
 
+  std::uint64_t totalFiles = 0, totalBytes = 0;
+  for (const SourceEntry& e : entries) {
+    totalFiles += !e.isFolder;
+    totalBytes += e.size;
+  }
+  ProgressLine progress(totalFiles, totalBytes, !quiet);
+  spec.progress = [&progress](std::uint64_t files, std::uint64_t bytes) { progress.Update(files, bytes); };
+
   InstallerSummary summary;
-  if (!WriteInstaller(spec, entries, summary, error)) return Failure(error);
+  const bool written = WriteInstaller(spec, entries, summary, error);
+  progress.Finish();
+  if (!written) return Failure(error);
+  if (quiet) return kExitClean;
   std::fflush(stderr);
   std::printf("%s: %llu files, %llu folders, %s in %s%s; module %llu bytes, installer %llu bytes\n",
               spec.output.c_str(), static_cast<unsigned long long>(summary.files),

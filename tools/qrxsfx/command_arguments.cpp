@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "qrxsfx/nearest_name.h"
 #include "qrxsfx/script_encoding.h"
 
 namespace qrxsfx {
@@ -39,10 +40,19 @@ CommandArguments::CommandArguments(const std::vector<std::string>& args, const s
     } else if (flags.count(arg)) {
       flags_.insert(arg);
     } else {
-      error_ = "unknown option " + arg;
+      UnknownOption(arg, withValue, flags);
       return;
     }
   }
+}
+
+void CommandArguments::UnknownOption(const std::string& arg, const std::set<std::string>& withValue,
+                                     const std::set<std::string>& flags) {
+  std::vector<std::string_view> known = {"--help"};
+  known.insert(known.end(), withValue.begin(), withValue.end());
+  known.insert(known.end(), flags.begin(), flags.end());
+  error_ = "unknown option " + arg;
+  if (auto near = NearestName(std::string_view(arg).substr(0, arg.find('=')), known)) error_ += " (did you mean " + *near + "?)";
 }
 
 std::optional<std::string> CommandArguments::Value(const std::string& option) const {

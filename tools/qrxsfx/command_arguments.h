@@ -13,8 +13,9 @@ namespace qrxsfx {
 class CommandArguments {
  public:
   // `withValue` and `flags` name the options the subcommand knows ("-o",
-  // "--level"). Anything else starting with "-" is an error, except "-" alone
-  // and everything after "--", which are operands.
+  // "--level"). Anything else starting with "-" is an error that names the
+  // nearest known option, except "-" alone and everything after "--", which
+  // are operands.
   CommandArguments(const std::vector<std::string>& args, const std::set<std::string>& withValue,
                    const std::set<std::string>& flags);
 
@@ -26,6 +27,9 @@ class CommandArguments {
   const std::vector<std::string>& Operands() const { return operands_; }
 
  private:
+  void UnknownOption(const std::string& arg, const std::set<std::string>& withValue,
+                     const std::set<std::string>& flags);
+
   std::map<std::string, std::string> values_;
   std::set<std::string> flags_;
   std::vector<std::string> operands_;

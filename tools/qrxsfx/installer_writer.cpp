@@ -96,6 +96,7 @@ class Writer {
       const std::vector<std::uint8_t> header = LocalHeader(m);
       if (!out_.WriteAt(m.localOffset, header.data(), header.size())) return Fail(error, SystemError(spec_.output));
       ++summary_.files;
+      if (spec_.progress) spec_.progress(summary_.files, bytesDone_);
       summary_.dataBytes += m.size;
       summary_.packedBytes += m.packedSize;
     } else {
@@ -123,6 +124,8 @@ class Writer {
       const std::vector<std::uint8_t>& bytes = deflated ? piece.deflated : piece.data;
       if (!out_.Append(bytes)) return Fail(error, SystemError(spec_.output));
       written += bytes.size();
+      bytesDone_ += piece.data.size();
+      if (spec_.progress) spec_.progress(summary_.files, bytesDone_);
     }
     if (m.method == kMethodDeflate && pieceCount > 1 && written >= entry.size) {
       if (!RewriteStored(entry, dataStart, error)) return false;
@@ -176,6 +179,7 @@ class Writer {
   OutputFile out_;
   std::vector<MemberRecord> members_;
   std::size_t nextPiece_ = 0;
+  std::uint64_t bytesDone_ = 0;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ struct InstallerSpec {
   std::string password;          // UTF-8; empty: no encryption
   std::optional<std::vector<std::uint8_t>> language;  // the language file's bytes
   std::vector<std::u16string> preload;                // DLL names for the preload list
+  // Called as the data goes out: files complete and bytes of file data read so far.
+  std::function<void(std::uint64_t files, std::uint64_t bytes)> progress;
 };
 
 struct InstallerSummary {

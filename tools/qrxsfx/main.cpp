@@ -2,41 +2,68 @@
 // folder, checks a script, verifies and lists an installer, with the module's
 // own script interpreter and engine behind every answer.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "qrxsfx/command_arguments.h"
+#include "qrxsfx/command_usage.h"
+#include "qrxsfx/nearest_name.h"
 
 namespace {
 
-constexpr char kUsage[] =
-    "usage:\n"
-    "  qrxsfx build -o setup.exe [--module qrxsfx.exe] [--script FILE] [--code-page N]\n"
-    "               [--level 0..12] [--password P | --password-file FILE] [--language FILE]\n"
-    "               [--preload \"a.dll b.dll\"] [--threads N] INPUT...\n"
-    "      INPUT: a folder (its contents), a file, or a .zip archive (its members)\n"
-    "      N: the ANSI code page of the Windows the installer is for (default 1252)\n"
-    "  qrxsfx check SCRIPT [INPUT...]    check a script, and its targets among the inputs\n"
-    "  qrxsfx check setup.exe            check the script inside an installer\n"
-    "  qrxsfx verify setup.exe [--password P | --password-file FILE]\n"
-    "  check and verify take --code-page N as build does\n"
-    "  qrxsfx list setup.exe\n"
-    "exit codes: 0 clean, 1 warnings, 2 errors\n";
+std::vector<std::string_view> CommandNames() {
+  std::vector<std::string_view> names = {"help", "--help", "--version"};
+  for (const qrxsfx::CommandEntry& c : qrxsfx::Commands()) names.push_back(c.name);
+  return names;
+}
+
+int UnknownCommand(const std::string& name) {
+  std::string message = "unknown command " + name;
+  if (auto near = qrxsfx::NearestName(std::string_view(name), CommandNames())) message += " (did you mean " + *near + "?)";
+  qrxsfx::Failure(message);
+  std::fputs(qrxsfx::OverviewText().c_str(), stderr);
+  return qrxsfx::kExitErrors;
+}
+
+// "--help" or "-h" among the options (not after "--").
+bool AsksForHelp(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg == "--") return false;
+    if (arg == "--help" || arg == "-h") return true;
+  }
+  return false;
+}
+
+int Help(const std::vector<std::string>& args) {
+  if (args.empty()) {
+    std::fputs(qrxsfx::OverviewText().c_str(), stdout);
+    return qrxsfx::kExitClean;
+  }
+  const qrxsfx::CommandEntry* command = qrxsfx::FindCommand(args[0]);
+  if (!command) return UnknownCommand(args[0]);
+  std::fputs(qrxsfx::CommandHelpText(*command).c_str(), stdout);
+  return qrxsfx::kExitClean;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-    std::fputs(kUsage, argc < 2 ? stderr : stdout);
-    return argc < 2 ? qrxsfx::kExitErrors : qrxsfx::kExitClean;
+  if (argc < 2) {
+    std::fputs(qrxsfx::OverviewText().c_str(), stderr);
+    return qrxsfx::kExitErrors;
   }
-  const std::string command = argv[1];
+  const std::string name = argv[1];
   const std::vector<std::string> args(argv + 2, argv + argc);
-  if (command == "build") return qrxsfx::RunBuild(args);
-  if (command == "check") return qrxsfx::RunCheck(args);
-  if (command == "verify") return qrxsfx::RunVerify(args);
-  if (command == "list") return qrxsfx::RunList(args);
-  std::fprintf(stderr, "qrxsfx: unknown command %s\n%s", command.c_str(), kUsage);
-  return qrxsfx::kExitErrors;
+  if (name == "--help" || name == "-h" || name == "help") return Help(args);
+  if (name == "--version") {
+    std::fputs(qrxsfx::VersionText().c_str(), stdout);
+    return qrxsfx::kExitClean;
+  }
+  const qrxsfx::CommandEntry* command = qrxsfx::FindCommand(name);
+  if (!command) return UnknownCommand(name);
+  if (AsksForHelp(args)) {
+    std::fputs(qrxsfx::CommandHelpText(*command).c_str(), stdout);
+    return qrxsfx::kExitClean;
+  }
+  return command->run(args);
 }

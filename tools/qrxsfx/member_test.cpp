@@ -1,12 +1,17 @@
 // A test run of RunEngine with callbacks that never ask anyone.
 #include "qrxsfx/member_test.h"
 
+#include <map>
+
 #include "engine/engine_callbacks.h"
 #include "engine/engine_run.h"
 #include "engine/extract_options.h"
 #include "foundation/protected_password.h"
 #include "foundation/text_convert.h"
+#include "foundation/text_format.h"
 #include "foundation/wipe.h"
+#include "localisation/message_ids.h"
+#include "localisation/message_text.h"
 #include "qrxsfx/engine_report.h"
 
 namespace qrxsfx {
@@ -15,11 +20,13 @@ namespace {
 class TestCallbacks final : public qrx::EngineCallbacks {
  public:
   std::uint64_t entries = 0;
+  std::vector<std::u16string> names;
   std::string passwordNeededBy;
 
   void OnArchiveStatus(char16_t, const std::u16string&) override {}
-  bool OnEntryStatus(const std::u16string&, bool) override {
+  bool OnEntryStatus(const std::u16string& name, bool) override {
     ++entries;
+    names.push_back(name);
     return true;
   }
   void OnProgress(std::int64_t, std::int64_t) override {}
@@ -54,7 +61,22 @@ MemberTestResult TestMembers(const std::string& installer, const std::string& pa
   qrx::RunEngine(options, callbacks);
   result.exitCode = report.ExitCode();
   result.entriesSeen = callbacks.entries;
-  result.lines = std::move(report.lines);
+  // The engine's line for a wrong password, one per member, is told apart
+  // by its text, so that a report can count them instead of repeating them.
+  std::map<std::string, std::string> wrongPasswordLines;
+  for (const std::u16string& name : callbacks.names) {
+    wrongPasswordLines.emplace(
+        qrx::WideToUtf8(qrx::FormatText(qrx::LoadMessageText(qrx::IDS_WRONGFILEPASSWORD), name)),
+        qrx::WideToUtf8(name));
+  }
+  for (std::string& line : report.lines) {
+    auto found = wrongPasswordLines.find(line);
+    if (found != wrongPasswordLines.end()) {
+      result.wrongPassword.push_back(found->second);
+    } else {
+      result.lines.push_back(std::move(line));
+    }
+  }
   result.passwordNeededBy = callbacks.passwordNeededBy;
   return result;
 }

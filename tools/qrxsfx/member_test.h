@@ -15,7 +15,8 @@ namespace qrxsfx {
 struct MemberTestResult {
   qrx::QRX_EXIT exitCode = qrx::XC_SUCCESS;  // what the module would return for the same archive
   std::uint64_t entriesSeen = 0;             // members the engine reached
-  std::vector<std::string> lines;            // the engine's error lines (UTF-8)
+  std::vector<std::string> lines;            // the engine's other error lines (UTF-8)
+  std::vector<std::string> wrongPassword;    // members the password given did not open
   std::string passwordNeededBy;              // the first encrypted member, when no password was given
 };
 

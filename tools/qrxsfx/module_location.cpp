@@ -12,7 +12,8 @@ std::string DefaultModulePath() {
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return {};
   const std::filesystem::path folder = self.parent_path();
-  for (const std::filesystem::path& candidate : {folder / "qrxsfx.exe", folder.parent_path() / "windows" / "qrxsfx.exe"}) {
+  for (const std::filesystem::path& candidate : {folder / "qrxsfx.exe", folder.parent_path() / "windows" / "qrxsfx.exe",
+                                                 folder.parent_path() / "share" / "qrxsfx" / "qrxsfx.exe"}) {
     if (std::filesystem::is_regular_file(candidate, error)) return candidate.string();
   }
   return {};

@@ -19,4 +19,8 @@ struct PeImage {
 // Reads the headers of `path`; a file that cannot be read is no image.
 PeImage ReadPeImage(const std::string& path);
 
+// The file version of the image's version resource ("1.0.0.0", from its fixed
+// part), or the empty text when it has none.
+std::string ReadFileVersion(const std::string& path);
+
 }  // namespace qrxsfx

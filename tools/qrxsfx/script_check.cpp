@@ -13,6 +13,7 @@
 #include "installer/script_host.h"
 #include "installer/script_interpreter.h"
 #include "installer/script_reader.h"
+#include "qrxsfx/nearest_name.h"
 #include "qrxsfx/setup_targets.h"
 #include "qrxsfx/windows_names.h"
 #include "session/sfx_session.h"
@@ -110,37 +111,11 @@ std::u16string LeadingBlanksRemoved(const std::u16string& text) {
   return text.substr(b);
 }
 
-// Edit distance of two short names, ASCII letters folded.
-std::size_t Distance(std::u16string_view a, std::string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      const bool same = qrx::AsciiUpper(a[i - 1]) == qrx::AsciiUpper(static_cast<char16_t>(b[j - 1]));
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
-// The command a misspelt name most likely meant: one edit away, two for
-// names of five letters or more.
+// The command a misspelt name most likely meant.
 std::optional<std::string> NearestCommand(std::u16string_view word) {
-  std::optional<std::string> nearest;
-  std::size_t best = 3;
-  for (const qrx::ScriptCommandRow& row : qrx::kScriptCommands) {
-    const std::string_view n = row.name;
-    const std::size_t d = Distance(word, n);
-    if (d < best && d <= (n.size() >= 5 ? 2u : 1u)) {
-      best = d;
-      nearest = std::string(n);
-    }
-  }
-  return nearest;
+  std::vector<std::string_view> names;
+  for (const qrx::ScriptCommandRow& row : qrx::kScriptCommands) names.push_back(row.name);
+  return NearestName(word, names);
 }
 
 class Checker {

@@ -1,4 +1,4 @@
-// qrxsfx verify setup.exe [--password P | --password-file F] [--code-page N]
+// qrxsfx verify setup.exe [--password P | --password-file F] [--code-page N] [--verbose]
 // Finds the archive as the module does, checks where a signature lies,
 // prints the script and what it does, and tests every member. The report goes
 // to standard output, each problem to standard error.
@@ -85,6 +85,12 @@ void PrintExtras(const ModuleExtras& extras) {
   }
 }
 
+std::uint64_t EncryptedMembers(const ArchiveMap& map) {
+  std::uint64_t count = 0;
+  for (const qrx::EntryRecord& e : map.entries) count += (e.flags & qrx::kEntryEncrypted) != 0;
+  return count;
+}
+
 void PrintArchive(const ArchiveMap& map) {
   std::uint64_t files = 0, folders = 0, size = 0, packed = 0, encrypted = 0;
   for (const qrx::EntryRecord& e : map.entries) {
@@ -116,7 +122,7 @@ void PrintScript(const std::u16string& script, const CheckResult& check) {
 }  // namespace
 
 int RunVerify(const std::vector<std::string>& args) {
-  const CommandArguments a(args, {"--password", "--password-file", "--code-page"}, {});
+  const CommandArguments a(args, {"--password", "--password-file", "--code-page"}, {"--verbose"});
   if (!a.Ok()) return Failure(a.Error());
   if (a.Operands().size() != 1) return Failure("verify takes one installer");
   std::string password;
@@ -158,6 +164,13 @@ int RunVerify(const std::vector<std::string>& args) {
 
   const MemberTestResult test = TestMembers(path, password);
   for (const std::string& line : test.lines) verdict.Error(line);
+  if (!test.wrongPassword.empty()) {
+    verdict.Error("wrong password: " + Number(test.wrongPassword.size()) + " of " + Number(EncryptedMembers(map)) +
+                  " encrypted members" + (a.Flag("--verbose") ? "" : " (--verbose names them)"));
+    if (a.Flag("--verbose")) {
+      for (const std::string& name : test.wrongPassword) verdict.Error("wrong password for " + name);
+    }
+  }
   if (!test.passwordNeededBy.empty()) {
     verdict.Error("\"" + test.passwordNeededBy + "\" is encrypted; give --password to test the encrypted members");
   }
