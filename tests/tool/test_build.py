@@ -183,7 +183,7 @@ class BuildRoundTrip(unittest.TestCase):
         _, _, err = run_tool("verify", self.s("setup.exe"), check=2)
         self.assertIn("give --password", err)
         _, _, err = run_tool("verify", self.s("setup.exe"), "--password", "wrong", check=2)
-        self.assertIn("Incorrect password", err)
+        self.assertIn("wrong password: 7 of 7 encrypted members", err)
         subprocess.run([UNPACK, self.s("setup.exe"), "-ps3cret päss", "-o" + self.s("out")], check=True)
         self.assertEqual(read(self.s("out", "docs", "Überblick.txt")), ("Ä ö ü ß\n" * 50).encode("utf-8"))
 
