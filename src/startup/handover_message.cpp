@@ -69,7 +69,7 @@ ElevationHandover MakeHandover(const std::u16string& commandLine, const Handover
   handover.shortcut_folder_startup = folders.startup;
   handover.shortcut_folder_programs = folders.programs;
   handover.shortcut_folder_desktop = folders.desktop;
-  char16_t text[kPasswordUnits];
+  char16_t text[kPasswordUnits] = {};  // Get writes up to the terminator: the rest of the block must be zero
   password.Get(text, kPasswordUnits);  // always terminated; empty when there is none
   std::memcpy(handover.password_block.data(), text, sizeof text);
   WipeBytes(text, sizeof text);

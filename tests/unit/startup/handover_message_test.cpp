@@ -138,6 +138,26 @@ TEST(HandoverMessageTest, CommandLineTravelsWithoutThePasswordWhichTravelsProtec
   EXPECT_EQ(received.password_block, (std::array<std::uint8_t, 1024>{}));  // wiped
 }
 
+// Leaves a recognisable pattern on the stack where the next call's locals will lie.
+[[gnu::noinline]] void DirtyTheStack() {
+  volatile std::uint8_t junk[8192];
+  for (std::size_t i = 0; i < sizeof junk; ++i) junk[i] = static_cast<std::uint8_t>(0xA0 | (i & 0x0F));
+}
+
+TEST(HandoverMessageTest, PasswordBlockIsZeroBehindTheText) {
+  for (const std::u16string& secret : {std::u16string(), std::u16string(u"pw"), std::u16string(300, u'x')}) {
+    SCOPED_TRACE(secret.size());
+    ProtectedPassword password;
+    if (!secret.empty()) password.Set(secret.c_str());
+    DirtyTheStack();
+    ElevationHandover h = MakeHandover(u"", {}, password);
+    ProtectBytes(h.password_block.data(), h.password_block.size(), false, true);
+    std::array<std::uint8_t, 1024> expected{};
+    std::memcpy(expected.data(), secret.data(), secret.size() * 2);
+    EXPECT_EQ(h.password_block, expected);  // the whole block: the text, its terminator, then zeros
+  }
+}
+
 TEST(HandoverMessageTest, NoPasswordAndABlockWithoutTerminator) {
   ProtectedPassword none;
   ElevationHandover h = MakeHandover(u"", {}, none);
