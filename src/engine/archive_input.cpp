@@ -16,6 +16,42 @@ namespace qrx {
 
 namespace {
 
+// The module file as the engine reads it. Once EndAt is called the file ends
+// there for every read, seek and length: a signature's certificate table
+// follows the signed part of the file, and nothing in it may name or hold
+// archive data. The position is kept here, so a read costs no extra call.
+class ArchiveFile final : public DiskFile {
+ public:
+  void EndAt(std::int64_t end) {
+    const std::int64_t length = DiskFile::Length();
+    position_ = DiskFile::Tell();
+    end_ = std::min(end, length);
+  }
+  std::int32_t Read(void* buffer, std::uint32_t size) override {
+    if (end_ < 0) return DiskFile::Read(buffer, size);
+    if (position_ >= end_) return 0;
+    size = static_cast<std::uint32_t>(std::min<std::int64_t>(size, end_ - position_));
+    const std::int32_t count = DiskFile::Read(buffer, size);
+    position_ += count;
+    return count;
+  }
+  bool Seek(std::int64_t offset, int origin) override {
+    if (end_ < 0) return DiskFile::Seek(offset, origin);
+    const std::int64_t base = origin == kSeekBegin ? 0 : origin == kSeekCurrent ? position_ : end_;
+    std::int64_t target;
+    if (__builtin_add_overflow(base, offset, &target)) target = -1;  // the system refuses it below
+    DiskFile::Seek(target, kSeekBegin);
+    position_ = target;
+    return true;
+  }
+  std::int64_t Tell() override { return end_ < 0 ? DiskFile::Tell() : position_; }
+  std::int64_t Length() override { return end_ < 0 ? DiskFile::Length() : end_; }
+
+ private:
+  std::int64_t end_ = -1;  // -1: the whole file
+  std::int64_t position_ = 0;
+};
+
 bool ArchiveIsOpen(const ExtractionContext& ctx) {
   return ctx.archiveFile != nullptr && ctx.archiveFile->IsOpen();
 }
@@ -56,7 +92,7 @@ std::int64_t RefillBlock(ExtractionContext& ctx) {
 }  // namespace
 
 bool OpenArchiveFile(ExtractionContext& ctx) {
-  auto file = std::make_unique<DiskFile>();
+  auto file = std::make_unique<ArchiveFile>();
   if (!file->Open(ctx.options->archiveName, 0)) {
     ctx.archiveFile.reset();
     Errors().ReportOpenFailure(ctx.options->archiveName);
@@ -65,6 +101,12 @@ bool OpenArchiveFile(ExtractionContext& ctx) {
   ctx.archiveFileLength = file->Length();
   ctx.archiveFile = std::move(file);
   return true;
+}
+
+void EndArchiveFileAt(ExtractionContext& ctx, std::int64_t end) {
+  if (!ArchiveIsOpen(ctx)) return;
+  static_cast<ArchiveFile&>(*ctx.archiveFile).EndAt(end);  // OpenArchiveFile is the only maker of archiveFile
+  ctx.archiveFileLength = ctx.archiveFile->Length();
 }
 
 bool SwitchVolume(ExtractionContext& ctx, const std::u16string& name) {

@@ -21,6 +21,9 @@ namespace qrx {
 // Opens options->archiveName for reading as ctx.archiveFile. On failure
 // reports ReportOpenFailure with the name and returns false.
 bool OpenArchiveFile(ExtractionContext& ctx);
+// From here on the open archive file ends at `end` (or where it really ends,
+// when that comes first) for every read, seek and length.
+void EndArchiveFileAt(ExtractionContext& ctx, std::int64_t end);
 
 // Reads up to count bytes from the archive file, continuing into the next
 // volume. Returns the bytes read, or -1 on a read error.

@@ -187,7 +187,11 @@ EngineResult LocateArchive(ExtractionContext& ctx) {
   if (info.is_directory) return ResultArchiveIsFolder;
   if (!OpenArchiveFile(ctx)) return ResultNoArchive;
 
+  // Only the part of the file that a signature covers can name the archive
+  // and its volumes: the end record, the directory and the members are all
+  // looked for before the certificate table, which the signature leaves out.
   const std::uint32_t certificates = CertificateTableOffset(*ctx.archiveFile);
+  if (certificates != 0) EndArchiveFileAt(ctx, certificates);
   ctx.archiveLength = ctx.archiveFile->Length();
   ctx.progressTotal = ctx.archiveLength;
   ctx.blockPosition = 0;
@@ -214,21 +218,22 @@ EngineResult LocateArchive(ExtractionContext& ctx) {
   if (ctx.expectedEndOffset == 0 && end.centralDirSize == 0) return result;  // empty archive
 
   const auto dirOffset = static_cast<std::int64_t>(end.centralDirOffset);
+  const std::int64_t firstExtraBytes = ctx.extraBytes;
   EngineResult seek = SeekArchive(ctx, dirOffset);
   if (seek == ResultBadArchive) return ResultBadArchive;
-  if (seek != ResultOk || ReadSignature(ctx) != kCentralHeaderSignature) {
-    ctx.extraBytes = 0;  // the offsets may count from the file's start after all
-    seek = SeekArchive(ctx, dirOffset);
-    if (seek != ResultOk) return seek;
-    if (ReadSignature(ctx) != kCentralHeaderSignature) return ResultBadArchive;
-  }
+  if (seek == ResultOk && ReadSignature(ctx) == kCentralHeaderSignature) return result;
+  ctx.extraBytes = 0;  // the offsets may count from the file's start after all
+  seek = SeekArchive(ctx, dirOffset);
+  if (seek == ResultOk && ReadSignature(ctx) == kCentralHeaderSignature) return result;
+  // The file ends at the certificate table, so a directory placed in it (at
+  // either place tried) is never found; it is named as corrupt.
   std::int64_t dirInFile;
-  if (certificates != 0 &&
-      (__builtin_add_overflow(dirOffset, ctx.extraBytes, &dirInFile) || certificates <= dirInFile)) {
+  if (certificates != 0 && (__builtin_add_overflow(dirOffset, firstExtraBytes, &dirInFile) ||
+                            certificates <= std::max(dirInFile, dirOffset))) {
     Errors().ReportCorruptArchive();
     return ResultBadArchive;
   }
-  return result;
+  return seek != ResultOk ? seek : ResultBadArchive;
 }
 
 // ---------------------------------------------------------------------------

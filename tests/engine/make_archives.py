@@ -377,6 +377,66 @@ def module_with_signature(c):
     c.meta["comment"] = "Title=Signed\r\n"
 
 
+def same_crc(data, crc):
+    """`data` with its last 4 bytes replaced so that its CRC-32 is `crc` (the
+    CRC is affine in those bits: solve for them over GF(2))."""
+    head = data[:-4]
+    base = zlib.crc32(head + bytes(4))
+    columns = []
+    for bit in range(32):
+        x = (1 << bit).to_bytes(4, "little")
+        columns.append(zlib.crc32(head + x) ^ base)
+    # Gaussian elimination: find the bits whose columns add up to base ^ crc.
+    rows = [(columns[i], 1 << i) for i in range(32)]
+    basis = {}
+    for value, combo in rows:
+        for pivot in sorted(basis, reverse=True):
+            if value >> pivot & 1:
+                value ^= basis[pivot][0]
+                combo ^= basis[pivot][1]
+        if value:
+            basis[value.bit_length() - 1] = (value, combo)
+    want, combo = base ^ crc, 0
+    for pivot in sorted(basis, reverse=True):
+        if want >> pivot & 1:
+            want ^= basis[pivot][0]
+            combo ^= basis[pivot][1]
+    assert want == 0
+    out = head + combo.to_bytes(4, "little")
+    assert zlib.crc32(out) == crc
+    return out
+
+
+# A signed module whose certificate table (which the signature does not cover)
+# hides a copy of the end record that claims a split archive and leads to the
+# signed central directory, with volumes put beside the file whose app.exe has
+# the same size and CRC but other bytes. Only the signed part may name the
+# archive and its volumes: the genuine members come out.
+@case("module_signed_hidden_volumes")
+def module_signed_hidden_volumes(c):
+    genuine = {"app.exe": b"genuine program, version 1.0", "readme.txt": b"signed text"}
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w", zipfile.ZIP_STORED) as z:
+        for rel, data in genuine.items():
+            z.writestr(zipfile.ZipInfo(rel, DATE), data)
+    archive = buf.getvalue()
+    image = 70000
+    certificates = image + len(archive)
+    swapped = same_crc(b"swapped program, version 6.6", zlib.crc32(genuine["app.exe"]))
+    write(os.path.join(c.dir, "setup.z01"), archive.replace(genuine["app.exe"], swapped))
+    write(os.path.join(c.dir, "setup.zip"), archive.replace(genuine["app.exe"], swapped))
+    entries, cd_size, cd_offset = struct.unpack_from("<HII", archive, len(archive) - 22 + 10)
+    table = b"\x30\x82" + bytes(200)
+    hidden_at = certificates + len(table)
+    # Offsets that count from the file's start, and a directory size that
+    # makes the adjustment 0: the signed directory is found at its offset.
+    hidden = struct.pack("<IHHHHIIH", 0x06054B50, 1, 0, entries, entries, hidden_at - (image + cd_offset),
+                         image + cd_offset, 0)
+    write(os.path.join(c.dir, "setup.exe"), fake_module(image, certificates) + archive + table + hidden)
+    c.meta["archive"] = "setup.exe"
+    expect_tree(c, genuine)
+
+
 @case("module_inside_signature", exit_code=3)
 def module_archive_inside_signature(c):
     """A certificate table that claims to start before the central directory."""

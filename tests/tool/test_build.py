@@ -235,9 +235,15 @@ class BuildRoundTrip(unittest.TestCase):
         # Signed before the archive was appended: the table lies inside the module.
         _, _, err = run_tool("verify", signed(2048, b"\0" * 100), check=2)
         self.assertIn("signed before the archive was appended", err)
-        # A signature so large that the script falls out of the last 64 KiB.
-        _, _, err = run_tool("verify", signed(after, b"\0" * 70000), check=2)
-        self.assertIn("cannot read its script", err)
+        # The script is looked for before the signature, however large it is.
+        _, out, _ = run_tool("verify", signed(after, b"\0" * 70000), check=0)
+        self.assertIn("Title=Signed", out)
+        # A second archive hidden in the table, claiming to be the last of a
+        # split set, names nothing: the signed one is verified.
+        hidden = bytearray(unsigned[unsigned.rindex(b"PK\x05\x06"):])
+        struct.pack_into("<H", hidden, 4, 1)
+        _, out, _ = run_tool("verify", signed(after, b"\0" * 64 + bytes(hidden)), check=0)
+        self.assertIn("Title=Signed", out)
 
     def test_verify_and_list_name_a_damaged_member(self):
         self.build(self.s("app"))

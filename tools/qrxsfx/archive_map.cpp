@@ -2,6 +2,7 @@
 // the central headers one after another, without extracting anything.
 #include "qrxsfx/archive_map.h"
 
+#include <filesystem>
 #include <new>
 
 #include "engine/archive_input.h"
@@ -63,7 +64,9 @@ ArchiveMap ReadArchiveMap(const std::string& path) {
   ctx.blockPosition = -1;
   try {
     map.locateResult = qrx::LocateArchive(ctx);
-    map.fileLength = ctx.archiveLength;
+    map.archiveLength = ctx.archiveLength;
+    std::error_code error;
+    map.fileLength = static_cast<std::int64_t>(std::filesystem::file_size(path, error));
     map.endRecordOffset = ctx.realEndOffset;
     map.extraBytes = ctx.extraBytes;
     map.end = ctx.endRecord;

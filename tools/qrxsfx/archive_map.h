@@ -13,7 +13,8 @@ namespace qrxsfx {
 
 struct ArchiveMap {
   int locateResult = 0;            // the engine's result of locating the archive (0: found)
-  std::int64_t fileLength = 0;
+  std::int64_t fileLength = 0;     // the whole file, a certificate table included
+  std::int64_t archiveLength = 0;  // what the engine reads: the file up to a certificate table
   std::int64_t endRecordOffset = 0;  // the end record, or the ZIP64 end record when there is one
   std::int64_t extraBytes = 0;     // what the archive's offsets are off by
   qrx::EndRecordInfo end;

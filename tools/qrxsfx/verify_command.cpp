@@ -38,9 +38,9 @@ class Verdict {
 
 std::string Number(std::uint64_t n) { return std::to_string(n); }
 
-// The signature must come after the whole archive: the module rejects a
-// central directory at or behind the certificate table, and it reads its
-// script only from the last 64 KiB of the file.
+// The signature must come after the whole archive: the module looks for the
+// archive and its script only in the part of the file before the certificate
+// table, the script in its last 64 KiB.
 void CheckSignature(const PeImage& pe, const ArchiveMap& map, bool scriptFound, Verdict& verdict) {
   if (pe.certificateOffset == 0) {
     std::printf("  signature:   none\n");
@@ -61,7 +61,7 @@ void CheckSignature(const PeImage& pe, const ArchiveMap& map, bool scriptFound, 
   }
   if (map.end.commentLength != 0 && !scriptFound) {
     verdict.Error("the module cannot read its script: it looks for it in the last " + Number(kModuleCommentWindow) +
-                  " bytes of the file, and the signature and the script take more");
+                  " bytes before the signature");
   }
 }
 
@@ -139,7 +139,13 @@ int RunVerify(const std::vector<std::string>& args) {
   std::printf("%s\n", path.c_str());
   // The module image always comes first, so an end record found is never at 0.
   if (map.endRecordOffset <= 0) {
-    verdict.Error("no archive found behind the module");
+    if (pe.certificateOffset != 0) {
+      verdict.Error("no archive found between the module and the signature (offset " +
+                    Number(pe.certificateOffset) + "): if the installer was signed before the archive was appended, "
+                    "the module rejects it as corrupt. Build the installer first, then sign it");
+    } else {
+      verdict.Error("no archive found behind the module");
+    }
     return verdict.Code();
   }
   std::u16string wide;

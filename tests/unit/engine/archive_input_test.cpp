@@ -126,29 +126,72 @@ TEST_F(InputFixture, EndRecordFoundAtBlockEdges) {
   }
 }
 
-TEST_F(InputFixture, CentralDirectoryInsideTheSignatureAreaIsRejected) {
-  // A PE32+ image whose certificate table starts at `certificates`.
-  auto module = [](std::uint32_t certificates) {
+// A PE32+ image of 4096 bytes whose certificate table starts at `certificates`.
+std::string ModuleImage(std::uint32_t certificates) {
     std::string image(4096, '\0');
-    image[0] = 'M'; image[1] = 'Z';
-    image[60] = 64;
-    image.replace(64, 4, std::string("PE\0\0", 4));
-    image[64 + 24] = 0x0B;
-    image[64 + 25] = 2;
-    image[64 + 132] = 16;  // number of data directories
-    for (int i = 0; i < 4; ++i) image[64 + 168 + i] = static_cast<char>((certificates >> (8 * i)) & 0xFF);
-    return image;
-  };
+  image[0] = 'M'; image[1] = 'Z';
+  image[60] = 64;
+  image.replace(64, 4, std::string("PE\0\0", 4));
+  image[64 + 24] = 0x0B;
+  image[64 + 25] = 2;
+  image[64 + 132] = 16;  // number of data directories
+  for (int i = 0; i < 4; ++i) image[64 + 168 + i] = static_cast<char>((certificates >> (8 * i)) & 0xFF);
+  return image;
+}
+
+TEST_F(InputFixture, CentralDirectoryInsideTheSignatureAreaIsRejected) {
+  auto module = ModuleImage;
   const std::string archive = MiniZip({{"a.txt", "A"}});
   Open(module(100000) + archive);
   EXPECT_EQ(CertificateTableOffset(*ctx_->archiveFile), 100000u);
   EXPECT_EQ(LocateArchive(*ctx_), ResultOk);
   EXPECT_EQ(ctx_->extraBytes, 4096);
   Open(module(4100) + archive);  // the table would start before the central directory
+  EXPECT_EQ(LocateArchive(*ctx_), ResultError);  // so would the end record: none is found
+  // An end record before the table that places the directory in it.
+  std::string late = archive;
+  const auto certificates = static_cast<std::uint32_t>(4096 + archive.size());
+  const auto put32 = [&late](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) late[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  put32(late.size() - 10, 52);                // central directory size: one byte too many
+  put32(late.size() - 6, certificates + 50);  // central directory offset
+  Open(module(certificates) + late + std::string(5000, '\0'));
   EXPECT_EQ(LocateArchive(*ctx_), ResultBadArchive);
   Open(std::string(4096, 'z') + archive);  // no image: no table, no check
   EXPECT_EQ(CertificateTableOffset(*ctx_->archiveFile), 0u);
   EXPECT_EQ(LocateArchive(*ctx_), ResultOk);
+}
+
+// A signed installer with a second archive hidden in its certificate table,
+// which the signature does not cover: its end record claims a split archive
+// (volumes beside the file) and its comment another script. Neither counts.
+TEST_F(InputFixture, CertificateTableCannotNameTheArchive) {
+  const std::string archive = MiniZip({{"app.exe", "genuine"}}, "", "Title=Genuine");
+  std::string hidden = MiniZip({{"app.exe", "swapped"}}, "", "Title=Swapped");
+  hidden[hidden.size() - 13 - 22 + 4] = 1;  // number of this disk: a split archive's last volume
+  const auto certificates = static_cast<std::uint32_t>(4096 + archive.size());
+  const std::string file = ModuleImage(certificates) + archive + hidden + std::string(300, '\0');
+  Open(file);
+  ASSERT_EQ(LocateArchive(*ctx_), ResultOk);
+  EXPECT_FALSE(ctx_->multiVolume);
+  EXPECT_LT(ctx_->realEndOffset, static_cast<std::int64_t>(certificates));
+  EXPECT_EQ(ctx_->archiveLength, static_cast<std::int64_t>(certificates));
+  // Reads and seeks end at the table, whatever the file holds behind it.
+  ASSERT_EQ(SeekArchive(*ctx_, static_cast<std::int64_t>(archive.size()) - 10), ResultOk);
+  char tail[64];
+  EXPECT_EQ(ReadArchiveBytes(*ctx_, tail, sizeof tail), 10);
+  EXPECT_EQ(SeekArchive(*ctx_, static_cast<std::int64_t>(archive.size()) + 4), ResultEndOfArchive);
+
+  const fs::path path = dir_.path() / "signed.exe";
+  WriteAll(path, file);
+  ArchiveComment comment = ReadArchiveComment(U16(path.string()));
+  EXPECT_EQ(U8(comment.text), "Title=Genuine");
+  // Only a record inside the table: no script, and the comment is named corrupt.
+  WriteAll(path, ModuleImage(4100) + archive);
+  comment = ReadArchiveComment(U16(path.string()));
+  EXPECT_TRUE(comment.present);
+  EXPECT_TRUE(comment.text.empty());
 }
 
 TEST_F(InputFixture, ArchiveCommentIsReadBehindAnImage) {
