@@ -181,7 +181,16 @@ std::uint32_t CertificateTableOffset(DiskFile& file) {
   return 0;
 }
 
-EngineResult LocateArchive(ExtractionContext& ctx) {
+namespace {
+
+// What LocateArchive found besides its result.
+struct LocateFindings {
+  bool endRecordFound = false;
+  bool placedInSignature = false;  // the directory lies in the certificate table: corrupt
+};
+
+// LocateArchive without its report.
+EngineResult FindCentralDirectory(ExtractionContext& ctx, LocateFindings& findings) {
   DirEntryInfo info;
   if (!LookUpEntry(ctx.options->archiveName, info)) return ResultNoArchive;
   if (info.is_directory) return ResultArchiveIsFolder;
@@ -200,6 +209,7 @@ EngineResult LocateArchive(ExtractionContext& ctx) {
 
   EngineResult result = FindEndRecord(ctx, std::min(ctx.archiveLength, kEndSearchWindow));
   if (result != ResultOk) return ResultError;
+  findings.endRecordFound = true;
   ctx.multiVolume = ctx.endRecord.thisDisk != 0;
   ctx.currentVolume.reset();
 
@@ -230,10 +240,66 @@ EngineResult LocateArchive(ExtractionContext& ctx) {
   std::int64_t dirInFile;
   if (certificates != 0 && (__builtin_add_overflow(dirOffset, firstExtraBytes, &dirInFile) ||
                             certificates <= std::max(dirInFile, dirOffset))) {
-    Errors().ReportCorruptArchive();
+    findings.placedInSignature = true;
     return ResultBadArchive;
   }
   return seek != ResultOk ? seek : ResultBadArchive;
+}
+
+}  // namespace
+
+EngineResult LocateArchive(ExtractionContext& ctx) {
+  LocateFindings findings;
+  const EngineResult result = FindCentralDirectory(ctx, findings);
+  if (findings.placedInSignature) Errors().ReportCorruptArchive();
+  return result;
+}
+
+std::optional<std::int64_t> FindArchiveStart(const std::u16string& fileName) {
+  DiskFile probe;
+  if (!probe.Open(fileName, 0)) return std::nullopt;  // LocateArchive would report it
+  probe.Close();
+  ExtractOptions options;
+  options.archiveName = fileName;
+  auto ctx = std::make_unique<ExtractionContext>();
+  ctx->options = &options;
+  ctx->inputBlock.reset(new std::uint8_t[kInputBlockSize + kInputHoldSize]);
+  ctx->inputPointer = ctx->inputBlock.get();
+  ctx->blockPosition = -1;
+  LocateFindings findings;
+  const EngineResult located = FindCentralDirectory(*ctx, findings);
+  if (!findings.endRecordFound) return std::nullopt;
+  const EndRecordInfo& end = ctx->endRecord;
+  std::int64_t start = ctx->realEndOffset;
+  std::int64_t dirInFile;
+  if (!__builtin_add_overflow(static_cast<std::int64_t>(end.centralDirOffset), ctx->extraBytes, &dirInFile)) {
+    start = std::min(start, dirInFile);
+  }
+  if (located == ResultOk && end.centralDirSize != 0) {
+    // The input is behind the first central header's signature. In a split
+    // archive only the members of the last volume (this file) count.
+    for (std::uint64_t read = 0;; ++read) {
+      if (read > 0 && ReadSignature(*ctx) != kCentralHeaderSignature) break;
+      if (ReadCentralHeader(*ctx) != ResultOk) break;
+      const CentralHeader& h = ctx->centralHeader;
+      std::uint16_t flags = h.generalFlags;
+      if (ReadHeaderField(*ctx, h.nameLength, HeaderField::kSkip, flags, true) != ResultOk ||
+          ReadHeaderField(*ctx, h.extraLength, HeaderField::kExtra, flags, true) > ResultWarning) {
+        break;
+      }
+      const Zip64Values values = HeaderZip64Values(*ctx, h);
+      ReadHeaderField(*ctx, h.commentLength, HeaderField::kSkip, flags, true);
+      std::int64_t local;
+      if (ctx->multiVolume && values.disk != end.thisDisk) continue;
+      if (values.offset > static_cast<std::uint64_t>(INT64_MAX) ||
+          __builtin_add_overflow(static_cast<std::int64_t>(values.offset), ctx->extraBytes, &local)) {
+        continue;
+      }
+      start = std::min(start, local);
+    }
+  }
+  if (ctx->archiveFile) ctx->archiveFile->Close();
+  return std::max<std::int64_t>(start, 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -27,6 +27,12 @@ class DiskFile;
 // inconsistent offsets: work may go on) or ResultBadArchive.
 EngineResult LocateArchive(ExtractionContext& ctx);
 
+// Where the archive in the file `fileName` begins: the lowest file offset of
+// its central directory, its end record and the local headers of this file's
+// members, as the engine would find them. None when there is no archive. Made
+// for start-up, before any engine run: reports nothing (a read error aside).
+std::optional<std::int64_t> FindArchiveStart(const std::u16string& fileName);
+
 // File offset of the image's certificate table, 0 when it has none.
 std::uint32_t CertificateTableOffset(DiskFile& file);
 

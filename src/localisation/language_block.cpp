@@ -66,10 +66,13 @@ void LoadLanguageBlockFrom(const ReadAtFunction& read) {
   }
 }
 
-void LoadLanguageBlockFile(const std::u16string& fileName) {
+void LoadLanguageBlockFile(const std::u16string& fileName, std::optional<std::uint64_t> end) {
   DiskFile file;
   if (!file.Open(fileName, kOpenShared)) return;
-  LoadLanguageBlockFrom([&file](std::uint64_t position, std::uint8_t* buffer, std::size_t size) -> std::size_t {
+  const std::uint64_t limit = end.value_or(UINT64_MAX);
+  LoadLanguageBlockFrom([&file, limit](std::uint64_t position, std::uint8_t* buffer, std::size_t size) -> std::size_t {
+    if (position >= limit) return 0;
+    size = static_cast<std::size_t>(std::min<std::uint64_t>(size, limit - position));
     if (!file.Seek(static_cast<std::int64_t>(position), kSeekBegin)) return 0;
     const std::int32_t count = file.Read(buffer, static_cast<std::uint32_t>(std::min<std::size_t>(size, 0x7FFFFFFF)));
     return count > 0 ? static_cast<std::size_t>(count) : 0;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,14 +50,15 @@ LanguageBlock& Language();
 void LoadLanguageBlockFrom(const ReadAtFunction& read);
 
 // The same from the file `fileName`, opened shared; a file that cannot be
-// opened has no block.
-void LoadLanguageBlockFile(const std::u16string& fileName);
+// opened has no block. With `end`, the file is searched and read only before
+// that offset (where the archive begins: a member's data is never a block).
+void LoadLanguageBlockFile(const std::u16string& fileName, std::optional<std::uint64_t> end = std::nullopt);
 
-// Loads the block from the module's own file `fileName` (opened shared). On
-// Windows a dialog resource named "RTL" in the module also sets right to left,
-// and right to left then becomes the process's default layout, before any
-// window exists.
-void LoadLanguageBlock(const std::u16string& fileName);
+// Loads the block from the module's own file `fileName` (opened shared),
+// before `end` when given. On Windows a dialog resource named "RTL" in the
+// module also sets right to left, and right to left then becomes the
+// process's default layout, before any window exists.
+void LoadLanguageBlock(const std::u16string& fileName, std::optional<std::uint64_t> end = std::nullopt);
 
 bool IsRightToLeft();
 

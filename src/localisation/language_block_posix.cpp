@@ -3,6 +3,8 @@
 
 namespace qrx {
 
-void LoadLanguageBlock(const std::u16string& fileName) { LoadLanguageBlockFile(fileName); }
+void LoadLanguageBlock(const std::u16string& fileName, std::optional<std::uint64_t> end) {
+  LoadLanguageBlockFile(fileName, end);
+}
 
 }  // namespace qrx

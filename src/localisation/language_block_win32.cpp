@@ -7,8 +7,8 @@
 
 namespace qrx {
 
-void LoadLanguageBlock(const std::u16string& fileName) {
-  LoadLanguageBlockFile(fileName);
+void LoadLanguageBlock(const std::u16string& fileName, std::optional<std::uint64_t> end) {
+  LoadLanguageBlockFile(fileName, end);
   if (FindResourceW(GetModuleHandleW(nullptr), L"RTL", RT_DIALOG)) Language().SetRightToLeft(true);
   if (Language().IsRightToLeft()) SetProcessDefaultLayout(LAYOUT_RTL);
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/central_directory.h"
 #include "foundation/error_tracker.h"
 #include "foundation/path_system.h"
 #include "foundation/process_wait.h"
@@ -99,7 +100,13 @@ std::uint32_t RunMainRoutine() {
   // The side picture is decoded when a dialog is about to be shown
   // (SessionSideBitmap): a run that shows none needs no picture.
   // Before any window exists: a right-to-left block sets the default layout.
-  LoadLanguageBlock(session.module_path);
+  // The block lies between the image and the archive: the search ends where
+  // the archive begins, so no member's data is ever taken for it.
+  std::optional<std::uint64_t> archiveStart;
+  if (const std::optional<std::int64_t> start = FindArchiveStart(session.module_path)) {
+    archiveStart = static_cast<std::uint64_t>(*start);
+  }
+  LoadLanguageBlock(session.module_path, archiveStart);
   StartupServices services;
   RunInstaller(services);
 

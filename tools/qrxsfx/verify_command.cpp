@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "engine/central_directory.h"
 #include "engine/engine_run.h"
 #include "engine/entry_record.h"
 #include "foundation/text_convert.h"
@@ -65,13 +66,6 @@ void CheckSignature(const PeImage& pe, const ArchiveMap& map, bool scriptFound, 
   }
 }
 
-// Where the archive's first record lies in the file.
-std::uint64_t ArchiveStart(const ArchiveMap& map) {
-  std::int64_t first = static_cast<std::int64_t>(map.end.centralDirOffset);
-  for (const qrx::EntryRecord& e : map.entries) first = std::min(first, e.localHeaderOffset);
-  return static_cast<std::uint64_t>(first + map.extraBytes);
-}
-
 void PrintExtras(const ModuleExtras& extras) {
   if (extras.hasLanguage) {
     std::printf("  language:    %zu entries%s\n--- language block\n%s\n--- end of language block\n",
@@ -91,7 +85,7 @@ std::uint64_t EncryptedMembers(const ArchiveMap& map) {
   return count;
 }
 
-void PrintArchive(const ArchiveMap& map) {
+void PrintArchive(const ArchiveMap& map, std::uint64_t archiveStart) {
   std::uint64_t files = 0, folders = 0, size = 0, packed = 0, encrypted = 0;
   for (const qrx::EntryRecord& e : map.entries) {
     const bool folder = !e.name.empty() && e.name.back() == u'\\';
@@ -100,7 +94,7 @@ void PrintArchive(const ArchiveMap& map) {
     packed += static_cast<std::uint64_t>(e.packedSize);
     encrypted += (e.flags & qrx::kEntryEncrypted) != 0;
   }
-  std::printf("  module:      %" PRIu64 " bytes before the archive\n", ArchiveStart(map));
+  std::printf("  module:      %" PRIu64 " bytes before the archive\n", archiveStart);
   std::printf("  archive:     %" PRIu64 " files, %" PRIu64 " folders, %" PRIu64 " bytes in %" PRIu64 "%s\n", files, folders,
               size, packed, map.zip64 ? ", ZIP64" : "");
   if (encrypted) std::printf("  encrypted:   %" PRIu64 " members\n", encrypted);
@@ -157,8 +151,11 @@ int RunVerify(const std::vector<std::string>& args) {
     verdict.Error("the module finds no usable archive in this file");
     return verdict.Code();
   }
-  PrintArchive(map);
-  PrintExtras(ReadModuleExtras(path, ArchiveStart(map)));
+  // Where the module finds the archive's first record, and so where its
+  // search for a language block ends.
+  const std::uint64_t archiveStart = static_cast<std::uint64_t>(qrx::FindArchiveStart(wide).value_or(0));
+  PrintArchive(map, archiveStart);
+  PrintExtras(ReadModuleExtras(path, archiveStart));
   if (comment.present && !comment.text.empty()) {
     const std::u16string script = ScriptTextOf(CommentBytesOf(comment.text), codePage);
     const CheckResult check = CheckScript(script, MemberNames(map), true);
