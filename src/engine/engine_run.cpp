@@ -74,7 +74,7 @@ std::uint32_t RunEngine(ExtractOptions& options, EngineCallbacks& callbacks) {
   std::uint32_t code = XC_SUCCESS;
   try {
     const EngineResult r = ProcessArchive(ctx);
-    code = callbacks.IsCancelRequested() ? XC_USER_BREAK : ExitCodeForResult(r);
+    code = (ctx.stoppedByUser || callbacks.IsCancelRequested()) ? XC_USER_BREAK : ExitCodeForResult(r);
   } catch (QRX_EXIT thrown) {
     code = thrown;
   } catch (const std::bad_alloc&) {

@@ -13,6 +13,7 @@
 #include "engine/extra_fields.h"
 #include "engine/extract_loop_state.h"
 #include "engine/extract_options.h"
+#include "engine/install_journal.h"
 #include "engine/zip_format.h"
 #include "foundation/disk_file.h"
 #include "foundation/error_tracker.h"
@@ -111,6 +112,7 @@ EngineResult RunExtractionLoop(ExtractionContext& ctx) {
   LoopState st;
   if (!CurrentDirectory(st.outputFolder)) st.outputFolder.clear();
   ExtractOptions& options = *ctx.options;
+  if (options.journal) options.journal->SetBaseFolder(st.outputFolder);
   EngineCallbacks& callbacks = *ctx.callbacks;
   callbacks.OnArchiveStatus(options.command, options.archiveName);
   std::vector<EntryRecord> block;
@@ -156,8 +158,14 @@ EngineResult RunExtractionLoop(ExtractionContext& ctx) {
     Errors().ReportCorruptArchive(options.archiveName);
     st.Raise(ResultWarning);
   }
-  if (ctx.entriesCreated == 0 && options.command != u'I') {
-    if (!st.passwordCancelled) Errors().ReportMessage(MK_NO_FILES);
+  // A run the user ended has processed what it had reached: its code is the
+  // cancel's (RunEngine), not "no files". Folders alone, when every file was
+  // refused for its password, are no installation either.
+  ctx.stoppedByUser = st.stoppedByUser || callbacks.IsCancelRequested();
+  const bool nothingInstalled =
+      ctx.entriesCreated == 0 || (st.wrongPasswordCount != 0 && ctx.filesCreated == 0);
+  if (nothingInstalled && !ctx.stoppedByUser && options.command != u'I') {
+    Errors().ReportMessage(MK_NO_FILES);
     Errors().RaiseExitCode(XC_NO_FILES);
   }
   return FinalResult(st);

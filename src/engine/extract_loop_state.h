@@ -24,6 +24,9 @@ struct LoopState {
   bool badDirectoryEnd = false;
   bool stop = false;
   bool passwordCancelled = false;
+  // The user ended the extraction: the password prompt or the overwrite
+  // question was cancelled, or the cancel flag was seen.
+  bool stoppedByUser = false;
   bool endLoop = false;          // ends the whole loop at once (password prompt cancelled)
   std::int64_t rememberedExtraBytes = 0;  // set aside by the local-header retry rule
   OverlapTracker overlaps;

@@ -127,7 +127,7 @@ EngineResult ExtractMember(ExtractionContext& ctx, const std::u16string& name, b
   const bool testing = ctx.options->IsTest();
   ctx.memberCrc = 0xFFFFFFFF;
   if (!testing && !CreateOutputFile(ctx, name, knownAbsent)) {
-    CreateFolderChain(name, true);
+    CreateFolderChain(name, true, ctx.options->journal);
     if (!CreateOutputFile(ctx, name, true)) {
       Errors().ReportCreateFailure(name);
       return ResultCannotCreate;
@@ -136,6 +136,7 @@ EngineResult ExtractMember(ExtractionContext& ctx, const std::u16string& name, b
   bool presized = false;
   if (!testing) Presize(ctx, presized);
   ++ctx.entriesCreated;
+  ++ctx.filesCreated;
   ctx.bytesToWrite = ctx.memberSize;
   LimitInputToMember(ctx);
 

@@ -9,6 +9,7 @@
 
 namespace qrx {
 
+class InstallJournal;
 class ProtectedPassword;
 
 constexpr char16_t kCommandExtract = u'X';
@@ -37,6 +38,10 @@ struct ExtractOptions {
   // A password supplied in advance (command-line harness); null when the
   // user is to be asked. Not owned.
   const ProtectedPassword* advancePassword = nullptr;
+  // Receives every folder and file the run creates and every file it
+  // replaces, in order (engine/install_journal.h); null: nothing is recorded.
+  // Not owned.
+  InstallJournal* journal = nullptr;
 
   bool IsTest() const { return command == kCommandTest; }
 };

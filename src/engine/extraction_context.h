@@ -78,6 +78,10 @@ struct ContextState {
 
   // Current member (extract_member.h).
   std::uint32_t entriesCreated = 0;     // files and folders created
+  std::uint32_t filesCreated = 0;       // files among them
+  // The extraction ended at the user's word (a cancelled prompt or the cancel
+  // flag): the run's result is XC_USER_BREAK.
+  bool stoppedByUser = false;
   std::uint32_t memberCrc = 0;          // running CRC-32, starts at 0xFFFFFFFF
   std::uint32_t expectedCrc = 0;
   std::int64_t bytesToWrite = 0;        // declared bytes not yet written

@@ -13,6 +13,7 @@
 #include "engine/extract_loop_state.h"
 #include "engine/extract_member.h"
 #include "engine/extract_options.h"
+#include "engine/install_journal.h"
 #include "engine/local_record.h"
 #include "engine/zip_format.h"
 #include "foundation/error_tracker.h"
@@ -86,13 +87,14 @@ void ExtractFolder(ExtractionContext& ctx, LoopState& st, const EntryRecord& ent
         (entry.hostSystem == 0 || entry.hostSystem == 11) ? entry.attributes : 0;
     const bool setAttributes = !options.noAttributes;
     if (CreateFolder(name, setAttributes, attributes) != kFolderCreated) {
-      CreateFolderChain(name, true);
+      CreateFolderChain(name, true, options.journal);
       if (CreateFolder(name, setAttributes, attributes) != kFolderCreated) {
         Errors().ReportMessage(MK_CANNOT_CREATE_FOLDER, options.archiveName, name);
         Errors().ReportSystemError();
         return;
       }
     }
+    if (options.journal) options.journal->RecordCreatedFolder(name);
     ++ctx.entriesCreated;
   }
   st.folderTimes.Record(name, options.setModifiedTime ? ctx.memberModified : 0,
@@ -130,6 +132,7 @@ PasswordStep ObtainPassword(ExtractionContext& ctx, LoopState& st, const std::u1
     case PasswordCheck::kPromptCancelled:
       errors.ReportMessage(MK_COUNT_ONLY);
       st.passwordCancelled = true;
+      st.stoppedByUser = true;
       st.endLoop = true;
       return PasswordStep::kEndLoop;
     case PasswordCheck::kInAdvanceWrong:
@@ -154,6 +157,7 @@ bool ExtractFile(ExtractionContext& ctx, LoopState& st, const EntryRecord& entry
   const int decision = testing ? kReplace : DecideExisting(ctx, name, absent);
   if (decision == kCancelExtraction) {
     st.stop = true;
+    st.stoppedByUser = true;
     return false;
   }
   if (decision != kReplace) return true;

@@ -3,6 +3,7 @@
 
 #include "engine/engine_callbacks.h"
 #include "engine/extract_options.h"
+#include "engine/install_journal.h"
 #include "foundation/disk_file.h"
 #include "foundation/error_tracker.h"
 #include "foundation/file_attributes.h"
@@ -15,14 +16,18 @@ namespace qrx {
 
 bool CreateOutputFile(ExtractionContext& ctx, const std::u16string& name, bool knownAbsent) {
   DirEntryInfo info;
-  if (!knownAbsent && LookUpEntry(name, info) &&
-      (info.attributes & (kAttributeReadOnly | kAttributeHidden | kAttributeSystem))) {
+  const bool existed = !knownAbsent && LookUpEntry(name, info);
+  if (existed && (info.attributes & (kAttributeReadOnly | kAttributeHidden | kAttributeSystem))) {
     SetAttributes(name, 0);
   }
   auto file = std::make_unique<DiskFile>();
   if (!file->Create(name, kCreateWriteOnly | kCreateShareRead)) return false;
   ctx.outputFile = std::move(file);
   ctx.outputName = name;
+  if (InstallJournal* journal = ctx.options ? ctx.options->journal : nullptr) {
+    if (existed) journal->RecordReplacedFile(name);
+    else journal->RecordCreatedFile(name);
+  }
   return true;
 }
 
@@ -40,16 +45,18 @@ void CloseOutputFile(ExtractionContext& ctx) {
   }
 }
 
-bool CreateFolderChain(const std::u16string& path, bool parentsOnly) {
+bool CreateFolderChain(const std::u16string& path, bool parentsOnly, InstallJournal* journal) {
   int last = kFolderFailed;
+  auto create = [&](const std::u16string& folder) {
+    last = CreateFolder(folder, true, 0);
+    if (last == kFolderCreated && journal) journal->RecordCreatedFolder(folder);
+  };
   for (std::size_t i = 1; i < path.size(); ++i) {
     if (!IsPathSeparator(path[i])) continue;
     if (i == 2 && path[1] == u':') continue;  // a drive root
-    last = CreateFolder(path.substr(0, i), true, 0);
+    create(path.substr(0, i));
   }
-  if (!parentsOnly && !path.empty() && !IsPathSeparator(path.back())) {
-    last = CreateFolder(path, true, 0);
-  }
+  if (!parentsOnly && !path.empty() && !IsPathSeparator(path.back())) create(path);
   return last == kFolderCreated;
 }
 

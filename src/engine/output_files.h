@@ -12,12 +12,14 @@
 
 namespace qrx {
 
+class InstallJournal;
 struct ExtractOptions;
 
 // Creates ctx.outputFile for writing (others may read). An existing read-only,
 // hidden or system file loses those attributes first (`knownAbsent` skips that
 // lookup when the caller has just found no such name). Reports nothing; on
-// failure ctx.outputFile stays empty.
+// failure ctx.outputFile stays empty. The options' journal learns whether the
+// file was created or replaced.
 bool CreateOutputFile(ExtractionContext& ctx, const std::u16string& name, bool knownAbsent = false);
 // Applies the member times chosen by the options, closes ctx.outputFile and,
 // unless noAttributes, sets ctx.outputAttributes (masked by 0x7F, or 0x5F
@@ -26,8 +28,9 @@ void CloseOutputFile(ExtractionContext& ctx);
 
 // Creates every parent folder of `path` (and `path` itself unless
 // parentsOnly or it ends in a separator); a drive root is never created.
-// Returns whether the last folder tried was created.
-bool CreateFolderChain(const std::u16string& path, bool parentsOnly);
+// Each folder it creates goes to `journal` when there is one. Returns whether
+// the last folder tried was created.
+bool CreateFolderChain(const std::u16string& path, bool parentsOnly, InstallJournal* journal = nullptr);
 
 // Folders get their times only after all files are written, since writing a
 // file into a folder changes the folder's modification time.

@@ -14,6 +14,8 @@ namespace {
 // System error codes that make the closing summary carry the restart hint.
 constexpr std::uint32_t kErrorSharingViolation = 32;
 constexpr std::uint32_t kErrorLockViolation = 33;
+constexpr std::uint32_t kErrorHandleDiskFull = 39;
+constexpr std::uint32_t kErrorDiskFull = 112;
 
 // How the dispatcher shows a kind: its message identifier and which
 // arguments fill the text's placeholders.
@@ -144,6 +146,8 @@ void ErrorTracker::ReportOpenFailure(std::u16string_view archive, std::u16string
 }
 
 void ErrorTracker::ReportCreateFailure(std::u16string_view archive, std::u16string_view file) {
+  const std::uint32_t error = LastSystemError();
+  if (error == kErrorSharingViolation || error == kErrorLockViolation) locked_files_.emplace_back(file);
   ReportMessage(MK_CANNOT_CREATE, archive, file);
   ReportSystemError();
   RaiseExitCode(XC_CREATE);
@@ -284,6 +288,7 @@ void ErrorTracker::ReportErrorLine(std::u16string_view format, std::u16string_vi
     if (savedError == kErrorSharingViolation || savedError == kErrorLockViolation) {
       sharing_violation_seen_ = true;
     }
+    if (savedError == kErrorDiskFull || savedError == kErrorHandleDiskFull) disk_full_seen_ = true;
   }
 }
 

@@ -107,6 +107,11 @@ class ErrorTracker {
   // Whether a reported line followed a sharing or lock violation, which adds
   // the restart hint to the error summary.
   bool SharingViolationSeen() const { return sharing_violation_seen_; }
+  // Whether a failure was reported while the system said the disk is full.
+  bool DiskFullSeen() const { return disk_full_seen_; }
+  // The files that could not be created because another program holds them
+  // open (a sharing or lock violation), in the order reported.
+  const std::vector<std::u16string>& LockedFiles() const { return locked_files_; }
 
   // Applies the precedence rule: XC_WARNING and XC_USER_BREAK are stored only
   // over XC_SUCCESS; XC_FATAL only over XC_SUCCESS or XC_WARNING; XC_CRC over
@@ -190,6 +195,8 @@ class ErrorTracker {
   QRX_EXIT code_ = XC_SUCCESS;
   std::int32_t reported_message_count_ = 0;
   bool sharing_violation_seen_ = false;
+  bool disk_full_seen_ = false;
+  std::vector<std::u16string> locked_files_;
 };
 
 // The process's one error tracker, created on first use with the default

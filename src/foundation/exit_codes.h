@@ -13,6 +13,9 @@
 //      XC_USER_BREAK): ApplyCancelRule, startup/main_routine_rules.h.
 //   5. The SetupCode rule (the setup program's code plus the offset replaces
 //      or adjusts the tracker's code): FinalExitCode, startup/main_routine_rules.h.
+//   6. An elevated instance's code, when one ran, replaces all of the above.
+//   7. -sm maps the result to the Windows Installer family:
+//      InstallerFamilyCode, startup/main_routine_rules.h.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +37,9 @@ enum QRX_EXIT : std::uint32_t {
   XC_BAD_PASSWORD = 11,   // the password was wrong
   XC_READ = 12,           // a read error
   XC_USER_BREAK = 255,    // the user cancelled
+  // The unattended mode needs administrator rights for the destination and
+  // starts no elevated instance: the system's ERROR_ELEVATION_REQUIRED.
+  XC_NEEDS_ELEVATION = 740,
 };
 
 }  // namespace qrx

@@ -95,9 +95,10 @@ bool MainDialogHost::RenameFile(const std::u16string& from, const std::u16string
 }
 
 void MainDialogHost::DeleteAtRestart(const std::u16string& path) {
-  WithLongPathRetry(path.c_str(), [](const wchar_t* name) {
+  const bool scheduled = WithLongPathRetry(path.c_str(), [](const wchar_t* name) {
     return MoveFileExW(name, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != FALSE;
   });
+  if (scheduled) Session().left_for_restart.push_back(FullPathName(path));
 }
 
 void MainDialogHost::RunSetupProgram(const std::u16string& commandLine, ShowMode show, bool isPresetup) {

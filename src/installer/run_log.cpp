@@ -1,9 +1,14 @@
-// Log lines: the time stamp, two spaces, the text.
+// Log lines and the texts of the log's head and end.
 #include "installer/run_log.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "foundation/path_name.h"
+#include "foundation/text_char_class.h"
 #include "foundation/text_convert.h"
+#include "foundation/text_tokenize.h"
+#include "resources/version.h"
 
 namespace qrx {
 
@@ -22,9 +27,74 @@ std::string FormatRunLogLines(const LogTime& t, std::u16string_view text) {
   return out;
 }
 
+std::u16string_view ExitCodeMeaning(std::uint32_t code) {
+  switch (code) {
+    case 0: return u"installed without error";
+    case 1: return u"installed with a warning (see the lines above)";
+    case 2: return u"a fatal error";
+    case 3: return u"damaged data: a checksum mismatch or a corrupt archive";
+    case 5: return u"a file could not be written";
+    case 6: return u"a file could not be opened";
+    case 7: return u"bad internal parameters";
+    case 8: return u"not enough memory";
+    case 9: return u"a file could not be created";
+    case 10: return u"no file was installed";
+    case 12: return u"a read error";
+    case 255: return u"cancelled";
+    case 740: return u"administrator rights are needed: run the installer elevated";
+    case 112: return u"the disk is full";
+    case 1602: return u"cancelled";
+    case 1603: return u"the installation failed";
+    case 3010: return u"installed; a restart is needed to finish";
+    default: return {};
+  }
+}
+
 std::u16string ExitCodeLogText(std::uint32_t code) {
   std::string digits = std::to_string(code);
-  return u"exit code " + std::u16string(digits.begin(), digits.end());
+  std::u16string text = u"exit code " + std::u16string(digits.begin(), digits.end());
+  std::u16string_view meaning = ExitCodeMeaning(code);
+  if (!meaning.empty()) text.append(u": ").append(meaning);
+  return text;
+}
+
+std::u16string MaskedCommandLine(std::u16string_view line) {
+  const std::u16string whole(line);
+  std::u16string out;
+  std::size_t position = 0;
+  std::size_t copiedUpTo = 0;
+  std::u16string token;
+  for (int index = 0;; ++index) {
+    const std::size_t blanksStart = position;
+    if (!NextCommandLineToken(whole, position, token)) break;
+    const bool isPassword = index > 0 && token.size() >= 2 && (token[0] == u'-' || token[0] == u'/') &&
+                            (token[1] == u'p' || token[1] == u'P');
+    if (isPassword) {
+      out.append(whole, copiedUpTo, blanksStart - copiedUpTo);
+      out.append(u" ").append(token.substr(0, 2)).append(u"***");
+      copiedUpTo = position;
+    }
+  }
+  // The password's plain copy is wiped with the token's buffer.
+  std::fill(token.begin(), token.end(), u'\0');
+  out.append(whole, copiedUpTo, std::u16string::npos);
+  return out;
+}
+
+std::vector<std::u16string> RunLogHeader(std::u16string_view commandLine, bool elevated) {
+  std::u16string version;
+  Utf8ToWide(QRX_VERSION_TEXT, version);
+  return {u"Quorix SFX " + version,
+          u"command line: " + MaskedCommandLine(commandLine),
+          elevated ? u"elevated: yes" : u"elevated: no"};
+}
+
+std::u16string AutomaticLogName(std::u16string_view tempFolder, std::u16string_view modulePath) {
+  std::u16string name(NamePart(modulePath));
+  if (name.size() >= 4 && EqualsAsciiNoCase(std::u16string_view(name).substr(name.size() - 4), u".exe")) {
+    name.resize(name.size() - 4);
+  }
+  return JoinPath(tempFolder, name + u".log");
 }
 
 }  // namespace qrx

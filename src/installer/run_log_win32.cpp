@@ -1,7 +1,8 @@
 // The log file is opened for each line and closed again, appending with
 // sharing for readers and writers: an elevated instance writes into the same
 // file while the process that started it waits, and a deployment tool may
-// read it while the installation runs.
+// read it while the installation runs. An unattended run without -sl keeps
+// its lines in memory until it knows whether it failed.
 #include "installer/run_log.h"
 
 #include <windows.h>
@@ -13,6 +14,10 @@
 namespace qrx {
 namespace {
 
+// The lines of an unattended run that has no -sl yet, already formatted.
+bool g_keepInMemory = false;
+std::string g_kept;
+
 void WriteBytes(const std::u16string& path, const std::string& bytes, DWORD access, DWORD disposition) {
   HANDLE file = CreateFileW(AsWide(path.c_str()), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -22,23 +27,66 @@ void WriteBytes(const std::u16string& path, const std::string& bytes, DWORD acce
   CloseHandle(file);
 }
 
+std::u16string TempFolder() {
+  wchar_t buffer[MAX_PATH + 2] = {};
+  const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
+  if (length == 0 || length > MAX_PATH + 1) return {};
+  return std::u16string(AsU16(buffer), length);
+}
+
 }  // namespace
 
 void StartRunLog(bool append) {
   SfxSession& session = Session();
-  if (session.log_file.empty()) return;
-  session.log_file = FullPathName(session.log_file);
-  if (append) return;
-  WriteBytes(session.log_file, {}, GENERIC_WRITE, CREATE_ALWAYS);  // a new, empty file
+  g_keepInMemory = false;
+  g_kept.clear();
+  if (session.log_file.empty()) {
+    if (!session.unattended) return;
+    g_keepInMemory = true;
+  } else {
+    session.log_file = FullPathName(session.log_file);
+    if (!append) WriteBytes(session.log_file, {}, GENERIC_WRITE, CREATE_ALWAYS);  // a new, empty file
+  }
+  const wchar_t* line = GetCommandLineW();
+  for (const std::u16string& text : RunLogHeader(line ? AsU16(line) : u"", session.elevated_child)) {
+    WriteRunLog(text);
+  }
 }
 
 void WriteRunLog(std::u16string_view text) {
   const std::u16string& path = Session().log_file;
-  if (path.empty()) return;
+  if (path.empty() && !g_keepInMemory) return;
   SYSTEMTIME now;
   GetLocalTime(&now);
   const LogTime time{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds};
+  if (path.empty()) {
+    g_kept += FormatRunLogLines(time, text);
+    return;
+  }
   WriteBytes(path, FormatRunLogLines(time, text), FILE_APPEND_DATA, OPEN_ALWAYS);
+}
+
+void FinishRunLog(std::uint32_t code) {
+  WriteRunLog(ExitCodeLogText(code));
+  if (!g_keepInMemory) return;
+  g_keepInMemory = false;
+  if (code != 0) {
+    SfxSession& session = Session();
+    const std::u16string folder = TempFolder();
+    if (!folder.empty()) {
+      session.log_file = AutomaticLogName(folder, session.module_path.empty() ? ModuleFileName() : session.module_path);
+      WriteBytes(session.log_file, g_kept, GENERIC_WRITE, CREATE_ALWAYS);
+    }
+  }
+  g_kept.clear();
+}
+
+std::u16string RunLogPath() {
+  const SfxSession& session = Session();
+  if (!session.log_file.empty()) return session.log_file;
+  if (!g_keepInMemory) return {};
+  const std::u16string folder = TempFolder();
+  return folder.empty() ? std::u16string() : AutomaticLogName(folder, session.module_path);
 }
 
 }  // namespace qrx

@@ -24,7 +24,8 @@ std::vector<std::u16string> ListItems(const std::u16string& value) {
 }
 
 void ApplySilent(SfxSession& session, const std::u16string& value) {
-  if (session.silent_level == 1) return;
+  // Level 1 stays, and so does an unattended run's level: nothing may wait.
+  if (session.silent_level == 1 || session.unattended) return;
   session.silent_level = (!value.empty() && IsAsciiDigit(value[0])) ? value[0] - u'0' : 2;
 }
 

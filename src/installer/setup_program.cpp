@@ -67,7 +67,9 @@ void RunSetupProgram(SetupProgramSystem& system, SfxSession& session, const std:
   const SetupShellRequest request = MakeRequest(system, session, parts, show, isPresetup);
 
   SetupProgramSystem::Process process = nullptr;
+  session.started_programs.push_back({request.file, request.parameters, isPresetup});
   if (!system.Start(request, process)) return;
+  session.started_programs.back().started = true;
 
   bool hiddenHere = false;
   if (MustWait(session, isPresetup)) {
@@ -79,9 +81,14 @@ void RunSetupProgram(SetupProgramSystem& system, SfxSession& session, const std:
       system.WaitForInputIdle(process, kInputIdleLimitMs);
       system.WaitForExit(process);
       std::uint32_t code = 0;
-      if (session.setup_code_enabled && !isPresetup && system.ReadExitCode(process, code)) {
-        session.setup_exit_code = std::max(session.setup_exit_code, code);
-        session.setup_exit_code_known = true;
+      if (system.ReadExitCode(process, code)) {
+        // The run log names every program waited for with its code.
+        session.started_programs.back().exit_code = code;
+        session.started_programs.back().exit_code_known = true;
+        if (session.setup_code_enabled && !isPresetup) {
+          session.setup_exit_code = std::max(session.setup_exit_code, code);
+          session.setup_exit_code_known = true;
+        }
       }
     }
   }

@@ -99,6 +99,7 @@ void RunExtraction(HWND dialog) {
     options.setModifiedTime = options.setCreationTime = options.setAccessTime = 2;
     options.freshenOnly = session.freshen_only;
     options.updateOnly = session.update_only;
+    options.journal = &session.install_journal;
     // Unattended, nobody is asked for a password: -p is the password given in
     // advance, and an encrypted member without one fails as with a wrong one.
     if (session.unattended) {
@@ -147,8 +148,9 @@ void CloseInstallation(HWND dialog) {
   }
   std::u16string summary = ErrorSummaryText(Errors().ExitCode(), Errors().SharingViolationSeen());
   if (session.unattended) {
-    // Nothing waits for Close: the summary joins the log and the exit code tells the outcome.
-    WriteRunLog(summary);
+    // Nothing waits for Close: the summary's first line joins the log (what
+    // follows it speaks of the window) and the exit code tells the outcome.
+    WriteRunLog(summary.substr(0, summary.find(u'\n')));
     EndStartDialog(dialog, 1);
     return;
   }
@@ -232,6 +234,7 @@ void OnOk(HWND dialog) {
     SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
   }
   SetFocus(log);
+  WriteRunLog(u"destination: " + destination);
   AppendLogText(false, FirstLogLine(session.temp_mode, destination));
   if (!session.elevated_child) {
     MainDialogHost host(dialog);
@@ -252,6 +255,15 @@ void OnOk(HWND dialog) {
   // A temporary folder this process did not make is someone else's to fill and remove.
   if (probe.usable && !MayInstallIntoDestination(session)) return RefuseDestination(dialog, destination);
   if (probe.usable) return RunInstallation(dialog);
+  // Unattended, no consent prompt may wait for an answer: the run ends with
+  // the system's "elevation required" and says how to go on.
+  if (probe.need_admin && session.unattended) {
+    Errors().RaiseExitCode(XC_NEEDS_ELEVATION);
+    WriteRunLog(u"\"" + destination + u"\" needs administrator rights: run the installer elevated "
+                u"(as administrator or SYSTEM); -sq never asks for them");
+    EndStartDialog(dialog, 0);
+    return;
+  }
   // The elevated instance installs; this dialog ends and the main routine waits for it.
   if (probe.need_admin && services.StartElevatedInstance(dialog, destination)) {
     EndStartDialog(dialog, 0);
@@ -293,7 +305,8 @@ bool RunDialogStartPasses(HWND dialog) {
   if (!session.intro_text.empty() && session.silent_level == 0) ShowIntro(dialog, session.intro_text);
   if (session.silent_level != 1) {
     SetForegroundWindow(dialog);
-    if (!session.elevated_child) {
+    // Unattended (-s2 -sq) the license counts as accepted: nobody is there to read it.
+    if (!session.elevated_child && !session.unattended) {
       RunScriptPass(dialog, ScriptPass::PassLicense);
       if (!session.license_text.empty() && ShowLicense(g_context->license_viewer) == 0) {
         session.cancelled = true;

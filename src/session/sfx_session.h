@@ -8,7 +8,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "engine/install_journal.h"
 #include "foundation/protected_password.h"
 
 namespace qrx {
@@ -22,6 +24,16 @@ struct ElevationHandover {
   std::array<std::uint8_t, 1024> password_block{};
 
   void Reset();
+};
+
+// A program Setup or Presetup asked for, for the run log.
+struct StartedProgram {
+  std::u16string file;
+  std::u16string parameters;
+  bool presetup = false;
+  bool started = false;
+  bool exit_code_known = false;  // it was waited for and its code could be read
+  std::uint32_t exit_code = 0;
 };
 
 struct SfxSession {
@@ -44,9 +56,15 @@ struct SfxSession {
   // Mode flags and levels.
   std::int32_t silent_level = 0;
   bool silent_from_command_line = false;
-  // -sq: silent level 1 and no window of any kind; what a box would say goes
-  // to the run log, and the exit code tells the outcome.
+  // -sq: nothing waits and nothing asks: silent level 1 and no window of any
+  // kind, or with -s2 the progress window alone. What a box would say goes to
+  // the run log, and the exit code tells the outcome.
   bool unattended = false;
+  // -sm: the exit code is given in the Windows Installer family (1602, 1603,
+  // 3010, ...) for deployment tools that know only those.
+  bool installer_family_codes = false;
+  // -h or /?: a box lists the switches and exit codes; nothing is installed.
+  bool show_usage = false;
   bool elevated_child = false;
   bool overwrite_all = false;
   bool skip_all = false;
@@ -73,6 +91,11 @@ struct SfxSession {
   // run ends with the engine's own code, but the setup program is not started
   // on what is only part of the installation.
   bool overwrite_prompt_cancelled = false;
+  // Setup and Presetup programs in the order they were asked for.
+  std::vector<StartedProgram> started_programs;
+  // Files the Delete command could not delete and left for removal when
+  // Windows restarts.
+  std::vector<std::u16string> left_for_restart;
 
   // Dialog state.
   void* main_window = nullptr;  // window handle of STARTDLG, or none
@@ -82,6 +105,11 @@ struct SfxSession {
   bool pause_allowed = false;
   bool paused = false;
   bool log_started = false;
+
+  // What this run created and replaced on disk, in order: the destination's
+  // folders made by the probe and everything the engine wrote. A run that
+  // ends cancelled or failed removes what it created (RollBackJournal).
+  InstallJournal install_journal;
 
   // Objects and resources.
   ElevationHandover handover;

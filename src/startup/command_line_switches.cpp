@@ -14,10 +14,28 @@ char16_t UpperAt(const std::u16string& token, std::size_t index) {
   return index < token.size() ? UpperChar(token[index]) : u'\0';
 }
 
+// /LOG=<file>: the letters after the switch character, then "=".
+bool IsLogEqualsSwitch(const std::u16string& token) {
+  return UpperAt(token, 1) == u'L' && UpperAt(token, 2) == u'O' && UpperAt(token, 3) == u'G' &&
+         UpperAt(token, 4) == u'=';
+}
+
+// The value of -d: the rest of the token, less a leading "=" (/D=C:\App).
+std::u16string DestinationValue(const std::u16string& token) {
+  return token.substr(token.size() > 2 && token[2] == u'=' ? 3 : 2);
+}
+
 void ApplySwitch(std::u16string& token, SfxSession& session) {
   switch (UpperAt(token, 1)) {
     case u'D':
-      session.destination = token.substr(2);
+      session.destination = DestinationValue(token);
+      break;
+    case u'L':
+      if (IsLogEqualsSwitch(token)) session.log_file = token.substr(5);
+      break;
+    case u'H':
+    case u'?':
+      if (token.size() == 2) session.show_usage = true;
       break;
     case u'E':
       if (UpperAt(token, 2) == u'L') {
@@ -51,6 +69,9 @@ void ApplySwitch(std::u16string& token, SfxSession& session) {
         case u'L':
           session.log_file = token.substr(3);
           break;
+        case u'M':
+          if (token.size() == 3) session.installer_family_codes = true;
+          break;
         default:
           break;
       }
@@ -70,7 +91,9 @@ UnattendedSwitches ReadUnattendedSwitches(const std::u16string& line) {
   while (NextCommandLineToken(line, position, token)) {
     const bool isSwitch = !first && !token.empty() && (token[0] == u'-' || token[0] == u'/');
     first = false;
-    if (!isSwitch || UpperAt(token, 1) != u'S') continue;
+    if (!isSwitch) continue;
+    if (IsLogEqualsSwitch(token)) found.log_file = token.substr(5);
+    if (UpperAt(token, 1) != u'S') continue;
     if (UpperAt(token, 2) == u'Q' && token.size() == 3) found.unattended = true;
     if (UpperAt(token, 2) == u'L') found.log_file = token.substr(3);
   }
@@ -90,10 +113,11 @@ void ParseCommandLineSwitches(const std::u16string& line, SfxSession& session) {
     if (!token.empty() && (token[0] == u'-' || token[0] == u'/')) ApplySwitch(token, session);
   }
   WipeBytes(token.data(), token.size() * sizeof(char16_t));
-  // The unattended mode runs at silent level 1 whatever other -s switches say:
-  // any other level would show the dialog.
+  // The unattended mode runs without a window (level 1), or with the progress
+  // window alone when -s2 is the level asked for ("silent with progress"):
+  // level 0 would wait for the user.
   if (session.unattended) {
-    session.silent_level = 1;
+    if (session.silent_level != 2) session.silent_level = 1;
     session.silent_from_command_line = true;
   }
 }

@@ -1,9 +1,13 @@
 // The module's command-line switches: -d<folder>, -el<id>, -p<password>,
-// -s / -s1 / -s2, -sp<parameters>, -sq (unattended: silent level 1 and no
-// window, over any other -s) and -sl<file> (the run log). A switch starts with "-" or "/", its
-// letters are compared case-insensitively and its value is the rest of the
-// same token. Everything else is ignored without a message; the last
-// occurrence of a switch wins. The first token (the program) is never read.
+// -s / -s1 / -s2, -sp<parameters>, -sq (unattended: no window of any kind and
+// nothing that waits; with -s2 the progress window alone), -sl<file> (the run
+// log), -sm (exit codes of the Windows Installer family) and -h or /? (the
+// list of switches). The forms other installers use are taken too: /D=<folder>
+// and -d=<folder> (a leading "=" is dropped: no folder name starts with it)
+// and /LOG=<file> for -sl<file>. A switch starts with "-" or "/", its letters
+// are compared case-insensitively and its value is the rest of the same
+// token. Everything else is ignored without a message; the last occurrence of
+// a switch wins. The first token (the program) is never read.
 #pragma once
 
 #include <string>

@@ -3,16 +3,26 @@
 
 #include <windows.h>
 
+#include "engine/install_journal.h"
 #include "foundation/disk_file.h"
 #include "foundation/file_attributes.h"
 #include "foundation/path_system.h"
 #include "foundation/text_number.h"
+#include "session/sfx_session.h"
 
 namespace qrx {
 namespace {
 
 constexpr char16_t kProbePrefix[] = u"__tmp_qrx_sfx_access_check_";
 constexpr std::uint32_t kProbeMode = 0x11;
+
+// One folder; a folder it creates joins the run's install journal, so that
+// a failed run removes it again.
+int CreateJournalledFolder(const std::u16string& folder) {
+  const int created = CreateFolder(folder, false, 0);
+  if (created == kFolderCreated) Session().install_journal.RecordCreatedFolder(FullPathName(folder));
+  return created;
+}
 
 // Creates every missing folder of `path`, parents first. False when the last
 // folder was not created (it may already exist); GetLastError tells why.
@@ -21,7 +31,7 @@ bool CreateFolderChain(const std::u16string& path) {
     if (path[i] != u'\\' && path[i] != u'/') continue;
     std::u16string parent = path.substr(0, i);
     if (parent.size() <= 2 || FileAttributesOf(parent) != kInvalidFileAttributes) continue;
-    CreateFolder(parent, false, 0);
+    CreateJournalledFolder(parent);
   }
   std::u16string last = path;
   while (last.size() > 3 && (last.back() == u'\\' || last.back() == u'/')) last.pop_back();
@@ -29,7 +39,7 @@ bool CreateFolderChain(const std::u16string& path) {
     SetLastError(ERROR_ALREADY_EXISTS);
     return false;
   }
-  return CreateFolder(last, false, 0) == kFolderCreated;
+  return CreateJournalledFolder(last) == kFolderCreated;
 }
 
 bool IsAccessDenied() { return GetLastError() == ERROR_ACCESS_DENIED; }

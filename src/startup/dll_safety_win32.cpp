@@ -126,10 +126,12 @@ void ApplyDllSafety() {
     // No window in the unattended mode: the warning goes to the run log, if
     // there is one, and the exit code tells the outcome. The process ends
     // below, so the session record is not needed for anything else.
+    Session().unattended = true;
+    Session().module_path = modulePath;
     Session().log_file = unattended.log_file;
     StartRunLog(false);
     WriteRunLog(PlantedDllWarningText(LoadMessageText(IDS_SECDELDLL), found, modulePath));
-    WriteRunLog(ExitCodeLogText(XC_FATAL));
+    FinishRunLog(XC_FATAL);
   } else if (SystemVersion() < kFirstVersionWithMessageBox) {
     WarnOnConsole(PlantedDllWarningText(kConsoleWarningFormat, found, modulePath));
   } else {

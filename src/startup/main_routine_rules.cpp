@@ -41,4 +41,38 @@ std::uint32_t FinalExitCode(std::uint32_t trackerCode, const SfxSession& session
   return trackerCode;
 }
 
+bool EndsInRollBack(std::uint32_t trackerCode) {
+  switch (trackerCode) {
+    case XC_FATAL:
+    case XC_WRITE:
+    case XC_BAD_REQUEST:
+    case XC_MEMORY:
+    case XC_NO_FILES:
+    case XC_READ:
+    case XC_USER_BREAK:
+    case XC_NEEDS_ELEVATION:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::uint32_t InstallerFamilyCode(std::uint32_t code, const InstallerFamilyFacts& facts) {
+  constexpr std::uint32_t kDiskFull = 112, kUserExit = 1602, kInstallFailure = 1603, kRestartInitiated = 1641,
+                          kRestartRequired = 3010;
+  switch (code) {
+    case XC_SUCCESS: return facts.restart_needed ? kRestartRequired : XC_SUCCESS;
+    case XC_USER_BREAK: return kUserExit;
+    case XC_NEEDS_ELEVATION:
+    case kDiskFull:
+    case kUserExit:
+    case kInstallFailure:
+    case kRestartInitiated:
+    case kRestartRequired:
+      return code;
+    default:
+      return facts.disk_full ? kDiskFull : kInstallFailure;
+  }
+}
+
 }  // namespace qrx

@@ -41,4 +41,27 @@ void ApplyCancelRule(ErrorTracker& tracker, const SfxSession& session);
 // adds its magnitude to the tracker's code. Additions wrap modulo 2^32.
 std::uint32_t FinalExitCode(std::uint32_t trackerCode, const SfxSession& session);
 
+// Whether a run whose error tracker ends with `trackerCode` removes what it
+// created (the install journal): a cancelled run, one that installed no file
+// (XC_NO_FILES), one that needs elevation, and the errors that stop the
+// extraction or leave its state unknown (XC_FATAL, XC_WRITE, XC_BAD_REQUEST,
+// XC_MEMORY, XC_READ). Success, a warning, and the codes of a failure that
+// concerns single files while the others were installed (a damaged member,
+// XC_CRC; a file that could not be opened or created, XC_OPEN, XC_CREATE)
+// keep what was installed: the code and the log say what is missing.
+bool EndsInRollBack(std::uint32_t trackerCode);
+
+// What -sm needs to know beyond the exit code.
+struct InstallerFamilyFacts {
+  bool restart_needed = false;  // files were left for removal at restart
+  bool disk_full = false;       // a failure was reported with the disk full
+};
+
+// -sm: the exit code (after SetupCode) in the Windows Installer family that
+// deployment tools know: 0 stays 0, or 3010 when a restart is needed; a cancel
+// (255) gives 1602; 740 stays; a code of that family (112, 1602, 1603, 1641,
+// 3010) passes unchanged; any other failure gives 112 when the disk was full
+// and 1603 otherwise.
+std::uint32_t InstallerFamilyCode(std::uint32_t code, const InstallerFamilyFacts& facts);
+
 }  // namespace qrx

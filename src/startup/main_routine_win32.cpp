@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/central_directory.h"
+#include "engine/install_journal.h"
 #include "foundation/error_tracker.h"
 #include "foundation/path_system.h"
 #include "foundation/process_wait.h"
@@ -21,8 +22,10 @@
 #include "startup/command_line_switches.h"
 #include "startup/dll_safety.h"
 #include "startup/elevation_win32.h"
+#include "startup/file_holders.h"
 #include "startup/installer_services.h"
 #include "startup/main_routine_rules.h"
+#include "startup/run_outcome_log.h"
 #include "startup/setup_environment.h"
 #include "startup/ui_components.h"
 
@@ -70,6 +73,29 @@ std::optional<std::uint32_t> WaitForElevatedInstance(SfxSession& session) {
   return code;
 }
 
+// Removes what a failed run created (never what existed before, never a
+// replaced file) and logs what stays. The destination must not be the current
+// folder, or it could not be removed.
+void RollBackInstallation(SfxSession& session) {
+  if (session.install_journal.Empty()) return;
+  SetCurrentDirectoryW(Wide(session.start_directory));
+  const RollBackResult result = RollBackJournal(session.install_journal);
+  for (const std::u16string& line : RollBackLogLines(result)) WriteRunLog(line);
+}
+
+// The lines the log ends with before the exit code: the programs Setup and
+// Presetup started, the files in use, and the files left for the restart.
+void LogRunSummary(const SfxSession& session, const ErrorTracker& tracker) {
+  for (const StartedProgram& program : session.started_programs) WriteRunLog(StartedProgramLogLine(program));
+  for (const std::u16string& name : tracker.LockedFiles()) {
+    const std::u16string file = session.install_journal.FullPath(name);
+    WriteRunLog(LockedFileLogLine(file, FileHolders(file)));
+  }
+  for (const std::u16string& file : session.left_for_restart) {
+    WriteRunLog(u"left for removal at the next restart: " + file);
+  }
+}
+
 }  // namespace
 
 std::uint32_t RunMainRoutine() {
@@ -111,6 +137,10 @@ std::uint32_t RunMainRoutine() {
   RunInstaller(services);
 
   if (session.cleanup_delay_ms != 0) Sleep(static_cast<DWORD>(session.cleanup_delay_ms));
+  ApplyCancelRule(tracker, session);
+  // The temporary folder goes whole below; anywhere else a failed run takes
+  // back what it created.
+  if (!session.temp_mode && EndsInRollBack(tracker.ExitCode())) RollBackInstallation(session);
   if (session.temp_mode) RemoveTempFolder();
   session.entered_password.Clear();
   if (session.side_bitmap) {
@@ -118,13 +148,18 @@ std::uint32_t RunMainRoutine() {
     session.side_bitmap = nullptr;
   }
 
-  ApplyCancelRule(tracker, session);
   session.cancelled = true;  // from here on every wait step treats the run as cancelled
   std::optional<std::uint32_t> elevatedCode;
   if (session.child_process) elevatedCode = WaitForElevatedInstance(session);
   // The elevated instance did the installation: its result is the run's result.
   std::uint32_t code = elevatedCode ? *elevatedCode : FinalExitCode(tracker.ExitCode(), session);
-  WriteRunLog(ExitCodeLogText(code));
+  if (session.installer_family_codes && !session.elevated_child) {
+    // The elevated instance gives its own code to the process that started
+    // it, which maps it once.
+    code = InstallerFamilyCode(code, {!session.left_for_restart.empty(), tracker.DiskFullSeen()});
+  }
+  LogRunSummary(session, tracker);
+  FinishRunLog(code);
   ShutdownUiComponents(ui);
   return code;
 }

@@ -45,6 +45,9 @@
 //                                     protected cross-process first); ok <id>
 //   pipeack <ms>                      wait for that client's answer; ok <its bytes
 //                                     in hex>, err when none came
+//   hold <path>                       open the file sharing nothing, as a program
+//                                     that uses it would, until "release"
+//   release                           close the files "hold" opened
 // When standard input ends, a process still running is ended with the
 // processes it started, so a test that dies can never leave the module behind.
 #include <windows.h>
@@ -218,6 +221,21 @@ void Start(const std::wstring& commandLine) {
     return Answer(L"err start " + std::to_wstring(GetLastError()));
   }
   Answer(L"ok " + std::to_wstring(g_process.dwProcessId));
+}
+
+std::vector<HANDLE> g_held;
+
+void Hold(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return Answer(L"err open " + std::to_wstring(GetLastError()));
+  g_held.push_back(file);
+  Answer(L"ok");
+}
+
+void Release() {
+  for (HANDLE file : g_held) CloseHandle(file);
+  g_held.clear();
+  Answer(L"ok");
 }
 
 void Wait(const std::wstring& ms) {
@@ -418,6 +436,8 @@ bool Dispatch(const std::vector<std::wstring>& f) {
   else if (verb == L"servepipe") StartServingPipe(arg(1), arg(2));
   else if (verb == L"pipeack") PipeAnswer(arg(1));
   else if (verb == L"setenv") Answer(SetEnvironmentVariableW(arg(1).c_str(), arg(2).c_str()) ? L"ok" : L"err setenv");
+  else if (verb == L"hold") Hold(arg(1));
+  else if (verb == L"release") Release();
   else if (verb == L"kill") { TerminateProcess(g_process.hProcess, 0xDEAD); Answer(L"ok"); }
   else if (verb == L"quit") return false;
   else Answer(L"err unknown command " + verb);

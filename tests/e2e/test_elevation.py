@@ -220,20 +220,25 @@ class ElevationTest(unittest.TestCase):
         self.assertEqual(os.listdir(dest), [])
 
 
-    def test_unattended_run_stays_unattended_in_the_elevated_instance_and_logs_there_too(self):
+    def test_unattended_run_never_asks_for_elevation_and_ends_with_740(self):
+        # -sq starts no elevated instance (its consent prompt would wait for
+        # someone): the system's "elevation required" and a log line instead.
         work = WINE.workdir("elevate-unattended")
         exe = encrypted_installer(work, {"a.txt": b"alpha"}, b"")
         dest = locked_folder(os.path.join(work, "dest"))
         log = os.path.join(work, "run.log")
         with WINE.driver() as d:
             d.start(exe, "-sq", "-p" + PASSWORD, "-d" + harness.windows_path(dest), "-sl" + harness.windows_path(log))
-            self.assertEqual(d.wait(), 9)  # no box waits in either process
+            self.assertEqual(d.wait(), 740)
         with open(log, "rb") as f:
             text = f.read().decode("utf-8")
-        # The elevated instance's lines, its exit code, then the installing process's.
-        self.assertIn("Cannot create", text)
-        self.assertIn("Some files could not be created.", text)
-        self.assertEqual(text.count("  exit code 9\r\n"), 2)
+        # One process wrote the log: an elevated instance would have added its own head.
+        self.assertEqual(text.count("  elevated: no\r\n"), 1)
+        self.assertNotIn("elevated: yes", text)
+        self.assertIn("needs administrator rights: run the installer elevated", text)
+        self.assertIn("-p***", text)
+        self.assertNotIn(PASSWORD, text)
+        self.assertTrue(text.endswith("  exit code 740: administrator rights are needed: run the installer elevated\r\n"))
         self.assertEqual(os.listdir(dest), [])
 
     def test_failed_elevated_start_shows_the_box_in_the_installing_process(self):

@@ -230,7 +230,8 @@ class PasswordTest(unittest.TestCase):
             d.find("Enter password")
             d.click(IDCANCEL)
             self.assertEqual(d.wait(), 255)
-        self.assertEqual(tree_of(dest), {"plain.txt": b"open"})
+        # The cancelled run takes back what it had extracted, the folder it made included.
+        self.assertFalse(os.path.exists(dest))
 
 
 if __name__ == "__main__":

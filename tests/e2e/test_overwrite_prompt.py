@@ -147,8 +147,8 @@ class AnswerTest(unittest.TestCase):
         self.run_answers("owr-noall", "infozip", {"a.txt": IDC_OWRNOALL, "b.txt": IDC_OWRNOALL}, 1,
                          {"a.txt": b"old a", "b.txt": b"old b", "c.txt": b"only new"}, False)
 
-    def test_cancel_stops_the_extraction_with_the_engines_code(self):
-        # Nothing created yet: "no files" (10). No error line, so no summary box.
+    def test_cancel_ends_the_run_as_cancelled(self):
+        # Nothing created yet: a cancel (255), not "no files". No error line, so no summary box.
         for how in ("button", "escape", "close box"):
             with self.subTest(how=how):
                 work, exe, dest = prepare("owr-cancel", self.FILES, self.OLD)
@@ -163,18 +163,22 @@ class AnswerTest(unittest.TestCase):
                         d.ask("close")
                     d.ask("gone", 10000)
                     done, code = finish(d)
-                self.assertEqual((done, code), (False, 10))
+                self.assertEqual((done, code), (False, 255))
                 self.assertEqual(tree_of(dest), self.OLD)
 
-    def test_cancel_after_some_files_ends_with_success_for_those(self):
-        files = {"first.txt": b"1", "a.txt": b"new a", "last.txt": b"never"}
-        work, exe, dest = prepare("owr-cancel-later", files, {"a.txt": b"old a"})  # zipfile keeps this order
+    def test_cancel_after_a_replaced_file_is_a_cancel_that_takes_back_the_new_files(self):
+        # Yes at the first existing file, Cancel at the second: the run is
+        # cancelled (not "installed without error"); the files it created go
+        # again, the file it replaced keeps its new content (not restored).
+        files = {"first.txt": b"1", "a.txt": b"new a", "sub/b.txt": b"new b", "last.txt": b"never"}
+        work, exe, dest = prepare("owr-cancel-later", files, {"a.txt": b"old a", "sub/b.txt": b"old b"})
         with harness.Driver() as d:
             start(d, exe, dest)
-            answer(d, IDC_OWRCANCEL, "a.txt")
+            answer(d, IDC_OWRYES, "a.txt")
+            answer(d, IDC_OWRCANCEL, "sub\\b.txt")
             done, code = finish(d)
-        self.assertEqual((done, code), (False, 0))
-        self.assertEqual(tree_of(dest), {"first.txt": b"1", "a.txt": b"old a"})
+        self.assertEqual((done, code), (False, 255))
+        self.assertEqual(tree_of(dest), {"a.txt": b"new a", "sub/b.txt": b"old b"})
 
 
 class SetupAfterAnswerTest(unittest.TestCase):
@@ -196,9 +200,10 @@ class SetupAfterAnswerTest(unittest.TestCase):
     def test_cancel_keeps_the_setup_program_from_running(self):
         code, started, tree = self.run_with_answer("owr-setup-cancel", IDC_OWRCANCEL)
         self.assertEqual(started, [])
-        self.assertEqual(code, 0)  # the engine's code for what was created; not a user break
-        self.assertEqual(set(tree), {"setup.exe", "a.txt"})
-        self.assertEqual(tree["a.txt"], b"old a")
+        # A cancel (SetupCode adds nothing when no setup program ran), and the
+        # setup.exe this run had extracted is taken back.
+        self.assertEqual(code, 255)
+        self.assertEqual(tree, {"a.txt": b"old a"})
 
     def test_setup_program_runs_after_no_and_yes(self):
         for button, a in ((IDC_OWRNO, b"old a"), (IDC_OWRYES, b"new a")):

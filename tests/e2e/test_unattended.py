@@ -19,7 +19,7 @@ DONE_SCRIPT = b"Title=Unattended\r\nTextDone=Installed\r\n{\r\nThe closing messa
 
 
 def log_lines(path):
-    """The texts of the log's lines; every line must carry its time stamp."""
+    """The texts of the log's lines after its head; every line must carry its time stamp."""
     with open(path, "rb") as f:
         text = f.read().decode("utf-8")
     lines = text.split("\r\n")
@@ -29,7 +29,16 @@ def log_lines(path):
         m = STAMP.match(line)
         assert m, f"line without a time stamp: {line!r}"
         texts.append(m.group(1))
-    return texts
+    # The head: product and version, the command line, whether elevated.
+    assert re.fullmatch(r"Quorix SFX \d+\.\d+\.\d+", texts[0]), texts
+    assert texts[1].startswith("command line: "), texts
+    assert texts[2] in ("elevated: no", "elevated: yes"), texts
+    return [t for t in texts[3:] if not t.startswith("destination: ")]
+
+
+def exit_line(code):
+    """The log's last line for `code`: the number, and its meaning when it has one."""
+    return re.compile(rf"^exit code {code}(: .+)?$")
 
 
 def corrupt_member(archive, data):
@@ -57,7 +66,7 @@ class Unattended(unittest.TestCase):
         lines = log_lines(self.log)
         self.assertTrue(lines[0].startswith("Extracting files to"), lines)
         self.assertIn("Checksum error in b\u00e4d.txt", lines)
-        self.assertEqual(lines[-1], "exit code 3")
+        self.assertRegex(lines[-1], exit_line(3))
         self.assertTrue(os.path.exists(os.path.join(self.dest, "good.txt")))
 
     def test_existing_files_are_replaced_unless_the_script_keeps_them(self):
@@ -69,7 +78,7 @@ class Unattended(unittest.TestCase):
                 self.assertEqual(self.run_unattended(harness.zip_bytes({"a.txt": b"new"}, script)), code)
                 with open(os.path.join(self.dest, "a.txt"), "rb") as f:
                     self.assertEqual(f.read(), expected)
-                self.assertEqual(log_lines(self.log)[-1], f"exit code {code}")
+                self.assertRegex(log_lines(self.log)[-1], exit_line(code))
 
     def test_encrypted_archive_without_password_fails_as_a_wrong_one(self):
         tree = os.path.join(self.work, "tree")
@@ -89,7 +98,7 @@ class Unattended(unittest.TestCase):
                 lines = log_lines(self.log)
                 self.assertEqual("Incorrect password for one.txt" in lines, not installed, lines)
                 self.assertEqual(os.path.exists(os.path.join(self.dest, "two.txt")), installed)
-                self.assertEqual(lines[-1], f"exit code {code}")
+                self.assertRegex(lines[-1], exit_line(code))
 
     def test_a_destination_that_cannot_be_used_is_logged_instead_of_a_box(self):
         harness.write_tree(self.work, {"dest": b"a file where the folder should be"})
@@ -97,7 +106,7 @@ class Unattended(unittest.TestCase):
         self.assertEqual(code, 1)
         lines = log_lines(self.log)
         self.assertIn("folder is not accessible", lines)
-        self.assertEqual(lines[-1], "exit code 1")
+        self.assertRegex(lines[-1], exit_line(1))
 
     def test_an_archive_the_module_cannot_read_ends_the_run(self):
         archive = harness.zip_bytes({"a.txt": b"A" * 1000}, DONE_SCRIPT)
@@ -109,7 +118,7 @@ class Unattended(unittest.TestCase):
                 self.assertEqual(self.run_unattended(broken), 3)
                 lines = log_lines(self.log)
                 self.assertIn("The archive is corrupt", lines)
-                self.assertEqual(lines[-1], "exit code 3")
+                self.assertRegex(lines[-1], exit_line(3))
 
     def test_a_planted_dll_refuses_the_run_without_its_warning_box(self):
         with open(os.path.join(self.work, "DXGIDebug.dll"), "wb") as f:
@@ -117,7 +126,7 @@ class Unattended(unittest.TestCase):
         self.assertEqual(self.run_unattended(harness.zip_bytes({"a.txt": b"A"})), 2)
         lines = log_lines(self.log)
         self.assertTrue(lines[0].startswith("Please remove DXGIDebug.dll from folder"), lines)
-        self.assertEqual(lines[-1], "exit code 2")
+        self.assertRegex(lines[-1], exit_line(2))
         self.assertFalse(os.path.exists(self.dest))
 
     def test_the_log_also_records_a_run_that_is_not_unattended(self):
@@ -127,7 +136,7 @@ class Unattended(unittest.TestCase):
         self.assertEqual(code, 0)
         lines = log_lines(self.log)
         self.assertTrue(lines[0].startswith("Extracting files to"), lines)
-        self.assertEqual(lines[-1], "exit code 0")
+        self.assertRegex(lines[-1], exit_line(0))
 
 
 if __name__ == "__main__":

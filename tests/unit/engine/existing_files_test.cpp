@@ -69,20 +69,29 @@ TEST_F(ExistingFiles, SkipAllAndCancelAnswers) {
   EXPECT_FALSE(fs::exists(out_ / "three.txt"));  // the loop stopped at the first prompt
 }
 
-TEST_F(ExistingFiles, CancelledPromptLeavesTheCodeOfWhatWasCreated) {
-  // Cancel stops the loop without the cancel flag: the run ends with what it
-  // did so far, "no files" when nothing was created yet.
+TEST_F(ExistingFiles, CancelledPromptEndsTheRunAsCancelled) {
+  // Cancel stops the loop without the cancel flag: whether or not a file was
+  // replaced first, the run ends as cancelled, not as "no files" or success;
+  // a code set before the cancel is kept.
   struct Case {
     std::deque<std::pair<int, std::string>> answers;
+    QRX_EXIT before;
+    std::uint32_t result;
     QRX_EXIT code;
   };
-  for (const Case& c : {Case{{{kCancelExtraction, ""}}, XC_NO_FILES}, Case{{{kReplace, ""}, {kCancelExtraction, ""}}, XC_SUCCESS}}) {
+  const Case cases[] = {
+      {{{kCancelExtraction, ""}}, XC_SUCCESS, XC_USER_BREAK, XC_USER_BREAK},
+      {{{kReplace, ""}, {kCancelExtraction, ""}}, XC_SUCCESS, XC_USER_BREAK, XC_USER_BREAK},
+      {{{kCancelExtraction, ""}}, XC_CREATE, XC_USER_BREAK, XC_CREATE},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.answers.size());
     Errors().RaiseExitCode(XC_SUCCESS);
+    Errors().RaiseExitCode(c.before);
     fs::remove(out_ / "three.txt");
     ExtractOptions options;
     callbacks_.answers = c.answers;
-    EXPECT_EQ(Run(options), 0u);
+    EXPECT_EQ(Run(options), c.result);
     EXPECT_EQ(Errors().ExitCode(), c.code);
     EXPECT_FALSE(fs::exists(out_ / "three.txt"));
   }

@@ -52,7 +52,7 @@ class FakeSetupSystem : public SetupProgramSystem {
   bool ReadExitCode(Process, std::uint32_t& code) override {
     calls.push_back("exit code");
     if (!exit_code_readable) return false;
-    code = exit_codes.at(next_code_++);
+    code = next_code_ < exit_codes.size() ? exit_codes[next_code_++] : 0;
     return true;
   }
   void Close(Process) override { calls.push_back("close"); }
@@ -143,8 +143,10 @@ TEST(RunSetupProgram, WaitsOnlyForTempModePresetupOrSetupCode) {
     Calls calls;
   };
   const Calls runsAlone = {"start C:\\Dest\\setup.exe", "close"};
-  const Calls waitsHidden = {"start C:\\Dest\\setup.exe", "hide", "idle 2000", "wait", "close"};
-  const Calls presetup = {"start C:\\Dest\\setup.exe", "hide", "idle 2000", "wait", "close", "show"};
+  // Every program waited for has its code read, for the run log; only
+  // SetupCode makes it the installer's.
+  const Calls waitsHidden = {"start C:\\Dest\\setup.exe", "hide", "idle 2000", "wait", "exit code", "close"};
+  const Calls presetup = {"start C:\\Dest\\setup.exe", "hide", "idle 2000", "wait", "exit code", "close", "show"};
   const Calls collects = {"start C:\\Dest\\setup.exe", "hide", "idle 2000", "wait", "exit code", "close"};
   const Case cases[] = {
       {"plain Setup", false, false, false, runsAlone},
@@ -163,6 +165,8 @@ TEST(RunSetupProgram, WaitsOnlyForTempModePresetupOrSetupCode) {
     RunSetupProgram(system, session, u"setup.exe", ShowMode::Normal, c.presetup);
     EXPECT_EQ(system.calls, c.calls) << c.what;
     EXPECT_EQ(session.setup_exit_code_known, c.setup_code && !c.presetup) << c.what;
+    ASSERT_EQ(session.started_programs.size(), 1u) << c.what;
+    EXPECT_EQ(session.started_programs[0].exit_code_known, c.calls != runsAlone) << c.what;
     EXPECT_EQ(system.dialog_visible, (!c.temp_mode && !c.setup_code) || c.presetup) << c.what;
   }
 }
@@ -172,7 +176,7 @@ TEST(RunSetupProgram, DialogThatIsNotShownIsNeitherHiddenNorShown) {
   system.dialog_visible = false;
   SfxSession session;
   RunSetupProgram(system, session, u"prepare.exe", ShowMode::Normal, true);
-  EXPECT_EQ(system.calls, (Calls{"start prepare.exe", "idle 2000", "wait", "close"}));
+  EXPECT_EQ(system.calls, (Calls{"start prepare.exe", "idle 2000", "wait", "exit code", "close"}));
 }
 
 TEST(RunSetupProgram, SetupCodeKeepsTheLargestUnsignedExitCode) {

@@ -57,8 +57,13 @@ TEST(ParseCommandLineSwitches, UnattendedModeAndRunLog) {
   } cases[] = {
       {u"prog.exe -sq", true, 1, u""},
       {u"prog.exe /SQ", true, 1, u""},
-      {u"prog.exe -s2 -sq", true, 1, u""},
-      {u"prog.exe -sq -s2", true, 1, u""},     // the unattended mode never shows the dialog
+      {u"prog.exe -s2 -sq", true, 2, u""},     // silent with progress: the progress window, nothing waits
+      {u"prog.exe -sq -s2", true, 2, u""},
+      {u"prog.exe -s2 -s1 -sq", true, 1, u""},
+      {u"prog.exe -sq -s0", true, 1, u""},     // no level that would wait for the user
+      {u"prog.exe /LOG=C:\\run.log", false, 0, u"C:\\run.log"},
+      {u"prog.exe -sq \"/log=C:\\My Logs\\a.log\"", true, 1, u"C:\\My Logs\\a.log"},
+      {u"prog.exe /LOGX", false, 0, u""},
       {u"prog.exe -sqx", false, 0, u""},       // the token exactly, as for -s1
       {u"prog.exe -sl\"C:\\My Logs\\setup.log\"", false, 0, u"C:\\My Logs\\setup.log"},
       {u"prog.exe -s2 -slrun.log -sl", false, 2, u""},  // the last -sl wins; an empty one means no log
@@ -74,6 +79,31 @@ TEST(ParseCommandLineSwitches, UnattendedModeAndRunLog) {
     const UnattendedSwitches early = ReadUnattendedSwitches(c.line);
     EXPECT_EQ(early.unattended, c.unattended);
     EXPECT_EQ(early.log_file, c.log);
+  }
+}
+
+TEST(ParseCommandLineSwitches, FormsOtherInstallersUseAndTheNewSwitches) {
+  struct Case {
+    std::u16string line;
+    std::u16string destination;
+    bool familyCodes, usage;
+  } cases[] = {
+      {u"prog.exe /D=C:\\App", u"C:\\App", false, false},
+      {u"prog.exe \"-d=C:\\Program Files\\App\"", u"C:\\Program Files\\App", false, false},
+      {u"prog.exe -d==x", u"=x", false, false},  // only the one "=" the form adds
+      {u"prog.exe -d=", u"", false, false},
+      {u"prog.exe -sm /?", u"", true, true},
+      {u"prog.exe /SM -h", u"", true, true},
+      {u"prog.exe -smx -hx /??", u"", false, false},  // the tokens exactly
+      {u"/?.exe", u"", false, false},
+  };
+  for (const Case& c : cases) {
+    SfxSession session;
+    ParseCommandLineSwitches(c.line, session);
+    const std::string line(c.line.begin(), c.line.end());
+    EXPECT_EQ(session.destination, c.destination) << line;
+    EXPECT_EQ(session.installer_family_codes, c.familyCodes) << line;
+    EXPECT_EQ(session.show_usage, c.usage) << line;
   }
 }
 

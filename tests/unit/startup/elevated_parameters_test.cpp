@@ -48,7 +48,7 @@ TEST(ElevatedParametersTest, TheUnattendedModeAndTheRunLogGoAlong) {
   ParseCommandLineSwitches(u"setup.exe " + ElevatedParameters(5, u"C:\\App", u"", true, u"C:\\Logs\\my \"run\".log"),
                            session);
   EXPECT_TRUE(session.unattended);
-  EXPECT_EQ(session.silent_level, 1);
+  EXPECT_EQ(session.silent_level, 2);  // -s2 -sq: the progress window, nothing that waits
   EXPECT_EQ(session.log_file, u"C:\\Logs\\my \"run\".log");
 }
 

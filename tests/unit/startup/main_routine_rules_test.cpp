@@ -100,5 +100,34 @@ TEST(MayRemoveTempFolderTest, OnlyAQrxSfxFolderThisProcessCreated) {
   }
 }
 
+TEST(EndsInRollBackTest, CancelAndFatalErrorsTakeBackTheRun) {
+  for (std::uint32_t code : {0u, 1u, 3u, 6u, 9u}) EXPECT_FALSE(EndsInRollBack(code)) << code;
+  for (std::uint32_t code : {2u, 5u, 7u, 8u, 10u, 12u, 255u, 740u}) EXPECT_TRUE(EndsInRollBack(code)) << code;
+}
+
+TEST(InstallerFamilyCodeTest, MapsEveryOutcomeToTheCodesDeploymentToolsKnow) {
+  struct Case {
+    std::uint32_t code;
+    InstallerFamilyFacts facts;
+    std::uint32_t mapped;
+  } cases[] = {
+      {0, {}, 0},
+      {0, {true, false}, 3010},     // installed, files left for the restart
+      {255, {}, 1602},
+      {255, {false, true}, 1602},   // a cancel stays a cancel
+      {740, {}, 740},
+      {5, {false, true}, 112},      // a write failure on a full disk
+      {1, {}, 1603},                // a warning: files were left out
+      {3, {}, 1603},
+      {9, {true, false}, 1603},     // a file in use that was not replaced is a failure
+      {10, {}, 1603},
+      {1003, {}, 1603},             // a setup program's code plus the SetupCode offset
+      {3010, {}, 3010},             // SetupCode=0 passes a setup program's own family code
+      {1641, {}, 1641},
+      {1603, {}, 1603},
+  };
+  for (const Case& c : cases) EXPECT_EQ(InstallerFamilyCode(c.code, c.facts), c.mapped) << c.code;
+}
+
 }  // namespace
 }  // namespace qrx
