@@ -7,7 +7,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   mingw-w64 wine64 fonts-wine xvfb xauth x11-utils imagemagick
   python3 zip unzip p7zip-full libarchive-tools
-  zlib1g-dev libdeflate-dev libssl-dev strace osslsigncode
+  zlib1g-dev libdeflate-dev liblzma-dev libssl-dev strace osslsigncode
   locales fonts-dejavu-core
 )
 # make bench also fetches the archiver it compares the module with from npm

@@ -11,6 +11,7 @@
 #include "engine/engine_result.h"
 #include "engine/extract_options.h"
 #include "engine/inflate.h"
+#include "engine/lzma_decoder.h"
 #include "engine/member_stages.h"
 #include "engine/output_files.h"
 #include "engine/zip_format.h"
@@ -150,6 +151,9 @@ EngineResult ExtractMember(ExtractionContext& ctx, const std::u16string& name, b
       result = ResultOfInflate(Inflate(ctx, ctx.memberMethod == zip::kMethodDeflate64));
       break;
     }
+    case zip::kMethodLzma:
+      result = ResultOfInflate(DecodeLzma(ctx));
+      break;
     default:
       Errors().ReportUnknownMethod(name);
       RestoreInputAfterMember(ctx);

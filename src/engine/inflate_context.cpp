@@ -1,5 +1,6 @@
-// The decoder on the engine's context: the member's input block, storeWindow,
+// The decoders on the engine's context: the member's input block, storeWindow,
 // FlushOutput and the engine callbacks, seen through InflateHost.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -9,7 +10,9 @@
 #include "engine/extraction_context.h"
 #include "engine/inflate.h"
 #include "engine/inflate_tables.h"
+#include "engine/lzma_decoder.h"
 #include "engine/member_stages.h"
+#include "engine/zip_format.h"
 
 namespace qrx {
 namespace {
@@ -93,6 +96,13 @@ InflateResult Inflate(ExtractionContext& ctx, bool isDeflate64) {
   if (!ctx.decoderState) ctx.decoderState = std::make_unique<DecoderStateOfRun>();
   ContextInflateHost host(ctx, static_cast<DecoderStateOfRun&>(*ctx.decoderState));
   return Inflate(host, isDeflate64);
+}
+
+InflateResult DecodeLzma(ExtractionContext& ctx) {
+  if (!ctx.decoderState) ctx.decoderState = std::make_unique<DecoderStateOfRun>();
+  ContextInflateHost host(ctx, static_cast<DecoderStateOfRun&>(*ctx.decoderState));
+  const bool endMarker = (ctx.localHeader.generalFlags & zip::kFlagLzmaEndMarker) != 0;
+  return DecodeLzma(host, static_cast<std::uint64_t>(std::max<std::int64_t>(ctx.memberSize, 0)), endMarker);
 }
 
 }  // namespace qrx

@@ -72,6 +72,7 @@ constexpr std::size_t kLocExtraLength = 28;
 
 // General purpose flags.
 constexpr std::uint16_t kFlagEncrypted = 1u << 0;
+constexpr std::uint16_t kFlagLzmaEndMarker = 1u << 1;  // method 14: the stream ends with its marker
 constexpr std::uint16_t kFlagDataDescriptor = 1u << 3;
 constexpr std::uint16_t kFlagUtf8Name = 1u << 11;
 
@@ -86,6 +87,7 @@ constexpr std::uint16_t kExtraWinZipAes = 0x9901;
 constexpr std::uint16_t kMethodStored = 0;
 constexpr std::uint16_t kMethodDeflate = 8;
 constexpr std::uint16_t kMethodDeflate64 = 9;
+constexpr std::uint16_t kMethodLzma = 14;
 constexpr std::uint16_t kMethodAes = 99;
 
 // The compression methods the engine decodes (after the AES replacement); the
@@ -93,7 +95,7 @@ constexpr std::uint16_t kMethodAes = 99;
 // has its decoder in ExtractMember's switch (extract_member.cpp), whose default
 // catches a local header that names another method than its central one.
 constexpr bool IsSupportedMethod(std::uint16_t method) {
-  return method == kMethodStored || method == kMethodDeflate || method == kMethodDeflate64;
+  return method == kMethodStored || method == kMethodDeflate || method == kMethodDeflate64 || method == kMethodLzma;
 }
 
 inline std::uint16_t Get16(const std::uint8_t* p) {

@@ -30,7 +30,7 @@ class EncryptedInstallerTest(unittest.TestCase):
     def test_extracts_every_scheme(self):
         cases = [
             ("aes128.zip", "secret"), ("aes192.zip", "secret"), ("aes256.zip", "secret"),
-            ("ae1.zip", "secret"), ("zipcrypto_7z.zip", "secret"), ("zipcrypto_zip.zip", "secret"),
+            ("ae1.zip", "secret"), ("aes256_lzma.zip", "secret"), ("zipcrypto_7z.zip", "secret"), ("zipcrypto_zip.zip", "secret"),
             ("nonascii_cp1252.zip", NON_ASCII), ("nonascii_utf8.zip", NON_ASCII),
         ]
         for archive, password in cases:

@@ -296,6 +296,11 @@ TOOL_CASES = [
     ("infozip_deflate", COMPRESSIBLE, ["zip", "-q", "-9", "-r", "-X", "{zip}", "."], {}),
     ("sevenzip_stored", SAMPLE, ["7z", "a", "-tzip", "-mx0", "{zip}", "."], {}),
     ("sevenzip_deflate64", COMPRESSIBLE, ["7z", "a", "-tzip", "-mm=Deflate64", "-mx9", "{zip}", "."], {}),
+    # LZMA (method 14): 7z ends the stream with its marker and says so in bit 1
+    # unless told eos=off; small members it stores.
+    ("sevenzip_lzma", COMPRESSIBLE, ["7z", "a", "-tzip", "-m0=LZMA", "-mx9", "{zip}", "."], {}),
+    ("sevenzip_lzma_no_marker", COMPRESSIBLE, ["7z", "a", "-tzip", "-m0=LZMA:eos=off:lc=1:lp=2:pb=0",
+                                               "{zip}", "."], {}),
     ("bsdtar_stored", SAMPLE, ["bsdtar", "-c", "-f", "{zip}", "--format", "zip", "--options",
                                "zip:compression=store", "readme.txt", "docs", "empty.txt"], {}),
     ("bsdtar_deflate", COMPRESSIBLE, ["bsdtar", "-c", "-f", "{zip}", "--format", "zip", "text", "bin",
@@ -596,6 +601,32 @@ def raw_bad_crc(c):
                {"name": b"bad_ro.txt", "data": b"bad", "crc": 1, "host": 0, "attrs": 0x21}]
     write(c.archive, raw_zip(entries))
     c.expect("good.txt", b"good")
+
+
+def lzma_member(data, dictionary=None, eos=True):
+    """A method-14 member's data: the ZIP LZMA header, the properties (lc 3,
+    lp 0, pb 2) and Python's raw LZMA1 stream, which ends with its marker; the
+    dictionary size the header claims may be replaced."""
+    import lzma
+    stream = lzma.compress(data, format=lzma.FORMAT_RAW,
+                           filters=[{"id": lzma.FILTER_LZMA1, "preset": 6, "dict_size": 1 << 16}])
+    claim = dictionary if dictionary is not None else 1 << 16
+    return bytes([9, 20, 5, 0, 0x5D]) + struct.pack("<I", claim) + stream
+
+
+# A header claiming a 4 GiB dictionary costs nothing beyond the member's size:
+# the small member decodes, and noise declared nearly 4 GiB long fails at its
+# first bad distance (checksum message, no file) without such an allocation.
+@case("raw_lzma_hostile_dictionary", exit_code=3)
+def raw_lzma_hostile_dictionary(c):
+    text = b"".join(b"line %d\n" % i for i in range(150))
+    noise = bytes((i * 2654435761 >> 11) & 0xFF for i in range(1024))
+    entries = [{"name": b"small.txt", "data": lzma_member(text, 0xFFFFFFFF), "method": 14, "flags": 2,
+                "crc": zlib.crc32(text), "size": len(text)},
+               {"name": b"noise.bin", "data": lzma_member(b"")[:9] + b"\0" + noise, "method": 14, "flags": 2,
+                "crc": 1, "size": 0xFFFFFFF0}]
+    write(c.archive, raw_zip(entries))
+    c.expect("small.txt", text)
 
 
 # The unknown method is reported (a fatal code), then nothing was processed,

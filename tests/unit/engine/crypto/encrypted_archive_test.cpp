@@ -164,9 +164,9 @@ TEST_F(EncryptedArchive, OpensWhatEachToolWrote) {
 }
 
 // Decryption feeds the decoder: the compressed bytes it takes are plain.
-TEST_F(EncryptedArchive, DeflatedMembersDecryptThenInflate) {
+TEST_F(EncryptedArchive, CompressedMembersDecryptThenDecode) {
   test::OnEveryCodePath([&] {
-    for (const char* archive : {"aes256_deflated.zip", "zipcrypto_deflated.zip"}) {
+    for (const char* archive : {"aes256_deflated.zip", "zipcrypto_deflated.zip", "aes256_lzma.zip"}) {
       PromptingCallbacks callbacks({});
       EXPECT_EQ(Extract(archive, callbacks, u"secret"), 0u) << archive;
       EXPECT_TRUE(Extracted("text.txt") == ReadFile(*fixtures_ / "text.txt")) << archive;

@@ -174,6 +174,8 @@ def main():
           "plain.bin"])
     make(["7z", "a", "-tzip", "-p" + PASSWORD, "-mem=AES256", "-mx5", "aes256_deflated.zip",
           "text.txt"])
+    make(["7z", "a", "-tzip", "-p" + PASSWORD, "-mem=AES256", "-m0=LZMA", "-mx9", "aes256_lzma.zip",
+          "plain.bin", "text.txt"])
     make(["zip", "-q", "-6", "-P", PASSWORD, "zipcrypto_deflated.zip", "text.txt"])
     # Info-ZIP always writes encrypted members with a data descriptor (bit 3).
     make(["zip", "-q", "-0", "-P", PASSWORD, "zipcrypto_zip.zip", "plain.bin"])
