@@ -95,7 +95,8 @@ constexpr std::uint16_t kMethodAes = 99;
 // has its decoder in ExtractMember's switch (extract_member.cpp), whose default
 // catches a local header that names another method than its central one.
 constexpr bool IsSupportedMethod(std::uint16_t method) {
-  return method == kMethodStored || method == kMethodDeflate || method == kMethodDeflate64 || method == kMethodLzma;
+  return method == kMethodStored || method == kMethodDeflate || method == kMethodDeflate64 ||
+         method == kMethodLzma;
 }
 
 inline std::uint16_t Get16(const std::uint8_t* p) {
