@@ -17,13 +17,20 @@
 #include "unit/engine/inflate_test_util.h"
 
 // The largest array the nothrow form of new[] was asked for: the decoder
-// allocates its dictionary and model that way.
+// allocates its dictionary and model that way. Every array form is replaced,
+// so that all array memory comes from malloc and goes back to free.
 static std::size_t g_largestNothrowArray = 0;
 
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
   g_largestNothrowArray = std::max(g_largestNothrowArray, size);
   return std::malloc(size == 0 ? 1 : size);
 }
+void* operator new[](std::size_t size) {
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace qrx {
