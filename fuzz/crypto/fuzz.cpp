@@ -24,22 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class QuietSink : public qrx::MessageSink {
- public:
-  void AppendErrorLine(std::u16string_view) override {}
-  void PumpOneMessage() override {}
-  int ShowBox(std::u16string_view, std::u16string_view, std::uint32_t) override {
-    return qrx::kBoxAnswerOk;
-  }
-};
-
-class FuzzCallbacks : public qrx::EngineCallbacks {
+class FuzzCallbacks : public qrx::QuietEngineCallbacks {
  public:
   explicit FuzzCallbacks(bool wrongFirst) : wrongFirst_(wrongFirst) {}
-  void OnArchiveStatus(char16_t, const std::u16string&) override {}
   bool OnEntryStatus(const std::u16string&, bool) override { return !cancelled_; }
-  void OnProgress(std::int64_t, std::int64_t) override {}
-  void OnPumpMessages() override {}
   bool IsCancelRequested() override { return cancelled_; }
   int OnOverwritePrompt(std::u16string&, std::int64_t, std::uint64_t, int) override {
     return qrx::kReplace;
@@ -68,7 +56,7 @@ class FuzzCallbacks : public qrx::EngineCallbacks {
 struct Scratch {
   fs::path folder;
   fs::path archive;
-  QuietSink sink;
+  qrx::QuietMessageSink sink{qrx::kBoxAnswerOk};
   Scratch() {
     folder = fs::temp_directory_path() / ("qrx_fuzz_crypto_" + std::to_string(::getpid()));
     fs::create_directories(folder / "out");

@@ -34,23 +34,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class QuietSink : public qrx::MessageSink {
- public:
-  void AppendErrorLine(std::u16string_view) override {}
-  void PumpOneMessage() override {}
-  int ShowBox(std::u16string_view, std::u16string_view, std::uint32_t) override {
-    return qrx::kBoxAnswerCancel;
-  }
-};
-
-class FuzzCallbacks : public qrx::EngineCallbacks {
+class FuzzCallbacks : public qrx::QuietEngineCallbacks {
  public:
   explicit FuzzCallbacks(std::uint8_t bits) : bits_(bits) {}
-  void OnArchiveStatus(char16_t, const std::u16string&) override {}
-  bool OnEntryStatus(const std::u16string&, bool) override { return true; }
-  void OnProgress(std::int64_t, std::int64_t) override {}
-  void OnPumpMessages() override {}
-  bool IsCancelRequested() override { return false; }
   int OnOverwritePrompt(std::u16string& name, std::int64_t, std::uint64_t, int) override {
     const int answers[] = {qrx::kReplace, qrx::kSkip, qrx::kReplaceAll, qrx::kRename};
     const int answer = answers[(bits_ >> 3) & 3];
@@ -102,7 +88,7 @@ std::map<std::string, std::string> Listing(const fs::path& root) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static QuietSink sink;
+  static qrx::QuietMessageSink sink;
   static const fs::path home = fs::current_path();
   qrx::Errors().SetSink(&sink);
   const fs::path root = fs::temp_directory_path() / ("qrx-fuzz-engine-" + std::to_string(::getpid()));

@@ -12,6 +12,7 @@
 #include "engine/extract_options.h"
 #include "engine/engine_result.h"
 #include "engine/output_files.h"
+#include "engine/pe_format.h"
 #include "engine/zip_format.h"
 #include "foundation/crc32.h"
 #include "foundation/disk_file.h"
@@ -167,17 +168,21 @@ bool IsUtf8UpToFourBytes(const std::string& bytes) {
 }  // namespace
 
 std::uint32_t CertificateTableOffset(DiskFile& file) {
-  std::uint8_t dos[64];
+  std::uint8_t dos[pe::kDosHeaderSize];
   file.Seek(0, 0);
   if (file.Read(dos, sizeof dos) != static_cast<std::int32_t>(sizeof dos)) return 0;
-  if (dos[0] != 0x4D || dos[1] != 0x5A) return 0;  // "MZ"
-  std::uint8_t pe[264];
-  file.Seek(Get32(dos + 60), 0);  // e_lfanew
-  if (file.Read(pe, sizeof pe) != static_cast<std::int32_t>(sizeof pe)) return 0;
-  if (Get32(pe) != 0x00004550 || pe[24] != 0x0B) return 0;  // "PE\0\0", optional header magic 0x?0B
-  // Data directory 4 is the certificate table; its first field is a file offset.
-  if (pe[25] == 1 && Get32(pe + 116) > 4) return Get32(pe + 152);  // PE32
-  if (pe[25] == 2 && Get32(pe + 132) > 4) return Get32(pe + 168);  // PE32+
+  if (Get16(dos) != pe::kDosSignature) return 0;
+  std::uint8_t headers[pe::kHeadersThroughDirectories64];
+  file.Seek(Get32(dos + pe::kDosLfanew), 0);
+  if (file.Read(headers, sizeof headers) != static_cast<std::int32_t>(sizeof headers)) return 0;
+  if (Get32(headers) != pe::kPeSignature) return 0;
+  const std::uint16_t magic = Get16(headers + pe::kOptionalHeader + pe::kOptionalMagic);
+  if (magic == pe::kMagicPe32 && Get32(headers + pe::kRvaAndSizesCountAt32) > pe::kCertificateDirectory) {
+    return Get32(headers + pe::kCertificateEntryAt32);
+  }
+  if (magic == pe::kMagicPe32Plus && Get32(headers + pe::kRvaAndSizesCountAt64) > pe::kCertificateDirectory) {
+    return Get32(headers + pe::kCertificateEntryAt64);
+  }
   return 0;
 }
 

@@ -48,4 +48,19 @@ class EngineCallbacks {
                                 ProtectedPassword& store) = 0;
 };
 
+// Callbacks for a run nobody watches: no status, no progress, nothing to
+// pump, never cancelled, an existing file is kept (kSkip) and no password is
+// given. Tests, fuzz targets and tools derive from it and override only what
+// they answer otherwise.
+class QuietEngineCallbacks : public EngineCallbacks {
+ public:
+  void OnArchiveStatus(char16_t, const std::u16string&) override {}
+  bool OnEntryStatus(const std::u16string&, bool) override { return true; }
+  void OnProgress(std::int64_t, std::int64_t) override {}
+  void OnPumpMessages() override {}
+  bool IsCancelRequested() override { return false; }
+  int OnOverwritePrompt(std::u16string&, std::int64_t, std::uint64_t, int) override { return kSkip; }
+  bool OnPasswordNeeded(int, const std::u16string&, ProtectedPassword&) override { return false; }
+};
+
 }  // namespace qrx

@@ -30,6 +30,19 @@ class MessageSink {
   virtual int ShowBox(std::u16string_view text, std::u16string_view caption, std::uint32_t style) = 0;
 };
 
+// A sink that shows nothing: lines are dropped, nothing is pumped and every
+// box gets the one answer given (Cancel unless told otherwise).
+class QuietMessageSink final : public MessageSink {
+ public:
+  explicit QuietMessageSink(int boxAnswer = kBoxAnswerCancel) : box_answer_(boxAnswer) {}
+  void AppendErrorLine(std::u16string_view) override {}
+  void PumpOneMessage() override {}
+  int ShowBox(std::u16string_view, std::u16string_view, std::uint32_t) override { return box_answer_; }
+
+ private:
+  int box_answer_;
+};
+
 // The platform's sink for runs without a main dialog. On Windows: no message
 // area (lines are dropped), PeekMessage pumping, MessageBoxW owned by the
 // window given to SetDefaultSinkOwner. Natively: lines go to standard error,

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "foundation/com_ref_win32.h"
 #include "foundation/path_item_list.h"
 #include "foundation/text_win32_cast.h"
 #include "installer/run_log.h"
@@ -48,8 +49,9 @@ int ShowBoxOrLog(HWND owner, const std::u16string& text, const std::u16string& c
 }
 
 bool BrowseForFolder(HWND owner, const std::u16string& title, std::u16string& path) {
-  IMalloc* allocator = nullptr;
-  if (FAILED(SHGetMalloc(&allocator)) || !allocator) return false;
+  ComRef<IMalloc> allocator;
+  if (FAILED(SHGetMalloc(allocator.Out()))) allocator.DropFailed();
+  if (!allocator) return false;
   wchar_t displayName[MAX_PATH] = {};
   BROWSEINFOW info{};
   info.hwndOwner = owner;
@@ -61,7 +63,6 @@ bool BrowseForFolder(HWND owner, const std::u16string& title, std::u16string& pa
     chosen = PathFromItemList(list, path);
     allocator->Free(list);
   }
-  allocator->Release();
   return chosen;
 }
 

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "foundation/com_ref_win32.h"
 #include "foundation/text_win32_cast.h"
 #include "installer/html_text.h"
 #include "installer/viewer_site_win32.h"
@@ -27,11 +28,11 @@ class HtmlViewer {
   HINSTANCE hinstance = nullptr;
   HWND window = nullptr;
   HWND placeholder = nullptr;
-  ViewerSite* site = nullptr;
-  IWebBrowser2* browser = nullptr;
-  IUnknown* control = nullptr;
+  ComRef<ViewerSite> site;
+  ComRef<IWebBrowser2> browser;
+  ComRef<IUnknown> control;
   DWORD advise_cookie = 0;
-  ViewerEventSink* event_sink;
+  ComRef<ViewerEventSink> event_sink;
   std::optional<std::u16string> text;
   std::optional<std::u16string> url;
   bool loaded = false;
@@ -74,68 +75,48 @@ void RegisterViewerClass(HINSTANCE instance) {
   RegisterClassW(&windowClass);  // a repeated registration fails harmlessly
 }
 
-template <class T>
-void ReleaseAndClear(T*& pointer) {
-  if (pointer) pointer->Release();
-  pointer = nullptr;
-}
-
-IConnectionPoint* BrowserEvents(IWebBrowser2* browser) {
-  IConnectionPointContainer* container = nullptr;
-  if (FAILED(browser->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)))) {
-    return nullptr;
-  }
-  IConnectionPoint* point = nullptr;
-  container->FindConnectionPoint(DIID_DWebBrowserEvents2, &point);
-  container->Release();
+ComRef<IConnectionPoint> BrowserEvents(const ComRef<IWebBrowser2>& browser) {
+  ComRef<IConnectionPoint> point;
+  ComRef<IConnectionPointContainer> container = browser.Query<IConnectionPointContainer>(IID_IConnectionPointContainer);
+  if (container && FAILED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, point.Out()))) point.DropFailed();
   return point;
 }
 
 }  // namespace
 
 void HtmlViewer::Activate(LONG verb) {
-  IOleObject* object = nullptr;
-  if (!control || FAILED(control->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&object)))) return;
+  ComRef<IOleObject> object = control.Query<IOleObject>(IID_IOleObject);
+  if (!object) return;
   RECT rect = site->PositionRect();
-  object->DoVerb(verb, nullptr, static_cast<IOleClientSite*>(site), 0, window, &rect);
-  object->Release();
+  object->DoVerb(verb, nullptr, static_cast<IOleClientSite*>(site.get()), 0, window, &rect);
 }
 
 void HtmlViewer::CreateBrowserControl(HWND host) {
   CloseBrowserControl();
   window = host;
-  site = new ViewerSite(host);
+  site = ComRef<ViewerSite>(new ViewerSite(host));
 
   CLSID classId{};
   if (FAILED(CLSIDFromString(const_cast<LPOLESTR>(L"Shell.Explorer"), &classId))) return;
   if (FAILED(CoCreateInstance(classId, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IUnknown,
-                              reinterpret_cast<void**>(&control)))) {
-    control = nullptr;
+                              control.OutVoid()))) {
+    control.DropFailed();
     return;
   }
-  site->HoldControl(control);
-  IOleObject* object = nullptr;
-  if (SUCCEEDED(control->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&object)))) {
-    object->SetClientSite(static_cast<IOleClientSite*>(site));
-    object->Release();
+  site->HoldControl(control.get());
+  if (ComRef<IOleObject> object = control.Query<IOleObject>(IID_IOleObject)) {
+    object->SetClientSite(static_cast<IOleClientSite*>(site.get()));
   }
-  IPersistStreamInit* persist = nullptr;
-  if (SUCCEEDED(control->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)))) {
+  if (ComRef<IPersistStreamInit> persist = control.Query<IPersistStreamInit>(IID_IPersistStreamInit)) {
     persist->InitNew();
-    persist->Release();
   }
   Activate(OLEIVERB_INPLACEACTIVATE);
   Activate(OLEIVERB_SHOW);
   Activate(OLEIVERB_UIACTIVATE);
 
-  if (FAILED(control->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&browser)))) {
-    browser = nullptr;
-    return;
-  }
-  if (IConnectionPoint* point = BrowserEvents(browser)) {
-    point->Advise(event_sink, &advise_cookie);
-    point->Release();
-  }
+  browser = control.Query<IWebBrowser2>(IID_IWebBrowser2);
+  if (!browser) return;
+  if (ComRef<IConnectionPoint> point = BrowserEvents(browser)) point->Advise(event_sink.get(), &advise_cookie);
   loaded = false;
   BSTR address = SysAllocString(url ? AsWide(url->c_str()) : L"about:blank");
   VARIANT empty;
@@ -146,30 +127,23 @@ void HtmlViewer::CreateBrowserControl(HWND host) {
 
 void HtmlViewer::CloseBrowserControl() {
   if (browser) {
-    if (IConnectionPoint* point = BrowserEvents(browser)) {
-      point->Unadvise(advise_cookie);
-      point->Release();
-    }
+    if (ComRef<IConnectionPoint> point = BrowserEvents(browser)) point->Unadvise(advise_cookie);
     advise_cookie = 0;
   }
-  ReleaseAndClear(browser);
+  browser.Reset();
   if (control) {
-    IOleObject* object = nullptr;
-    if (SUCCEEDED(control->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&object)))) {
+    if (ComRef<IOleObject> object = control.Query<IOleObject>(IID_IOleObject)) {
       object->Close(OLECLOSE_NOSAVE);
       object->SetClientSite(nullptr);
-      object->Release();
     }
-    IOleInPlaceObject* inPlace = nullptr;
-    if (SUCCEEDED(control->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&inPlace)))) {
+    if (ComRef<IOleInPlaceObject> inPlace = control.Query<IOleInPlaceObject>(IID_IOleInPlaceObject)) {
       inPlace->UIDeactivate();
       inPlace->InPlaceDeactivate();
-      inPlace->Release();
     }
   }
-  ReleaseAndClear(control);
+  control.Reset();
   if (site) site->HoldControl(nullptr);
-  ReleaseAndClear(site);
+  site.Reset();
 }
 
 void HtmlViewer::OnDocumentComplete() {
@@ -187,26 +161,22 @@ void HtmlViewer::LoadHtmlText() {
     CopyMemory(target, bytes.data(), bytes.size());
     GlobalUnlock(memory);
   }
-  IStream* stream = nullptr;
-  if (FAILED(CreateStreamOnHGlobal(memory, TRUE, &stream))) {
+  ComRef<IStream> stream;
+  if (FAILED(CreateStreamOnHGlobal(memory, TRUE, stream.Out()))) {
+    stream.DropFailed();
     GlobalFree(memory);
     return ShowPlainText();
   }
-  LoadHtmlStream(stream);
-  stream->Release();
+  LoadHtmlStream(stream.get());
 }
 
 bool HtmlViewer::LoadHtmlStream(IStream* stream) {
-  IDispatch* document = nullptr;
-  bool ok = SUCCEEDED(browser->get_Document(&document)) && document;
+  ComRef<IDispatch> document;
+  if (FAILED(browser->get_Document(document.Out()))) document.DropFailed();
+  bool ok = static_cast<bool>(document);
   if (ok) {
-    IPersistStreamInit* persist = nullptr;
-    ok = SUCCEEDED(document->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)));
-    if (ok) {
-      ok = SUCCEEDED(persist->InitNew()) && SUCCEEDED(persist->Load(stream));
-      persist->Release();
-    }
-    document->Release();
+    ComRef<IPersistStreamInit> persist = document.Query<IPersistStreamInit>(IID_IPersistStreamInit);
+    ok = persist && SUCCEEDED(persist->InitNew()) && SUCCEEDED(persist->Load(stream));
   }
   if (!ok) {
     if (window) SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOOWNERZORDER);
@@ -234,7 +204,7 @@ void ReleaseViewer(HtmlViewer* viewer) {
   if (!viewer) return;
   viewer->CloseBrowserControl();
   viewer->event_sink->Detach();
-  ReleaseAndClear(viewer->event_sink);
+  viewer->event_sink.Reset();
   delete viewer;
 }
 

@@ -5,37 +5,19 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include "foundation/com_ref_win32.h"
 #include "foundation/text_win32_cast.h"
 
 namespace qrx {
-namespace {
-
-// Releases a COM interface when it goes out of scope.
-template <typename Interface>
-class ComRef {
- public:
-  ComRef() = default;
-  ComRef(const ComRef&) = delete;
-  ComRef& operator=(const ComRef&) = delete;
-  ~ComRef() {
-    if (pointer_) pointer_->Release();
-  }
-  Interface* operator->() const { return pointer_; }
-  void** Out() { return reinterpret_cast<void**>(&pointer_); }
-
- private:
-  Interface* pointer_ = nullptr;
-};
-
-}  // namespace
 
 bool CreateShortcutFile(const ShortcutFileRequest& request) {
   ComRef<IShellLinkW> link;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.Out()))) {
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.OutVoid()))) {
+    link.DropFailed();
     return false;
   }
-  ComRef<IPersistFile> file;
-  if (FAILED(link->QueryInterface(IID_IPersistFile, file.Out()))) return false;
+  ComRef<IPersistFile> file = link.Query<IPersistFile>(IID_IPersistFile);
+  if (!file) return false;
   link->SetPath(AsWide(request.target.c_str()));
   if (!request.description.empty()) link->SetDescription(AsWide(request.description.c_str()));
   link->SetIconLocation(AsWide(request.icon_file.c_str()), 0);

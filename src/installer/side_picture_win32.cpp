@@ -15,6 +15,7 @@ using std::min;
 
 #include <cstring>
 
+#include "foundation/com_ref_win32.h"
 #include "installer/side_picture.h"
 #include "session/sfx_session.h"
 
@@ -50,24 +51,6 @@ int ScreenBitsPerPixel() {
   ReleaseDC(nullptr, screen);
   return bits;
 }
-
-// Owns one COM interface pointer.
-template <class T>
-class ComRef {
- public:
-  ComRef() = default;
-  ComRef(const ComRef&) = delete;
-  ComRef& operator=(const ComRef&) = delete;
-  ~ComRef() {
-    if (p_) p_->Release();
-  }
-  T** Out() { return &p_; }
-  T* operator->() const { return p_; }
-  T* get() const { return p_; }
-
- private:
-  T* p_ = nullptr;
-};
 
 // A movable global memory block holding a copy of the resource's bytes.
 class GlobalCopy {
@@ -126,7 +109,7 @@ HBITMAP StretchCopy(HBITMAP source, SIZE from, int width, int height) {
 HBITMAP FantScaled(HBITMAP source, int width, int height) {
   ComRef<IWICImagingFactory> factory;
   if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                              reinterpret_cast<void**>(factory.Out())))) {
+                              factory.OutVoid()))) {
     return nullptr;
   }
   ComRef<IWICBitmap> bitmap;
@@ -198,11 +181,14 @@ HBITMAP LoadPngResource(HMODULE module, int id) {
 
   GlobalCopy copy(bytes, size);
   if (!copy.get()) return nullptr;
-  IStream* stream = nullptr;
-  if (FAILED(CreateStreamOnHGlobal(copy.get(), FALSE, &stream))) return nullptr;
+  ComRef<IStream> stream;
+  if (FAILED(CreateStreamOnHGlobal(copy.get(), FALSE, stream.Out()))) {
+    stream.DropFailed();
+    return nullptr;
+  }
   Gdiplus::GpBitmap* image = nullptr;
-  const Gdiplus::GpStatus decoded = Gdiplus::DllExports::GdipCreateBitmapFromStream(stream, &image);
-  stream->Release();
+  const Gdiplus::GpStatus decoded = Gdiplus::DllExports::GdipCreateBitmapFromStream(stream.get(), &image);
+  stream.Reset();
   HBITMAP result = nullptr;
   if (decoded == Gdiplus::Ok && image) {
     if (Gdiplus::DllExports::GdipCreateHBITMAPFromBitmap(image, &result, kTransparentBackground) != Gdiplus::Ok) {

@@ -12,14 +12,9 @@ constexpr ULONG kHostInfoSize = 32;
 
 }  // namespace
 
-ViewerSite::~ViewerSite() {
-  if (control_) control_->Release();
-}
-
 void ViewerSite::HoldControl(IUnknown* control) {
   if (control) control->AddRef();
-  if (control_) control_->Release();
-  control_ = control;
+  control_ = ComRef<IUnknown>(control);
 }
 
 STDMETHODIMP ViewerSite::QueryInterface(REFIID iid, void** out) {

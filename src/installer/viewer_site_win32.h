@@ -10,6 +10,8 @@
 
 #include <functional>
 
+#include "foundation/com_ref_win32.h"
+
 namespace qrx {
 
 // One reference-counted object with the five container interfaces. Its
@@ -96,11 +98,11 @@ class ViewerSite final : public IOleClientSite,
   STDMETHODIMP FilterDataObject(IDataObject*, IDataObject** filtered) override;
 
  private:
-  ~ViewerSite();
+  ~ViewerSite() = default;
 
   ULONG references_ = 1;
   HWND window_;
-  IUnknown* control_ = nullptr;
+  ComRef<IUnknown> control_;
   RECT position_{};
 };
 

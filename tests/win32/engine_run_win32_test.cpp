@@ -56,15 +56,8 @@ std::string DosZip(const std::vector<Entry>& entries) {
   return out;
 }
 
-class QuietCallbacks : public EngineCallbacks {
+class QuietCallbacks : public QuietEngineCallbacks {
  public:
-  void OnArchiveStatus(char16_t, const std::u16string&) override {}
-  bool OnEntryStatus(const std::u16string&, bool) override { return true; }
-  void OnProgress(std::int64_t, std::int64_t) override {}
-  void OnPumpMessages() override {}
-  bool IsCancelRequested() override { return false; }
-  int OnOverwritePrompt(std::u16string&, std::int64_t, std::uint64_t, int) override { return kSkip; }
-  bool OnPasswordNeeded(int, const std::u16string&, ProtectedPassword&) override { return false; }
 };
 
 std::u16string U(const std::wstring& s) { return std::u16string(s.begin(), s.end()); }

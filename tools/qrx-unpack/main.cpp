@@ -23,13 +23,9 @@
 
 namespace {
 
-class CommandLineCallbacks : public qrx::EngineCallbacks {
+class CommandLineCallbacks : public qrx::QuietEngineCallbacks {
  public:
   explicit CommandLineCallbacks(bool replace) : replace_(replace) {}
-  void OnArchiveStatus(char16_t, const std::u16string&) override {}
-  bool OnEntryStatus(const std::u16string&, bool) override { return true; }
-  void OnProgress(std::int64_t, std::int64_t) override {}
-  void OnPumpMessages() override {}
   bool IsCancelRequested() override { return cancelled_; }
   int OnOverwritePrompt(std::u16string&, std::int64_t, std::uint64_t, int) override {
     return replace_ ? qrx::kReplaceAll : qrx::kSkip;

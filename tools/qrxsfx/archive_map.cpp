@@ -18,15 +18,8 @@
 namespace qrxsfx {
 namespace {
 
-class QuietCallbacks final : public qrx::EngineCallbacks {
+class QuietCallbacks final : public qrx::QuietEngineCallbacks {
  public:
-  void OnArchiveStatus(char16_t, const std::u16string&) override {}
-  bool OnEntryStatus(const std::u16string&, bool) override { return true; }
-  void OnProgress(std::int64_t, std::int64_t) override {}
-  void OnPumpMessages() override {}
-  bool IsCancelRequested() override { return false; }
-  int OnOverwritePrompt(std::u16string&, std::int64_t, std::uint64_t, int) override { return qrx::kSkip; }
-  bool OnPasswordNeeded(int, const std::u16string&, qrx::ProtectedPassword&) override { return false; }
 };
 
 void ReadDirectory(qrx::ExtractionContext& ctx, ArchiveMap& map) {

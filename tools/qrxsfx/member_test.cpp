@@ -17,21 +17,17 @@
 namespace qrxsfx {
 namespace {
 
-class TestCallbacks final : public qrx::EngineCallbacks {
+class TestCallbacks final : public qrx::QuietEngineCallbacks {
  public:
   std::uint64_t entries = 0;
   std::vector<std::u16string> names;
   std::string passwordNeededBy;
 
-  void OnArchiveStatus(char16_t, const std::u16string&) override {}
   bool OnEntryStatus(const std::u16string& name, bool) override {
     ++entries;
     names.push_back(name);
     return true;
   }
-  void OnProgress(std::int64_t, std::int64_t) override {}
-  void OnPumpMessages() override {}
-  bool IsCancelRequested() override { return false; }
   int OnOverwritePrompt(std::u16string&, std::int64_t, std::uint64_t, int) override { return qrx::kReplace; }
   // Reached only without a password given in advance: nobody can answer.
   bool OnPasswordNeeded(int, const std::u16string& entryName, qrx::ProtectedPassword& store) override {

@@ -1,29 +1,17 @@
-// PE/COFF header fields by offset (the COFF header follows the "PE\0\0"
-// signature; the optional header follows the 20-byte COFF header).
+// The image's headers, read with the engine's named offsets (engine/pe_format.h).
 #include "qrxsfx/pe_image.h"
 
 #include <fstream>
 #include <vector>
 
+#include "engine/pe_format.h"
 #include "engine/zip_format.h"
 
 namespace qrxsfx {
 namespace {
 
-constexpr std::size_t kLfanewOffset = 60;
-constexpr std::size_t kMachineOffset = 4;         // from the PE signature
-constexpr std::size_t kOptionalMagicOffset = 24;  // from the PE signature
-constexpr std::size_t kDirectoryCount64 = 24 + 108;
-constexpr std::size_t kCertificateEntry64 = 24 + 112 + 4 * 8;  // data directory 4
-constexpr std::size_t kSectionCountOffset = 6;      // from the PE signature
-constexpr std::size_t kOptionalSizeOffset = 20;     // from the PE signature
-constexpr std::size_t kSectionHeaderBytes = 40;
-constexpr std::size_t kSectionRawSize = 16;         // SizeOfRawData
-constexpr std::size_t kSectionRawPointer = 20;      // PointerToRawData
 constexpr std::uint32_t kFixedFileInfoSignature = 0xFEEF04BD;  // VS_FIXEDFILEINFO.dwSignature
 constexpr std::uint32_t kMaxResourceBytes = 64u << 20;
-constexpr std::uint16_t kMachineAmd64 = 0x8664;
-constexpr std::uint16_t kMagicPe32Plus = 0x20B;
 
 std::vector<std::uint8_t> ReadAt(std::ifstream& in, std::uint64_t offset, std::size_t count) {
   std::vector<std::uint8_t> bytes(count);
@@ -39,18 +27,20 @@ std::vector<std::uint8_t> ReadAt(std::ifstream& in, std::uint64_t offset, std::s
 PeImage ReadPeImage(const std::string& path) {
   using qrx::zip::Get16;
   using qrx::zip::Get32;
+  namespace pe = qrx::pe;
   PeImage image;
   std::ifstream in(path, std::ios::binary);
-  const std::vector<std::uint8_t> dos = ReadAt(in, 0, 64);
-  if (dos.size() != 64 || dos[0] != 'M' || dos[1] != 'Z') return image;
-  const std::vector<std::uint8_t> pe = ReadAt(in, Get32(dos.data() + kLfanewOffset), kCertificateEntry64 + 8);
-  if (pe.empty() || Get32(pe.data()) != 0x00004550) return image;
+  const std::vector<std::uint8_t> dos = ReadAt(in, 0, pe::kDosHeaderSize);
+  if (dos.size() != pe::kDosHeaderSize || Get16(dos.data()) != pe::kDosSignature) return image;
+  const std::vector<std::uint8_t> headers =
+      ReadAt(in, Get32(dos.data() + pe::kDosLfanew), pe::kCertificateEntryAt64 + pe::kDataDirectorySize);
+  if (headers.empty() || Get32(headers.data()) != pe::kPeSignature) return image;
   image.isPe = true;
-  image.is64 = Get16(pe.data() + kMachineOffset) == kMachineAmd64 &&
-               Get16(pe.data() + kOptionalMagicOffset) == kMagicPe32Plus;
-  if (image.is64 && Get32(pe.data() + kDirectoryCount64) > 4) {
-    image.certificateOffset = Get32(pe.data() + kCertificateEntry64);
-    image.certificateSize = Get32(pe.data() + kCertificateEntry64 + 4);
+  image.is64 = Get16(headers.data() + pe::kCoffMachine) == pe::kMachineAmd64 &&
+               Get16(headers.data() + pe::kOptionalHeader + pe::kOptionalMagic) == pe::kMagicPe32Plus;
+  if (image.is64 && Get32(headers.data() + pe::kRvaAndSizesCountAt64) > pe::kCertificateDirectory) {
+    image.certificateOffset = Get32(headers.data() + pe::kCertificateEntryAt64);
+    image.certificateSize = Get32(headers.data() + pe::kCertificateEntryAt64 + 4);
   }
   return image;
 }
@@ -58,21 +48,22 @@ PeImage ReadPeImage(const std::string& path) {
 std::string ReadFileVersion(const std::string& path) {
   using qrx::zip::Get16;
   using qrx::zip::Get32;
+  namespace pe = qrx::pe;
   std::ifstream in(path, std::ios::binary);
-  const std::vector<std::uint8_t> dos = ReadAt(in, 0, 64);
-  if (dos.size() != 64 || dos[0] != 'M' || dos[1] != 'Z') return {};
-  const std::uint64_t peOffset = Get32(dos.data() + kLfanewOffset);
-  const std::vector<std::uint8_t> pe = ReadAt(in, peOffset, 24);
-  if (pe.empty() || Get32(pe.data()) != 0x00004550) return {};
-  const unsigned sections = Get16(pe.data() + kSectionCountOffset);
-  const std::uint64_t table = peOffset + 24 + Get16(pe.data() + kOptionalSizeOffset);
-  const std::vector<std::uint8_t> headers = ReadAt(in, table, sections * kSectionHeaderBytes);
+  const std::vector<std::uint8_t> dos = ReadAt(in, 0, pe::kDosHeaderSize);
+  if (dos.size() != pe::kDosHeaderSize || Get16(dos.data()) != pe::kDosSignature) return {};
+  const std::uint64_t peOffset = Get32(dos.data() + pe::kDosLfanew);
+  const std::vector<std::uint8_t> coff = ReadAt(in, peOffset, pe::kOptionalHeader);
+  if (coff.empty() || Get32(coff.data()) != pe::kPeSignature) return {};
+  const unsigned sections = Get16(coff.data() + pe::kCoffSectionCount);
+  const std::uint64_t table = peOffset + pe::kOptionalHeader + Get16(coff.data() + pe::kCoffOptionalHeaderSize);
+  const std::vector<std::uint8_t> headers = ReadAt(in, table, sections * pe::kSectionHeaderSize);
   for (unsigned i = 0; i < sections && !headers.empty(); ++i) {
-    const std::uint8_t* section = headers.data() + i * kSectionHeaderBytes;
-    if (std::string(reinterpret_cast<const char*>(section), 6) != std::string(".rsrc\0", 6)) continue;
-    const std::uint32_t size = Get32(section + kSectionRawSize);
+    const std::uint8_t* section = headers.data() + i * pe::kSectionHeaderSize;
+    if (std::string(reinterpret_cast<const char*>(section + pe::kSectionName), 6) != std::string(".rsrc\0", 6)) continue;
+    const std::uint32_t size = Get32(section + pe::kSectionRawSize);
     if (size > kMaxResourceBytes) return {};
-    const std::vector<std::uint8_t> data = ReadAt(in, Get32(section + kSectionRawPointer), size);
+    const std::vector<std::uint8_t> data = ReadAt(in, Get32(section + pe::kSectionRawPointer), size);
     // The fixed part is 32-bit aligned inside the resource: dwSignature,
     // dwStrucVersion, dwFileVersionMS, dwFileVersionLS.
     for (std::size_t at = 0; at + 16 <= data.size(); at += 4) {

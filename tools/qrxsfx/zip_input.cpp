@@ -18,14 +18,10 @@
 namespace qrxsfx {
 namespace {
 
-class UnattendedCallbacks final : public qrx::EngineCallbacks {
+class UnattendedCallbacks final : public qrx::QuietEngineCallbacks {
  public:
   bool encrypted = false;
 
-  void OnArchiveStatus(char16_t, const std::u16string&) override {}
-  bool OnEntryStatus(const std::u16string&, bool) override { return true; }
-  void OnProgress(std::int64_t, std::int64_t) override {}
-  void OnPumpMessages() override {}
   bool IsCancelRequested() override { return encrypted; }
   int OnOverwritePrompt(std::u16string&, std::int64_t, std::uint64_t, int) override { return qrx::kReplace; }
   bool OnPasswordNeeded(int, const std::u16string&, qrx::ProtectedPassword&) override {

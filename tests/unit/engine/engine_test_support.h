@@ -53,7 +53,7 @@ inline std::u16string U16(const std::string& utf8) {
 
 inline std::string U8(const std::u16string& text) { return WideToUtf8(text); }
 
-class ScriptedCallbacks : public EngineCallbacks {
+class ScriptedCallbacks : public QuietEngineCallbacks {
  public:
   void OnArchiveStatus(char16_t command, const std::u16string& name) override {
     archiveStatus.push_back(std::string(1, static_cast<char>(command)) + " " + U8(name));

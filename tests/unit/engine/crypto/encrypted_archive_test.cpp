@@ -54,14 +54,11 @@ class RecordingSink : public MessageSink {
 // passwords the tests give ("wrong", "Secret") are those make_fixtures.py
 // makes every archive refuse at its first check: a random encryption header
 // would otherwise let one through at times, to fail only at the checksum.
-class PromptingCallbacks : public EngineCallbacks {
+class PromptingCallbacks : public QuietEngineCallbacks {
  public:
   explicit PromptingCallbacks(std::vector<std::u16string> answers) : answers_(std::move(answers)) {}
 
-  void OnArchiveStatus(char16_t, const std::u16string&) override {}
   bool OnEntryStatus(const std::u16string&, bool) override { return !cancelled_; }
-  void OnProgress(std::int64_t, std::int64_t) override {}
-  void OnPumpMessages() override {}
   bool IsCancelRequested() override { return cancelled_; }
   int OnOverwritePrompt(std::u16string&, std::int64_t, std::uint64_t, int) override {
     return kReplace;
