@@ -51,7 +51,8 @@ add_subdirectory(/usr/src/googletest googletest EXCLUDE_FROM_ALL)
 if(QRX_WIN32_TESTS)
   # The module's resources too, so tests read the real string table.
   add_executable(qrx_win32_tests ${QRX_WIN32_TESTS} ${CMAKE_SOURCE_DIR}/src/resources/qrxsfx.rc)
-  target_include_directories(qrx_win32_tests PRIVATE ${CMAKE_SOURCE_DIR}/src/resources ${CMAKE_SOURCE_DIR}/tests)
+  target_include_directories(qrx_win32_tests PRIVATE ${CMAKE_SOURCE_DIR}/src/resources ${CMAKE_SOURCE_DIR}/tests
+                             ${CMAKE_SOURCE_DIR}/tests/support)
   target_link_libraries(qrx_win32_tests PRIVATE qrx_core qrx_system_imports GTest::gtest_main qrx_warnings)
   # gtest_main supplies main(), so this program is not built with -municode.
   add_test(NAME win32_unit COMMAND qrx_win32_tests --gtest_brief=1)

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../../tests/unit/installer/fake_script_host.h"
+#include "fake_script_host.h"
 #include "installer/script_interpreter.h"
 #include "session/sfx_session.h"
 

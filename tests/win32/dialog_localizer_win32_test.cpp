@@ -14,7 +14,7 @@
 #include "installer/dialog_prologue_win32.h"
 #include "localisation/language_block_writer.h"
 #include "resources/resource_ids.h"
-#include "unit/localisation/language_test_support.h"
+#include "language_test_support.h"
 
 namespace qrx {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../unit/foundation/recording_sink.h"
+#include "recording_sink.h"
 #include "foundation/dir_lister.h"
 #include "foundation/error_tracker.h"
 #include "foundation/file_attributes.h"

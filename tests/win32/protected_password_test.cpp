@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "../unit/foundation/recording_sink.h"
+#include "recording_sink.h"
 #include "foundation/error_tracker.h"
 #include "foundation/protect_calls_win32.h"
 

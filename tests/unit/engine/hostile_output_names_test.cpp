@@ -16,7 +16,7 @@
 #include "foundation/error_tracker.h"
 #include "foundation/path_long.h"
 #include "foundation/path_system.h"
-#include "unit/foundation/recording_sink.h"
+#include "recording_sink.h"
 
 namespace qrx {
 namespace {

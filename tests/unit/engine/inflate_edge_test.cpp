@@ -7,7 +7,7 @@
 
 #include "engine/decoding_table.h"
 #include "engine/inflate_tables.h"
-#include "unit/engine/inflate_test_util.h"
+#include "inflate_test_util.h"
 
 namespace qrx::test {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/inflate_tables.h"
-#include "unit/engine/inflate_test_util.h"
+#include "inflate_test_util.h"
 
 namespace qrx::test {
 namespace {

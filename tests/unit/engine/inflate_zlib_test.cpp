@@ -4,7 +4,7 @@
 
 #include "engine/inflate_tables.h"
 #include "foundation/cpu_features.h"
-#include "unit/engine/inflate_test_util.h"
+#include "inflate_test_util.h"
 
 namespace qrx::test {
 namespace {

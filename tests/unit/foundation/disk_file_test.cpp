@@ -12,7 +12,7 @@
 
 #include "foundation/error_tracker.h"
 #include "foundation/file_attributes.h"
-#include "unit/foundation/recording_sink.h"
+#include "recording_sink.h"
 
 namespace qrx {
 namespace {

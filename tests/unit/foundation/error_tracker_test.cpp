@@ -8,7 +8,7 @@
 #include "foundation/error_tracker_system.h"
 #include "session/session_tracker_host.h"
 #include "session/sfx_session.h"
-#include "unit/foundation/recording_sink.h"
+#include "recording_sink.h"
 
 namespace qrx {
 namespace {

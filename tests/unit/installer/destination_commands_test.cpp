@@ -4,7 +4,7 @@
 
 #include "installer/script_interpreter.h"
 #include "session/sfx_session.h"
-#include "unit/installer/fake_script_host.h"
+#include "fake_script_host.h"
 
 namespace qrx {
 namespace {

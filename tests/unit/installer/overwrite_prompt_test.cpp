@@ -11,7 +11,7 @@
 
 #include "engine/engine_callbacks.h"
 #include "session/sfx_session.h"
-#include "unit/engine/engine_test_support.h"
+#include "engine_test_support.h"
 
 namespace qrx {
 namespace {

@@ -11,7 +11,7 @@
 #include <ctime>
 
 #include "installer/locale_texts.h"
-#include "unit/engine/engine_test_support.h"
+#include "engine_test_support.h"
 
 namespace qrx {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "session/sfx_session.h"
-#include "unit/installer/fake_script_host.h"
+#include "fake_script_host.h"
 
 namespace qrx {
 namespace {

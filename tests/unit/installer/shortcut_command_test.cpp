@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "session/sfx_session.h"
-#include "unit/installer/fake_script_host.h"
+#include "fake_script_host.h"
 
 namespace qrx {
 namespace {

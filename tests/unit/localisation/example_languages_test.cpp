@@ -10,7 +10,7 @@
 #include "localisation/identifier_table.h"
 #include "localisation/language_block_writer.h"
 #include "localisation/message_text.h"
-#include "unit/localisation/language_test_support.h"
+#include "language_test_support.h"
 
 namespace qrx {
 namespace {

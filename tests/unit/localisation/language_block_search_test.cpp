@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "localisation/language_markers.h"
-#include "unit/localisation/language_test_support.h"
+#include "language_test_support.h"
 
 namespace qrx {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "foundation/text_format.h"
 #include "localisation/message_text.h"
-#include "unit/localisation/language_test_support.h"
+#include "language_test_support.h"
 
 namespace qrx {
 namespace {

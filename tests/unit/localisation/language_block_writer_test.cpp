@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "unit/localisation/language_test_support.h"
+#include "language_test_support.h"
 
 namespace qrx {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "foundation/error_tracker.h"
 #include "session/sfx_session.h"
-#include "unit/foundation/recording_sink.h"
+#include "recording_sink.h"
 
 namespace qrx {
 namespace {

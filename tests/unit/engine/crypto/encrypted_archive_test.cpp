@@ -17,7 +17,7 @@
 #include "foundation/error_tracker.h"
 #include "foundation/message_sink.h"
 #include "foundation/protected_password.h"
-#include "unit/foundation/code_paths.h"
+#include "code_paths.h"
 
 namespace qrx {
 namespace {

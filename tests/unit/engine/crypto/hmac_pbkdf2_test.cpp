@@ -5,8 +5,8 @@
 #include "foundation/cpu_features.h"
 #include "engine/crypto/hmac_sha1.h"
 #include "engine/crypto/pbkdf2.h"
-#include "unit/engine/crypto/hex.h"
-#include "unit/foundation/code_paths.h"
+#include "hex.h"
+#include "code_paths.h"
 
 namespace qrx {
 namespace {

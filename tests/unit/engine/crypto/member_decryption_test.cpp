@@ -9,8 +9,8 @@
 #include "engine/crypto/constant_time.h"
 #include "engine/crypto/traditional_cipher.h"
 #include "engine/crypto/winzip_aes.h"
-#include "unit/engine/crypto/hex.h"
-#include "unit/foundation/code_paths.h"
+#include "hex.h"
+#include "code_paths.h"
 
 namespace qrx {
 namespace {

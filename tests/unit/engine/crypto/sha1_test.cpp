@@ -5,7 +5,7 @@
 #include <string>
 
 #include "foundation/cpu_features.h"
-#include "unit/engine/crypto/hex.h"
+#include "hex.h"
 
 namespace qrx {
 namespace {
