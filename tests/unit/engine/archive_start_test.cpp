@@ -6,7 +6,7 @@
 #include "engine_test_support.h"
 #include "localisation/language_block.h"
 #include "localisation/message_text.h"
-#include "unit/localisation/language_test_support.h"
+#include "language_test_support.h"
 
 namespace qrx {
 namespace {
