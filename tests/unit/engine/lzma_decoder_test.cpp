@@ -14,7 +14,7 @@
 
 #include "engine/inflate_memory.h"
 #include "engine/lzma_decoder.h"
-#include "unit/engine/inflate_test_util.h"
+#include "inflate_test_util.h"
 
 // The largest array the nothrow form of new[] was asked for: the decoder
 // allocates its dictionary and model that way. Every array form is replaced,
