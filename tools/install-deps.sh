@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build clang libclang-rt-14-dev
   googletest libgtest-dev libbenchmark-dev
   mingw-w64 wine64 fonts-wine xvfb xauth x11-utils imagemagick
-  python3 zip unzip p7zip-full libarchive-tools
+  python3 python3-yaml zip unzip p7zip-full libarchive-tools
   zlib1g-dev libdeflate-dev liblzma-dev libssl-dev strace osslsigncode
   locales fonts-dejavu-core
 )

@@ -42,6 +42,7 @@ int RunBuild(const std::vector<std::string>& args);
 int RunCheck(const std::vector<std::string>& args);
 int RunVerify(const std::vector<std::string>& args);
 int RunList(const std::vector<std::string>& args);
+int RunManifest(const std::vector<std::string>& args);
 
 constexpr int kExitClean = 0;
 constexpr int kExitWarnings = 1;

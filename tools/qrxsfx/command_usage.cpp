@@ -45,6 +45,12 @@ const std::vector<CommandEntry> kCommands = {
     {"list", "list the members as the module's engine reads them",
      "usage: qrxsfx list setup.exe\n",
      RunList},
+    {"manifest", "print what a winget, Chocolatey or Intune package needs for an installer",
+     "usage: qrxsfx manifest setup.exe [--format winget|chocolatey|intune]\n"
+     "  --format F              winget (the default): the installer entry of an installer manifest, YAML;\n"
+     "                          chocolatey: the arguments of chocolateyInstall.ps1; intune: a Win32 app\n"
+     "  --code-page N           the ANSI code page the script was stored in (default 1252)\n",
+     RunManifest},
 };
 
 }  // namespace

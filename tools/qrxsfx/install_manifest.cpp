@@ -1,0 +1,127 @@
+// The manifest texts. winget runs the installer with its own switches and
+// knows its exit codes through ExpectedReturnCodes; Chocolatey and Intune know
+// the Windows Installer family, which -sm gives.
+#include "qrxsfx/install_manifest.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace qrxsfx {
+namespace {
+
+struct ReturnCode {
+  int code;
+  const char* winget;  // winget's ReturnResponse
+  const char* meaning;
+};
+
+// The installer's own codes (without -sm) that winget can name.
+constexpr ReturnCode kWingetCodes[] = {
+    {1, "contactSupport", "installed with files left out (wrong password) or a destination that cannot be used"},
+    {2, "contactSupport", "a fatal error"},
+    {3, "contactSupport", "damaged installer data; download it again"},
+    {5, "contactSupport", "a file could not be written"},
+    {8, "insufficientMemory", "not enough memory"},
+    {9, "fileInUse", "a file could not be created; in use by another program"},
+    {10, "contactSupport", "no file was installed"},
+    {255, "cancelledByUser", "cancelled"},
+};
+
+std::string WingetText(const InstallerFacts& f) {
+  std::string t;
+  t += "# winget installer manifest entry for " + f.fileName + " (qrxsfx manifest)\n";
+  t += "# InstallerUrl: where the installer is published\n";
+  t += "InstallerType: exe\n";
+  t += "InstallerSha256: " + f.sha256 + "\n";
+  t += "InstallModes:\n  - interactive\n  - silent\n  - silentWithProgress\n";
+  t += "InstallerSwitches:\n";
+  t += "  Silent: -sq\n";
+  t += "  SilentWithProgress: -s2 -sq\n";
+  t += "  InstallLocation: -d\"<INSTALLPATH>\"\n";
+  t += "  Log: -sl\"<LOGPATH>\"\n";
+  // -sq never asks for elevation: winget must start it elevated when the
+  // destination needs administrator rights.
+  t += std::string("ElevationRequirement: ") + (f.machineWide ? "elevationRequired" : "elevatesSelf") + "\n";
+  t += "# 0 is the only success code: every other code means something was not installed\n";
+  t += "InstallerSuccessCodes: []\n";
+  t += "ExpectedReturnCodes:\n";
+  for (const ReturnCode& c : kWingetCodes) {
+    t += "  - InstallerReturnCode: " + std::to_string(c.code) + "  # " + c.meaning + "\n";
+    t += std::string("    ReturnResponse: ") + c.winget + "\n";
+  }
+  return t;
+}
+
+std::string PackageName(const std::string& fileName) {
+  std::string name = fileName;
+  if (name.size() > 4) {
+    std::string tail = name.substr(name.size() - 4);
+    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (tail == ".exe") name.resize(name.size() - 4);
+  }
+  return name;
+}
+
+std::string ChocolateyText(const InstallerFacts& f) {
+  std::string t;
+  t += "# chocolateyInstall.ps1 for " + f.fileName + " (qrxsfx manifest)\n";
+  t += "# -sm gives the Windows Installer codes Chocolatey knows: 3010 and 1641 mean installed, restart needed\n";
+  t += "$packageArgs = @{\n";
+  t += "  packageName    = '" + PackageName(f.fileName) + "'\n";
+  t += "  fileType       = 'exe'\n";
+  t += "  file           = Join-Path $toolsDir '" + f.fileName + "'\n";
+  t += "  checksum       = '" + f.sha256 + "'\n";
+  t += "  checksumType   = 'sha256'\n";
+  t += "  silentArgs     = \"-sq -sm -sl`\"$($env:TEMP)\\" + PackageName(f.fileName) + ".install.log`\"\"\n";
+  t += "  validExitCodes = @(0, 3010, 1641)\n";
+  t += "}\n";
+  t += "Install-ChocolateyInstallPackage @packageArgs\n";
+  return t;
+}
+
+std::string IntuneText(const InstallerFacts& f) {
+  std::string t;
+  t += "# Intune Win32 app for " + f.fileName + " (qrxsfx manifest)\n";
+  t += "install command: " + f.fileName + " -sq -sm\n";
+  t += std::string("install behavior: ") + (f.machineWide ? "System" : "User") + "\n";
+  t += "sha256: " + f.sha256 + "\n";
+  t += "return codes:\n";
+  t += "  0 success\n";
+  t += "  3010 softReboot\n";
+  t += "  1641 hardReboot\n";
+  t += "  1602 failed (cancelled)\n";
+  t += "  1603 failed\n";
+  t += "  112 failed (disk full)\n";
+  t += "  740 failed (administrator rights needed: install behavior System)\n";
+  t += "log: %TEMP%\\" + PackageName(f.fileName) + ".log when the run fails (C:\\Windows\\Temp under System)\n";
+  return t;
+}
+
+bool ContainsNoCase(const std::string& text, const std::string& part) {
+  auto lower = [](std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+  };
+  return lower(text).find(lower(part)) != std::string::npos;
+}
+
+}  // namespace
+
+std::string InstallManifestText(ManifestFormat format, const InstallerFacts& facts) {
+  switch (format) {
+    case ManifestFormat::kWinget: return WingetText(facts);
+    case ManifestFormat::kChocolatey: return ChocolateyText(facts);
+    case ManifestFormat::kIntune: return IntuneText(facts);
+  }
+  return {};
+}
+
+bool IsMachineWideDestination(const std::string& destination, bool tempMode) {
+  if (tempMode) return false;
+  for (const char* variable : {"%LOCALAPPDATA%", "%APPDATA%", "%USERPROFILE%", "%TEMP%", "%TMP%"}) {
+    if (ContainsNoCase(destination, variable)) return false;
+  }
+  return true;
+}
+
+}  // namespace qrxsfx
