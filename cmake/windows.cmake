@@ -7,6 +7,35 @@ set(QRX_SYSTEM_LIBS comctl32 comdlg32 ole32 oleaut32 uuid shell32 shlwapi gdiplu
 # so every large static buffer would be stored as zeros in the file instead of
 # taking room only in .bss.
 set(QRX_SIZE_FLAGS -Os -ffunction-sections)
+# The module is optimised as one program at link time: a quarter smaller than
+# the same code linked file by file (inlining across files, code that no path
+# reaches left out), at the same speed; each function keeps the optimisation
+# level of its source file. The objects also carry ordinary code, so that the
+# test programs, which link the same library without it, link as before. One
+# partition: GCC 12 fails with an internal error when it splits this program.
+set(QRX_LTO_COMPILE_FLAGS -flto -ffat-lto-objects)
+set(QRX_LTO_LINK_FLAGS -flto -flto-partition=one)
+# Links a program as one optimised whole (the module, and the benchmark of its
+# hot paths, which must be built as the module is).
+function(qrx_link_optimised target)
+  target_link_options(${target} PRIVATE ${QRX_SIZE_FLAGS} ${QRX_LTO_LINK_FLAGS})
+  set_target_properties(${target} PROPERTIES QRX_LTO ON)
+endfunction()
+# Every other program and DLL links the ordinary code. Without -fno-lto the
+# linker would optimise any program that links the core across files: slower,
+# and in more than one partition (see above). Run when the whole build is
+# known, so a program added anywhere later is covered too.
+function(qrx_link_others_plainly)
+  get_property(targets DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(optimised ${target} QRX_LTO)
+    if(type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$" AND NOT optimised)
+      target_link_options(${target} PRIVATE -fno-lto)
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL qrx_link_others_plainly)
 # The hot paths are built for speed all the same: decoding, the checksum, the
 # ciphers and the copies that feed them (the source flags come after -Os).
 set(QRX_SPEED_FLAGS -O2 CACHE STRING "Optimisation of the module's hot paths")
@@ -15,11 +44,25 @@ list(FILTER QRX_SPEED_SOURCES INCLUDE REGEX
      "/(inflate[a-z_]*|decoding_table|crc32[a-z_]*|extract_member|archive_input)\\.cpp$|/crypto/[^/]*\\.cpp$")
 set_source_files_properties(${QRX_SPEED_SOURCES} PROPERTIES COMPILE_OPTIONS "${QRX_SPEED_FLAGS}")
 
+# The module's runtime is the compiler's win32-thread variant: the process has
+# one thread, and the posix variant's runtime brings a pthread library (about
+# 23 KB) for thread-safe statics and the exception state. A target made with
+# the toolchain's default (posix) variant can still link the core: the two
+# variants share the compiler and the C++ ABI, and the core uses no thread
+# support of the library (the module's link, which has no pthread library,
+# proves it).
+function(qrx_use_win32_threads target)
+  set(launcher ${CMAKE_SOURCE_DIR}/tools/mingw-thread-variant.sh win32)
+  set_target_properties(${target} PROPERTIES C_COMPILER_LAUNCHER "${launcher}" CXX_COMPILER_LAUNCHER "${launcher}"
+                                             CXX_LINKER_LAUNCHER "${launcher}")
+endfunction()
+
 add_library(qrx_core STATIC ${QRX_CORE_SOURCES} ${QRX_WIN32_SOURCES})
 target_include_directories(qrx_core PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
 target_compile_definitions(qrx_core PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
-target_compile_options(qrx_core PRIVATE ${QRX_SIZE_FLAGS})
+target_compile_options(qrx_core PRIVATE ${QRX_SIZE_FLAGS} ${QRX_LTO_COMPILE_FLAGS})
 target_link_libraries(qrx_core PRIVATE qrx_warnings)
+qrx_use_win32_threads(qrx_core)
 # The system DLLs: the module imports them with delay (see delay_imports.cmake),
 # tests and tools import them the ordinary way through this library.
 add_library(qrx_system_imports INTERFACE)
@@ -27,10 +70,12 @@ target_link_libraries(qrx_system_imports INTERFACE ${QRX_SYSTEM_LIBS})
 include(${CMAKE_CURRENT_LIST_DIR}/delay_imports.cmake)
 
 add_executable(qrxsfx WIN32 ${QRX_MODULE_ONLY} ${CMAKE_SOURCE_DIR}/src/resources/qrxsfx.rc)
-target_compile_options(qrxsfx PRIVATE ${QRX_SIZE_FLAGS})
+target_compile_options(qrxsfx PRIVATE ${QRX_SIZE_FLAGS} ${QRX_LTO_COMPILE_FLAGS})
 target_link_options(qrxsfx PRIVATE -municode -mwindows -Wl,--gc-sections -s)
+qrx_link_optimised(qrxsfx)
 target_link_libraries(qrxsfx PRIVATE qrx_core ${QRX_MODULE_IMPORTS} qrx_warnings)
 add_dependencies(qrxsfx qrx_delay_imports)
+qrx_use_win32_threads(qrxsfx)
 set_target_properties(qrxsfx PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 # The resource script embeds these files: a changed picture or icon rebuilds it.
 set(QRX_RC_DIR ${CMAKE_SOURCE_DIR}/src/resources)
@@ -99,5 +144,7 @@ endif()
 # The hot paths' benchmark, built like the module, for running under Wine.
 add_executable(core_bench ${CMAKE_SOURCE_DIR}/bench/core_bench.cpp ${CMAKE_SOURCE_DIR}/bench/bench_util.cpp)
 target_include_directories(core_bench PRIVATE ${CMAKE_SOURCE_DIR}/bench)
-target_compile_options(core_bench PRIVATE ${QRX_SIZE_FLAGS})
+target_compile_options(core_bench PRIVATE ${QRX_SIZE_FLAGS} ${QRX_LTO_COMPILE_FLAGS})
+qrx_link_optimised(core_bench)
 target_link_libraries(core_bench PRIVATE qrx_core qrx_warnings)
+qrx_use_win32_threads(core_bench)

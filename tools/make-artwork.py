@@ -2,7 +2,7 @@
 """Draws the module's artwork: the side picture at two sizes and the icon group.
 
 Writes src/resources/side96.png (93x302), side192.png (186x604) and
-qrxsfx.ico (16/32/48 at 8 bits, 16/32/48/256 at 32 bits). Deterministic:
+qrxsfx.ico (16/32/48/256 at 32 bits). Deterministic:
 running it again produces the same bytes.
 """
 import os
@@ -107,23 +107,17 @@ def and_mask(n, pixels):
     return out
 
 
-def icon_bmp8(n):
-    # Eight bits a pixel with only the four colours used in the colour table (biClrUsed = 4).
-    palette = [(0, 0, 0), (30, 90, 170), (250, 200, 60), (245, 248, 255)]
-    index = {(0, 0, 0, 0): 0, (30, 90, 170, 255): 1, (250, 200, 60, 255): 2, (245, 248, 255, 255): 3}
+def icon_png(n):
     pixels = [icon_pixel(x, y, n) for y in range(n) for x in range(n)]
-    header = struct.pack("<IiiHHIIiiII", 40, n, 2 * n, 1, 8, 0, 0, 0, 0, len(palette), 0)
-    pal = b"".join(bytes((b, g, r, 0)) for (r, g, b) in palette)
-    stride = ((n + 3) // 4) * 4
-    xor = b"".join(bytes(index[p] for p in pixels[y * n:(y + 1) * n]) + bytes(stride - n) for y in reversed(range(n)))
-    return header + pal + xor + and_mask(n, pixels)
+    return png(n, n, [sum((list(p) for p in pixels[y * n:(y + 1) * n]), []) for y in range(n)], 4)
 
 
 def icon_file():
-    images = [(16, 8, icon_bmp8(16)), (32, 8, icon_bmp8(32)), (48, 8, icon_bmp8(48)),
-              (16, 32, icon_bmp32(16)), (32, 32, icon_bmp32(32)), (48, 32, icon_bmp32(48))]
-    big = [icon_pixel(x, y, 256) for y in range(256) for x in range(256)]
-    images.append((256, 32, png(256, 256, [sum((list(p) for p in big[y * 256:(y + 1) * 256]), []) for y in range(256)], 4)))
+    # The sizes Windows shows an installer's file and window at, all in 32-bit
+    # colour (taken at every display depth when there is no palette image). The window's
+    # small and large icons (16, 32) stay bitmaps; the shell's larger views
+    # (48, 256) take PNG images, which every system since Vista reads.
+    images = [(16, 32, icon_bmp32(16)), (32, 32, icon_bmp32(32)), (48, 32, icon_png(48)), (256, 32, icon_png(256))]
     head = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
     entries, data = b"", b""

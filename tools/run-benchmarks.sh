@@ -26,7 +26,13 @@ busy = sorted(a, key=lambda c: 1 - (b[c][1] - a[c][1]) / max(1, b[c][0] - a[c][0
 print(",".join(sorted(busy[:2], key=int)))
 PY
 )}
-echo "== benchmarks on processors $cpus; load: $(cut -d' ' -f1-3 /proc/loadavg)"
+processor=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
+echo "== benchmarks on processors $cpus of $(nproc) ($processor); load: $(cut -d' ' -f1-3 /proc/loadavg)"
+# The module's size, as the release build makes it.
+if [ -f "$build/windows/qrxsfx.exe" ]; then
+  size=$(stat -c %s "$build/windows/qrxsfx.exe")
+  echo "{\"benchmark\": \"module size\", \"subject\": \"qrxsfx.exe\", \"value\": $size, \"unit\": \"bytes\"}" | tee -a "$rows"
+fi
 for bench in $(ls "$build"/native/*_bench | grep -v '/core_bench$'); do
   [ -x "$bench" ] || continue
   echo "== $(basename "$bench")"

@@ -1,5 +1,6 @@
-// CRC-32 tables (built at compile time), the byte-at-a-time and sliced paths,
-// and the run-time choice of the bulk path.
+// CRC-32 tables (the classic one built at compile time, the slices on first
+// use), the byte-at-a-time and sliced paths, and the run-time choice of the
+// bulk path.
 #include "foundation/crc32.h"
 
 #include <cstring>
@@ -12,25 +13,30 @@ namespace {
 
 constexpr std::uint32_t kPolynomial = 0xEDB88320u;
 
-// kSlices[0] is the classic table; kSlices[k][b] is the CRC of byte b followed
-// by k zero bytes, so eight bytes can be folded with eight lookups at once.
-using SliceTables = std::array<Crc32Table, 8>;
-
-constexpr SliceTables MakeSlices() {
-  SliceTables t{};
+constexpr Crc32Table MakeTable() {
+  Crc32Table t{};
   for (std::uint32_t b = 0; b < 256; ++b) {
     std::uint32_t c = b;
     for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? (c >> 1) ^ kPolynomial : c >> 1;
-    t[0][b] = c;
+    t[b] = c;
   }
+  return t;
+}
+
+// slices[0] is the classic table; slices[k][b] is the CRC of byte b followed
+// by k zero bytes, so eight bytes can be folded with eight lookups at once.
+using SliceTables = std::array<Crc32Table, 8>;
+
+// Built on first use, not at compile time: the module file need not carry
+// 8 KB that take microseconds to make.
+SliceTables MakeSlices(const Crc32Table& table) {
+  SliceTables t;
+  t[0] = table;
   for (std::size_t k = 1; k < 8; ++k) {
     for (std::size_t b = 0; b < 256; ++b) t[k][b] = (t[k - 1][b] >> 8) ^ t[0][t[k - 1][b] & 0xFF];
   }
   return t;
 }
-
-constexpr SliceTables kSlices = MakeSlices();
-static_assert(kSlices[0][1] == 0x77073096u, "reflected CRC-32 table");
 
 std::uint32_t LoadLe32(const unsigned char* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -51,22 +57,33 @@ BulkFn Bulk() { return CpuHasCarrylessMultiply() ? detail::Crc32Clmul : SlicedBu
 
 }  // namespace
 
-constinit const Crc32Table kCrc32Table = kSlices[0];
+constinit const Crc32Table kCrc32Table = MakeTable();
+static_assert(MakeTable()[1] == 0x77073096u, "reflected CRC-32 table");
+
+namespace {
+
+const SliceTables& Slices() {
+  static const SliceTables slices = MakeSlices(kCrc32Table);
+  return slices;
+}
+
+}  // namespace
 
 std::uint32_t Crc32UpdateByTable(std::uint32_t crc, const void* bytes, std::size_t length) {
   const auto* p = static_cast<const unsigned char*>(bytes);
-  for (std::size_t i = 0; i < length; ++i) crc = kSlices[0][(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+  for (std::size_t i = 0; i < length; ++i) crc = kCrc32Table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
   return crc;
 }
 
 std::uint32_t Crc32UpdateSliced(std::uint32_t crc, const void* bytes, std::size_t length) {
   const auto* p = static_cast<const unsigned char*>(bytes);
+  const SliceTables& slices = Slices();
   while (length >= 8) {
     std::uint32_t lo = crc ^ LoadLe32(p);
     std::uint32_t hi = LoadLe32(p + 4);
-    crc = kSlices[7][lo & 0xFF] ^ kSlices[6][(lo >> 8) & 0xFF] ^ kSlices[5][(lo >> 16) & 0xFF] ^
-          kSlices[4][lo >> 24] ^ kSlices[3][hi & 0xFF] ^ kSlices[2][(hi >> 8) & 0xFF] ^
-          kSlices[1][(hi >> 16) & 0xFF] ^ kSlices[0][hi >> 24];
+    crc = slices[7][lo & 0xFF] ^ slices[6][(lo >> 8) & 0xFF] ^ slices[5][(lo >> 16) & 0xFF] ^
+          slices[4][lo >> 24] ^ slices[3][hi & 0xFF] ^ slices[2][(hi >> 8) & 0xFF] ^
+          slices[1][(hi >> 16) & 0xFF] ^ slices[0][hi >> 24];
     p += 8;
     length -= 8;
   }

@@ -2,7 +2,7 @@
 #include "installer/run_log.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <utility>
 
 #include "foundation/path_name.h"
 #include "foundation/text_char_class.h"
@@ -11,11 +11,30 @@
 #include "resources/version.h"
 
 namespace qrx {
+namespace {
+
+// `value` in decimal, zero-padded to `width` digits (more when it needs them).
+// The C library's formatter would bring its floating-point code into the module.
+void AppendPadded(std::string& out, int value, std::size_t width) {
+  std::string digits = std::to_string(value < 0 ? 0 : value);
+  if (digits.size() < width) out.append(width - digits.size(), '0');
+  out += digits;
+}
+
+}  // namespace
 
 std::string FormatRunLogLines(const LogTime& t, std::u16string_view text) {
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d.%03d  ", t.year, t.month, t.day, t.hour,
-                t.minute, t.second, t.millisecond);
+  std::string stamp;
+  AppendPadded(stamp, t.year, 4);
+  const std::pair<char, int> fields[] = {{'-', t.month},  {'-', t.day},    {' ', t.hour},
+                                         {':', t.minute}, {':', t.second}};
+  for (const auto& [separator, value] : fields) {
+    stamp += separator;
+    AppendPadded(stamp, value, 2);
+  }
+  stamp += '.';
+  AppendPadded(stamp, t.millisecond, 3);
+  stamp += "  ";
   std::string out;
   std::size_t start = 0;
   while (start <= text.size()) {

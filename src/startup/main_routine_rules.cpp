@@ -7,7 +7,7 @@
 
 namespace qrx {
 
-std::u16string FormatStartTime(const LocalTimeFields& t) {
+std::u16string FormatStartTime(const StartTimeFields& t) {
   return FormatText(u"%4d-%02d-%02d-%02d-%02d-%02d-%03d", t.year, t.month, t.day, t.hour, t.minute, t.second,
                     t.milliseconds);
 }

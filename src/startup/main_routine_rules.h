@@ -12,13 +12,13 @@ namespace qrx {
 struct SfxSession;
 class ErrorTracker;
 
-struct LocalTimeFields {
+struct StartTimeFields {
   int year, month, day, hour, minute, second, milliseconds;
 };
 
 // "YYYY-MM-DD-hh-mm-ss-mmm": the year in four columns, the other fields zero
 // padded (23 units for years 1000 to 9999).
-std::u16string FormatStartTime(const LocalTimeFields& time);
+std::u16string FormatStartTime(const StartTimeFields& time);
 
 // True when the last component of `folder` begins with "QrxSFX" (the first
 // six characters compared case-insensitively). Only such a folder is ever
