@@ -6,7 +6,7 @@ set(QRX_SYSTEM_LIBS comctl32 comdlg32 ole32 oleaut32 uuid shell32 shlwapi gdiplu
 # for PE targets GCC then puts zero-initialised variables into .data$ sections,
 # so every large static buffer would be stored as zeros in the file instead of
 # taking room only in .bss.
-set(QRX_SIZE_FLAGS -Os -ffunction-sections)
+set(QRX_SIZE_FLAGS -Oz -ffunction-sections)
 # The module is optimised as one program at link time: a quarter smaller than
 # the same code linked file by file (inlining across files, code that no path
 # reaches left out), at the same speed; each function keeps the optimisation

@@ -88,25 +88,6 @@ def icon_pixel(x, y, n):
     return (245, 248, 255, 255) if arrow else (30, 90, 170, 255)
 
 
-def icon_bmp32(n):
-    pixels = [icon_pixel(x, y, n) for y in range(n) for x in range(n)]
-    header = struct.pack("<IiiHHIIiiII", 40, n, 2 * n, 1, 32, 0, 0, 0, 0, 0, 0)
-    xor = b"".join(bytes((b, g, r, a)) for y in reversed(range(n)) for (r, g, b, a) in pixels[y * n:(y + 1) * n])
-    return header + xor + and_mask(n, pixels)
-
-
-def and_mask(n, pixels):
-    stride = ((n + 31) // 32) * 4
-    out = b""
-    for y in reversed(range(n)):
-        row = bytearray(stride)
-        for x in range(n):
-            if pixels[y * n + x][3] < 128:
-                row[x // 8] |= 0x80 >> (x % 8)
-        out += bytes(row)
-    return out
-
-
 def icon_png(n):
     pixels = [icon_pixel(x, y, n) for y in range(n) for x in range(n)]
     return png(n, n, [sum((list(p) for p in pixels[y * n:(y + 1) * n]), []) for y in range(n)], 4)
@@ -114,10 +95,9 @@ def icon_png(n):
 
 def icon_file():
     # The sizes Windows shows an installer's file and window at, all in 32-bit
-    # colour (taken at every display depth when there is no palette image). The window's
-    # small and large icons (16, 32) stay bitmaps; the shell's larger views
-    # (48, 256) take PNG images, which every system since Vista reads.
-    images = [(16, 32, icon_bmp32(16)), (32, 32, icon_bmp32(32)), (48, 32, icon_png(48)), (256, 32, icon_png(256))]
+    # colour (taken at every display depth when there is no palette image),
+    # stored as PNG images, which every system since Vista reads at any size.
+    images = [(n, 32, icon_png(n)) for n in (16, 32, 48, 256)]
     head = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
     entries, data = b"", b""

@@ -103,9 +103,46 @@ TEST_F(DialogTemplates, StartDialogLayout) {
   EXPECT_TRUE(GetWindowLongW(GetDlgItem(dialog, 101), GWL_STYLE) & SS_PATHELLIPSIS);
 }
 
-TEST(OtherResources, IconPicturesAndNoBitmap) {
+// The icon's images are PNG pictures: each size the window and the shell ask
+// for decodes to an icon of that size whose centre is opaque (the package's
+// blue body) and whose corner is transparent.
+TEST(OtherResources, IconDecodesAtTheSizesWindowsUses) {
   HINSTANCE module = GetModuleHandleW(nullptr);
   EXPECT_NE(LoadIconW(module, MAKEINTRESOURCEW(100)), nullptr);
+  for (int size : {16, 32, 48, 256}) {
+    HICON icon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(100), IMAGE_ICON, size, size, 0));
+    ASSERT_NE(icon, nullptr) << size;
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon, &info)) << size;
+    BITMAP colour{};
+    ASSERT_NE(info.hbmColor, nullptr) << size;
+    GetObjectW(info.hbmColor, sizeof colour, &colour);
+    EXPECT_EQ(colour.bmWidth, size);
+    EXPECT_EQ(colour.bmHeight, size);
+    HDC screen = GetDC(nullptr);
+    HDC canvas = CreateCompatibleDC(screen);
+    HBITMAP target = CreateCompatibleBitmap(screen, size, size);
+    HGDIOBJ old = SelectObject(canvas, target);
+    RECT all{0, 0, size, size};
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(canvas, &all, white);
+    DrawIconEx(canvas, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+    EXPECT_EQ(GetPixel(canvas, 0, 0), RGB(255, 255, 255)) << size;  // transparent corner
+    const COLORREF centre = GetPixel(canvas, size / 4, size / 2);
+    EXPECT_GT(GetBValue(centre), GetRValue(centre) + 60) << size;  // the blue body
+    SelectObject(canvas, old);
+    DeleteObject(white);
+    DeleteObject(target);
+    DeleteDC(canvas);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    DestroyIcon(icon);
+  }
+}
+
+TEST(OtherResources, PicturesAndNoBitmap) {
+  HINSTANCE module = GetModuleHandleW(nullptr);
   for (int id : {101, 102}) {
     HRSRC picture = FindResourceW(module, MAKEINTRESOURCEW(id), L"PNG");
     ASSERT_NE(picture, nullptr) << id;
