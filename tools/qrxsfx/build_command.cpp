@@ -4,8 +4,6 @@
 //               [--follow-outside-links] [--strict] [--quiet] INPUT...
 // Checks everything before it writes: the module, the script (encoding and
 // the checker), the inputs' names. The installer appears only when complete.
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -20,6 +18,7 @@
 #include "qrxsfx/script_check.h"
 #include "qrxsfx/script_encoding.h"
 #include "qrxsfx/source_tree.h"
+#include "qrxsfx/tool_platform.h"
 #include "qrxsfx/zip_input.h"
 
 namespace qrxsfx {
@@ -43,7 +42,7 @@ std::string Size(std::uint64_t bytes) {
 
 // Reads and encodes the script; prints its problems. False when it cannot be used.
 bool LoadScript(const std::string& path, unsigned codePage, std::string& comment) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(FsPath(path), std::ios::binary);
   if (!in) {
     Failure(path + ": cannot be read");
     return false;
@@ -89,7 +88,7 @@ int RunBuild(const std::vector<std::string>& args) {
   if (const std::string problem = ModuleProblem(spec.module); !problem.empty()) return Failure(problem);
 
   if (auto language = a.Value("--language")) {
-    std::ifstream in(*language, std::ios::binary);
+    std::ifstream in(FsPath(*language), std::ios::binary);
     if (!in) return Failure(*language + ": cannot be read");
     spec.language.emplace(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
@@ -106,6 +105,7 @@ int RunBuild(const std::vector<std::string>& args) {
   std::string error;
   SourceOptions sourceOptions;
   sourceOptions.latestTime = SourceDateEpoch(error);
+  sourceOptions.followOutsideLinks = a.Flag("--follow-outside-links");
   if (!error.empty()) return Failure(error);
 
   // ZIP inputs are taken apart first; their scratch folders live until the end.

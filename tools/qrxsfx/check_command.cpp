@@ -1,4 +1,5 @@
-// qrxsfx check SCRIPT [INPUT...] | check setup.exe, either with [--code-page N]
+// qrxsfx check SCRIPT [INPUT...] [--follow-outside-links] | check setup.exe,
+// either with [--code-page N]
 // A script file is encoded as build would store it; with inputs, the names
 // its Setup, Presetup and Shortcut lines point to are looked up among them.
 // An installer is read as the module reads itself: its comment and members.
@@ -14,6 +15,7 @@
 #include "qrxsfx/script_check.h"
 #include "qrxsfx/script_encoding.h"
 #include "qrxsfx/source_tree.h"
+#include "qrxsfx/tool_platform.h"
 
 namespace qrxsfx {
 namespace {
@@ -48,8 +50,9 @@ int CheckInstaller(const std::string& path, unsigned codePage) {
   return Report(path, false, findings);
 }
 
-int CheckScriptFile(const std::string& path, const std::vector<std::string>& inputs, unsigned codePage) {
-  std::ifstream in(path, std::ios::binary);
+int CheckScriptFile(const std::string& path, const std::vector<std::string>& inputs, unsigned codePage,
+                    const SourceOptions& sourceOptions) {
+  std::ifstream in(FsPath(path), std::ios::binary);
   if (!in) return Failure(path + ": cannot be read");
   const std::string utf8((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const EncodedScript encoded = EncodeScript(utf8, codePage);
@@ -57,7 +60,7 @@ int CheckScriptFile(const std::string& path, const std::vector<std::string>& inp
   for (const ScriptProblem& p : encoded.problems) findings.push_back({true, p.line, p.message});
   std::vector<std::string> names, errors;
   if (!inputs.empty()) {
-    for (const SourceEntry& e : CollectSources(inputs, {}, errors)) names.push_back(e.name);
+    for (const SourceEntry& e : CollectSources(inputs, sourceOptions, errors)) names.push_back(e.name);
     for (const std::string& e : errors) Failure(e);
     if (!errors.empty()) return kExitErrors;
   }
@@ -69,7 +72,7 @@ int CheckScriptFile(const std::string& path, const std::vector<std::string>& inp
 }  // namespace
 
 int RunCheck(const std::vector<std::string>& args) {
-  const CommandArguments a(args, {"--code-page"}, {});
+  const CommandArguments a(args, {"--code-page"}, {"--follow-outside-links"});
   if (!a.Ok()) return Failure(a.Error());
   if (a.Operands().empty()) return Failure("check takes a script or an installer");
   unsigned codePage = kDefaultCodePage;
@@ -80,7 +83,10 @@ int RunCheck(const std::vector<std::string>& args) {
     if (a.Operands().size() != 1) return Failure("an installer is checked on its own");
     return CheckInstaller(target, codePage);
   }
-  return CheckScriptFile(target, std::vector<std::string>(a.Operands().begin() + 1, a.Operands().end()), codePage);
+  SourceOptions sourceOptions;
+  sourceOptions.followOutsideLinks = a.Flag("--follow-outside-links");
+  return CheckScriptFile(target, std::vector<std::string>(a.Operands().begin() + 1, a.Operands().end()), codePage,
+                         sourceOptions);
 }
 
 }  // namespace qrxsfx

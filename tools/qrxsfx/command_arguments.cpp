@@ -2,14 +2,13 @@
 // calling the tool keeps working when options are added.
 #include "qrxsfx/command_arguments.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 
 #include "qrxsfx/nearest_name.h"
 #include "qrxsfx/script_encoding.h"
+#include "qrxsfx/tool_platform.h"
 
 namespace qrxsfx {
 
@@ -67,12 +66,11 @@ int Failure(const std::string& message) {
 }
 
 bool CheckReadable(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    Failure(path + ": cannot be read: " + std::strerror(errno));
+  SystemFile file;
+  if (!file.OpenRead(path)) {
+    Failure(path + ": cannot be read: " + LastSystemError());
     return false;
   }
-  std::fclose(file);
   return true;
 }
 
@@ -98,7 +96,7 @@ bool PasswordOption(const CommandArguments& arguments, std::string& password) {
   }
   auto file = arguments.Value("--password-file");
   if (!file) return true;
-  std::ifstream in(*file, std::ios::binary);
+  std::ifstream in(FsPath(*file), std::ios::binary);
   if (!in || !std::getline(in, password)) {
     Failure(*file + ": the password cannot be read");
     return false;

@@ -31,9 +31,10 @@ const std::vector<CommandEntry> kCommands = {
      "  --quiet                 no progress line and no summary; problems are still reported\n",
      RunBuild},
     {"check", "check a script, with its targets among the inputs, or the script inside an installer",
-     "usage: qrxsfx check SCRIPT [INPUT...] [--code-page N]\n"
+     "usage: qrxsfx check SCRIPT [INPUT...] [--code-page N] [--follow-outside-links]\n"
      "       qrxsfx check setup.exe [--code-page N]\n"
-     "  --code-page N           the ANSI code page the installer is built with (default 1252)\n",
+     "  --code-page N           the ANSI code page the installer is built with (default 1252)\n"
+     "  --follow-outside-links  look up targets also where links lead outside the inputs, as build would\n",
      RunCheck},
     {"verify", "find the archive as the module does and test every member",
      "usage: qrxsfx verify setup.exe [OPTION...]\n"

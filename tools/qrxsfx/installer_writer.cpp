@@ -4,11 +4,6 @@
 // descriptors are needed.
 #include "qrxsfx/installer_writer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -21,6 +16,7 @@
 #include "qrxsfx/output_file.h"
 #include "qrxsfx/parallel_deflate.h"
 #include "qrxsfx/pe_image.h"
+#include "qrxsfx/tool_platform.h"
 #include "qrxsfx/zip_records.h"
 
 namespace qrxsfx {
@@ -29,10 +25,10 @@ namespace {
 using qrx::zip::kMethodDeflate;
 using qrx::zip::kMethodStored;
 
-std::string SystemError(const std::string& what) { return what + ": " + std::strerror(errno); }
+std::string SystemError(const std::string& what) { return what + ": " + LastSystemError(); }
 
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(FsPath(path), std::ios::binary);
   if (!in) return false;
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();
@@ -143,18 +139,17 @@ class Writer {
   // file) by the file's bytes.
   bool RewriteStored(const SourceEntry& entry, std::uint64_t dataStart, std::string& error) {
     if (!out_.TruncateTo(dataStart)) return Fail(error, SystemError(spec_.output));
-    const int fd = open(entry.path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Fail(error, SystemError(entry.path));
+    SystemFile in;
+    if (!in.OpenRead(entry.path)) return Fail(error, SystemError(entry.path));
     std::vector<std::uint8_t> buffer(kPieceSize);
-    std::uint64_t left = entry.size;
+    std::uint64_t done = 0;
     bool ok = true;
-    while (ok && left > 0) {
-      const ssize_t n = read(fd, buffer.data(), static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size())));
-      if (n < 0 && errno == EINTR) continue;
-      ok = n > 0 && out_.Append(buffer.data(), static_cast<std::size_t>(n));
-      if (ok) left -= static_cast<std::uint64_t>(n);
+    while (ok && done < entry.size) {
+      std::size_t got = 0;
+      const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(entry.size - done, buffer.size()));
+      ok = in.ReadAt(done, buffer.data(), count, got) && got > 0 && out_.Append(buffer.data(), got);
+      done += got;
     }
-    close(fd);
     return ok || Fail(error, entry.path + ": could not be read again");
   }
 

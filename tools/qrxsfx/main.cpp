@@ -8,6 +8,7 @@
 #include "qrxsfx/command_arguments.h"
 #include "qrxsfx/command_usage.h"
 #include "qrxsfx/nearest_name.h"
+#include "qrxsfx/tool_platform.h"
 
 namespace {
 
@@ -48,12 +49,13 @@ int Help(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
+  const std::vector<std::string> all = qrxsfx::ToolArguments(argc, argv);
+  if (all.empty()) {
     std::fputs(qrxsfx::OverviewText().c_str(), stderr);
     return qrxsfx::kExitErrors;
   }
-  const std::string name = argv[1];
-  const std::vector<std::string> args(argv + 2, argv + argc);
+  const std::string& name = all[0];
+  const std::vector<std::string> args(all.begin() + 1, all.end());
   if (name == "--help" || name == "-h" || name == "help") return Help(args);
   if (name == "--version") {
     std::fputs(qrxsfx::VersionText().c_str(), stdout);

@@ -1,14 +1,11 @@
 // Reads the member back from the output in pieces, encrypts and rewrites each.
 #include "qrxsfx/member_encryption.h"
 
-#include <sys/random.h>
-
-#include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "engine/crypto/winzip_aes.h"
 #include "qrxsfx/output_file.h"
+#include "qrxsfx/tool_platform.h"
 
 namespace qrxsfx {
 namespace {
@@ -18,23 +15,12 @@ constexpr std::size_t kBufferBytes = 1 << 20;
 static_assert(kAesPrefixBytes == qrx::AesSaltBytes(kStrength256) + qrx::kAesVerifierBytes);
 static_assert(kAesCodeBytes == qrx::kAesAuthenticationCodeBytes);
 
-bool RandomBytes(std::uint8_t* bytes, std::size_t count) {
-  while (count > 0) {
-    const ssize_t n = getrandom(bytes, count, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    count -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 bool EncryptMemberData(OutputFile& out, std::uint64_t dataStart, const std::string& password, std::string& error) {
   std::uint8_t prefix[kAesPrefixBytes];
   if (!RandomBytes(prefix, qrx::AesSaltBytes(kStrength256))) {
-    error = std::string("no random salt: ") + std::strerror(errno);
+    error = "no random salt: " + LastSystemError();
     return false;
   }
   qrx::WinZipAesState state;
@@ -55,7 +41,7 @@ bool EncryptMemberData(OutputFile& out, std::uint64_t dataStart, const std::stri
   qrx::AesAuthenticationCode(state, code);
   qrx::WipeAesState(state);
   if (ok) ok = out.Append(code, sizeof code);
-  if (!ok) error = std::string("the installer could not be written: ") + std::strerror(errno);
+  if (!ok) error = "the installer could not be written: " + LastSystemError();
   return ok;
 }
 

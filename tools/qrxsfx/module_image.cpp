@@ -14,6 +14,7 @@
 #include "localisation/language_block_writer.h"
 #include "localisation/language_markers.h"
 #include "startup/preload_list.h"
+#include "qrxsfx/tool_platform.h"
 #include "startup/preload_list_writer.h"
 
 namespace qrxsfx {
@@ -71,7 +72,7 @@ std::optional<std::uint64_t> PreloadListIn(const std::vector<std::uint8_t>& imag
 
 ModuleExtras ReadModuleExtras(const std::string& installer, std::uint64_t archiveStart) {
   ModuleExtras extras;
-  std::ifstream in(installer, std::ios::binary);
+  std::ifstream in(FsPath(installer), std::ios::binary);
   std::vector<std::uint8_t> image(static_cast<std::size_t>(archiveStart));
   in.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(image.size()));
   image.resize(static_cast<std::size_t>(in.gcount()));

@@ -1,27 +1,16 @@
-// POSIX file calls; every loop also takes the partial transfers they may make.
+// The buffer over the system's file calls (tool_platform.h).
 #include "qrxsfx/output_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 namespace qrxsfx {
 
 OutputFile::~OutputFile() {
-  if (fd_ >= 0) close(fd_);
-  if (!kept_ && !path_.empty()) unlink(path_.c_str());
+  file_.Close();
+  if (!kept_ && !path_.empty()) RemoveFile(path_);
 }
 
-bool OutputFile::Create(const std::string& target) {
-  path_ = target + ".XXXXXX";
-  fd_ = mkstemp(path_.data());
-  if (fd_ < 0) path_.clear();
-  return fd_ >= 0;
-}
-
+bool OutputFile::Create(const std::string& target) { return file_.CreateUnique(target, path_); }
 bool OutputFile::Append(const std::uint8_t* bytes, std::size_t count) {
   if (buffer_.size() + count > kOutputBufferBytes && !Flush()) return false;
   if (count >= kOutputBufferBytes) {
@@ -50,43 +39,24 @@ bool OutputFile::WriteAt(std::uint64_t offset, const std::uint8_t* bytes, std::s
 }
 
 bool OutputFile::WriteThrough(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) {
-  while (count > 0) {
-    const ssize_t n = pwrite(fd_, bytes, count, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    count -= static_cast<std::size_t>(n);
-    offset += static_cast<std::uint64_t>(n);
-  }
-  return true;
+  return file_.WriteAt(offset, bytes, count);
 }
 
 bool OutputFile::ReadAt(std::uint64_t offset, std::uint8_t* bytes, std::size_t count) {
-  if (!Flush()) return false;
-  while (count > 0) {
-    const ssize_t n = pread(fd_, bytes, count, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    count -= static_cast<std::size_t>(n);
-    offset += static_cast<std::uint64_t>(n);
-  }
-  return true;
+  std::size_t got = 0;
+  return Flush() && file_.ReadAt(offset, bytes, count, got) && got == count;
 }
 
 bool OutputFile::TruncateTo(std::uint64_t offset) {
   if (!Flush()) return false;
   position_ = offset;
-  return ftruncate(fd_, static_cast<off_t>(offset)) == 0;
+  return file_.Truncate(offset);
 }
 
 bool OutputFile::Keep(const std::string& target) {
   if (!Flush()) return false;
-  const mode_t mask = umask(0);
-  umask(mask);
-  if (fchmod(fd_, 0777 & ~mask) != 0 || close(fd_) != 0) return false;
-  fd_ = -1;
-  if (rename(path_.c_str(), target.c_str()) != 0) return false;
+  if (!file_.MarkExecutable() || !file_.Close()) return false;
+  if (!RenameReplacing(path_, target)) return false;
   kept_ = true;
   return true;
 }

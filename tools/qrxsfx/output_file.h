@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "qrxsfx/tool_platform.h"
+
 namespace qrxsfx {
 
 constexpr std::size_t kOutputBufferBytes = 1 << 20;
@@ -43,7 +45,7 @@ class OutputFile {
   bool WriteThrough(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count);
 
   std::string path_;
-  int fd_ = -1;
+  SystemFile file_;
   std::uint64_t position_ = 0;     // end of the file, buffer included
   std::vector<std::uint8_t> buffer_;  // the bytes from position_ - buffer_.size() on, not yet written
   bool kept_ = false;

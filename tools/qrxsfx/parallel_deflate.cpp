@@ -1,18 +1,14 @@
 // The workers: each owns one libdeflate compressor (they are not shared
-// between threads) and reads its pieces with pread, so pieces of one file can
+// between threads) and reads its pieces at their offsets, so pieces of one file can
 // be read at the same time.
 #include "qrxsfx/parallel_deflate.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <memory>
 
 #include <libdeflate.h>
 
 #include "qrxsfx/deflate_join.h"
+#include "qrxsfx/tool_platform.h"
 
 namespace qrxsfx {
 namespace {
@@ -23,32 +19,17 @@ struct CompressorDeleter {
 using Compressor = std::unique_ptr<libdeflate_compressor, CompressorDeleter>;
 
 std::string ReadPiece(const PieceRequest& request, std::vector<std::uint8_t>& data) {
-  const int fd = open(request.path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return request.path + ": " + std::strerror(errno);
+  SystemFile file;
+  if (!file.OpenRead(request.path)) return request.path + ": " + LastSystemError();
   data.resize(static_cast<std::size_t>(request.length));
   std::size_t got = 0;
-  std::string error;
-  while (got < data.size()) {
-    const ssize_t n = pread(fd, data.data() + got, data.size() - got, static_cast<off_t>(request.offset + got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = request.path + ": " + std::strerror(errno);
-      break;
-    }
-    if (n == 0) {
-      error = request.path + ": the file became shorter while the installer was built";
-      break;
-    }
-    got += static_cast<std::size_t>(n);
+  if (!file.ReadAt(request.offset, data.data(), data.size(), got)) return request.path + ": " + LastSystemError();
+  if (got < data.size()) return request.path + ": the file became shorter while the installer was built";
+  std::uint8_t probe;
+  if (request.lastOfFile && file.ReadAt(request.offset + request.length, &probe, 1, got) && got == 1) {
+    return request.path + ": the file grew while the installer was built";
   }
-  if (error.empty() && request.lastOfFile) {
-    std::uint8_t probe;
-    if (pread(fd, &probe, 1, static_cast<off_t>(request.offset + request.length)) == 1) {
-      error = request.path + ": the file grew while the installer was built";
-    }
-  }
-  close(fd);
-  return error;
+  return {};
 }
 
 void Compress(libdeflate_compressor* compressor, const PieceRequest& request, Piece& piece) {

@@ -6,6 +6,7 @@
 
 #include "engine/pe_format.h"
 #include "engine/zip_format.h"
+#include "qrxsfx/tool_platform.h"
 
 namespace qrxsfx {
 namespace {
@@ -29,7 +30,7 @@ PeImage ReadPeImage(const std::string& path) {
   using qrx::zip::Get32;
   namespace pe = qrx::pe;
   PeImage image;
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(FsPath(path), std::ios::binary);
   const std::vector<std::uint8_t> dos = ReadAt(in, 0, pe::kDosHeaderSize);
   if (dos.size() != pe::kDosHeaderSize || Get16(dos.data()) != pe::kDosSignature) return image;
   const std::vector<std::uint8_t> headers =
@@ -49,7 +50,7 @@ std::string ReadFileVersion(const std::string& path) {
   using qrx::zip::Get16;
   using qrx::zip::Get32;
   namespace pe = qrx::pe;
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(FsPath(path), std::ios::binary);
   const std::vector<std::uint8_t> dos = ReadAt(in, 0, pe::kDosHeaderSize);
   if (dos.size() != pe::kDosHeaderSize || Get16(dos.data()) != pe::kDosSignature) return {};
   const std::uint64_t peOffset = Get32(dos.data() + pe::kDosLfanew);

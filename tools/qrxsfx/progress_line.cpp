@@ -1,9 +1,9 @@
 #include "qrxsfx/progress_line.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
+
+#include "qrxsfx/tool_platform.h"
 
 namespace qrxsfx {
 namespace {
@@ -20,7 +20,7 @@ std::string Megabytes(std::uint64_t bytes) {
 }  // namespace
 
 ProgressLine::ProgressLine(std::uint64_t totalFiles, std::uint64_t totalBytes, bool enabled)
-    : totalFiles_(totalFiles), totalBytes_(totalBytes), enabled_(enabled && isatty(fileno(stderr))),
+    : totalFiles_(totalFiles), totalBytes_(totalBytes), enabled_(enabled && IsTerminal(stderr)),
       start_(Clock::now()) {}
 
 void ProgressLine::Update(std::uint64_t filesDone, std::uint64_t bytesDone) {

@@ -1,17 +1,15 @@
 // UTF-8 to the code page, one character at a time, naming each character
 // that does not fit with its line. Code page 1252 uses the module's own
-// table; the others go through iconv, which has the Windows tables.
+// table; the others go through code_page_text.h.
 #include "qrxsfx/script_encoding.h"
 
-#include <iconv.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <optional>
 
 #include "foundation/code_page_tables.h"
 #include "foundation/text_convert.h"
+#include "qrxsfx/code_page_text.h"
 
 namespace qrxsfx {
 namespace {
@@ -43,50 +41,6 @@ std::string Describe(std::string_view utf8, char32_t c) {
   if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return code;
   return "\"" + std::string(utf8) + "\" (" + code + ")";
 }
-
-// One iconv conversion, used for one text at a time.
-class Iconv {
- public:
-  Iconv(const std::string& to, const std::string& from) : cd_(iconv_open(to.c_str(), from.c_str())) {}
-  ~Iconv() {
-    if (Ok()) iconv_close(cd_);
-  }
-  Iconv(const Iconv&) = delete;
-  Iconv& operator=(const Iconv&) = delete;
-  bool Ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-  // Appends all of `in` converted, or nothing when something has no exact
-  // counterpart (iconv counts inexact conversions in its result).
-  bool Convert(std::string_view in, std::string& out) {
-    if (!Ok()) return false;
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    char* source = const_cast<char*>(in.data());
-    std::size_t left = in.size();
-    std::string converted;
-    char buffer[256];
-    for (bool flushing = false;;) {
-      char* target = buffer;
-      std::size_t room = sizeof buffer;
-      const std::size_t result =
-          flushing ? iconv(cd_, nullptr, nullptr, &target, &room) : iconv(cd_, &source, &left, &target, &room);
-      converted.append(buffer, static_cast<std::size_t>(target - buffer));
-      if (result == static_cast<std::size_t>(-1)) {
-        if (errno == E2BIG) continue;
-        return false;
-      }
-      if (result != 0) return false;
-      if (flushing) break;
-      flushing = true;
-    }
-    out += converted;
-    return true;
-  }
-
- private:
-  iconv_t cd_;
-};
-
-std::string IconvName(unsigned codePage) { return "CP" + std::to_string(codePage); }
 
 // One finding per refused character (or per kind of problem), at the first
 // line it stands on, naming the other lines: a script saved in the wrong
@@ -144,8 +98,6 @@ bool IsWritableCodePage(unsigned codePage) {
 
 EncodedScript EncodeScript(std::string_view utf8, unsigned codePage) {
   EncodedScript result;
-  std::optional<Iconv> converter;
-  if (codePage != kDefaultCodePage) converter.emplace(IconvName(codePage), "UTF-8");
   if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);
   Refusals refusals;
   std::size_t line = 1;
@@ -166,8 +118,8 @@ EncodedScript EncodeScript(std::string_view utf8, unsigned codePage) {
       continue;
     }
     bool fits;
-    if (converter) {
-      fits = converter->Convert(written, result.bytes);
+    if (codePage != kDefaultCodePage) {
+      fits = EncodeInCodePage(codePage, written, result.bytes);
     } else {
       const int byte = c > 0xFFFF ? -1 : qrx::CodePageByteOf(qrx::kCodePage1252, static_cast<char16_t>(c));
       fits = byte >= 0;
@@ -190,11 +142,14 @@ std::u16string ScriptTextOf(std::string_view commentBytes, unsigned codePage) {
   std::u16string text;
   commentBytes = commentBytes.substr(0, commentBytes.find('\0'));
   std::string utf8;
-  if (codePage != kDefaultCodePage && Iconv("UTF-8", IconvName(codePage)).Convert(commentBytes, utf8)) {
+  if (codePage != kDefaultCodePage && DecodeCodePage(codePage, commentBytes, utf8)) {
     qrx::Utf8ToWide(utf8, text);
     return text;
   }
-  qrx::AnsiToWide(commentBytes, text);
+  for (char byte : commentBytes) {
+    const auto b = static_cast<unsigned char>(byte);
+    text += b < 0x80 ? static_cast<char16_t>(b) : qrx::kCodePage1252[b - 0x80];
+  }
   return text;
 }
 

@@ -1,9 +1,6 @@
-// Walks the inputs with the POSIX calls (the tool runs on the build machine)
-// and checks every name against what Windows can create.
+// Walks the inputs with the calls of tool_platform.h and checks every name
+// against what Windows can create.
 #include "qrxsfx/source_tree.h"
-
-#include <dirent.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,12 +11,13 @@
 #include <utility>
 
 #include "foundation/text_convert.h"
+#include "qrxsfx/tool_platform.h"
 #include "qrxsfx/windows_names.h"
 
 namespace qrxsfx {
 namespace {
 
-std::string SystemError() { return std::strerror(errno); }
+std::string SystemError() { return LastSystemError(); }
 
 std::string BaseName(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -32,15 +30,16 @@ class Walker {
   Walker(const SourceOptions& options, std::vector<std::string>& errors) : options_(options), errors_(errors) {}
 
   void AddInput(const std::string& input) {
-    struct stat info;
-    if (stat(input.c_str(), &info) != 0) {
+    PathInfo info;
+    if (!StatPath(input, true, info)) {
       errors_.push_back(input + ": " + SystemError());
       return;
     }
-    if (S_ISDIR(info.st_mode)) {
+    if (info.kind == PathKind::kFolder) {
       ancestors_.clear();
+      inputRoot_ = ResolvedPath(input);
       WalkFolder(input, "", info);
-    } else if (S_ISREG(info.st_mode)) {
+    } else if (info.kind == PathKind::kFile) {
       AddFile(input, BaseName(input), info);
     } else {
       errors_.push_back(input + ": neither a file nor a folder");
@@ -56,8 +55,8 @@ class Walker {
   }
 
  private:
-  std::int64_t Time(const struct stat& info) const {
-    std::int64_t t = info.st_mtim.tv_sec;
+  std::int64_t Time(const PathInfo& info) const {
+    std::int64_t t = info.modified;
     if (options_.latestTime && t > *options_.latestTime) t = *options_.latestTime;
     return t;
   }
@@ -95,20 +94,31 @@ class Walker {
     return Admission::kRefused;
   }
 
-  void AddFile(const std::string& path, const std::string& name, const struct stat& info) {
+  void AddFile(const std::string& path, const std::string& name, const PathInfo& info) {
     if (Admit(name, path, false) != Admission::kNew) return;
     SourceEntry entry;
     entry.name = name;
     entry.path = path;
-    entry.size = static_cast<std::uint64_t>(info.st_size);
+    entry.size = info.size;
     entry.modified = Time(info);
-    entry.readOnly = (info.st_mode & S_IWUSR) == 0;
+    entry.readOnly = info.readOnly;
     byKey_.emplace(WindowsNameKey(name), std::move(entry));
   }
 
-  void WalkFolder(const std::string& path, const std::string& prefix, const struct stat& info) {
-    const std::pair<dev_t, ino_t> id{info.st_dev, info.st_ino};
-    if (std::find(ancestors_.begin(), ancestors_.end(), id) != ancestors_.end()) {
+  // A link found inside a folder input may lead anywhere: one that leads out
+  // of the input would put a file the user never meant to ship (a key, a
+  // token) into the installer, so it is refused unless asked for.
+  bool LeadsOutside(const std::string& path, const PathInfo& info) {
+    if (options_.followOutsideLinks || inputRoot_.empty()) return false;
+    const std::string target = ResolvedPath(path);
+    if (target.empty() || IsWithin(target, inputRoot_)) return false;
+    errors_.push_back(path + ": links to " + (info.kind == PathKind::kFolder ? "a folder" : "a file") +
+                      " outside the input (" + target + "); add --follow-outside-links to include it");
+    return true;
+  }
+
+  void WalkFolder(const std::string& path, const std::string& prefix, const PathInfo& info) {
+    if (std::find(ancestors_.begin(), ancestors_.end(), info.id) != ancestors_.end()) {
       errors_.push_back(path + ": a link leads back into a folder that contains it");
       return;
     }
@@ -124,26 +134,23 @@ class Walker {
         byKey_.emplace(WindowsNameKey(prefix.substr(0, prefix.size() - 1)), std::move(entry));
       }
     }
-    DIR* folder = opendir(path.c_str());
-    if (!folder) {
+    std::vector<std::string> names;
+    if (!ListFolder(path, names)) {
       errors_.push_back(path + ": " + SystemError());
       return;
     }
-    std::vector<std::string> names;
-    while (const dirent* item = readdir(folder)) {
-      if (std::strcmp(item->d_name, ".") != 0 && std::strcmp(item->d_name, "..") != 0) names.emplace_back(item->d_name);
-    }
-    closedir(folder);
     std::sort(names.begin(), names.end());
-    ancestors_.push_back(id);
+    ancestors_.push_back(info.id);
     for (const std::string& child : names) {
       const std::string childPath = path + (path.back() == '/' ? "" : "/") + child;
-      struct stat childInfo;
-      if (stat(childPath.c_str(), &childInfo) != 0) {
+      PathInfo childInfo;
+      if (!StatPath(childPath, true, childInfo)) {
         errors_.push_back(childPath + ": " + SystemError());
-      } else if (S_ISDIR(childInfo.st_mode)) {
+      } else if (childInfo.isLink && LeadsOutside(childPath, childInfo)) {
+        continue;
+      } else if (childInfo.kind == PathKind::kFolder) {
         WalkFolder(childPath, prefix + child + "/", childInfo);
-      } else if (S_ISREG(childInfo.st_mode)) {
+      } else if (childInfo.kind == PathKind::kFile) {
         AddFile(childPath, prefix + child, childInfo);
       } else {
         errors_.push_back(childPath + ": neither a file nor a folder");
@@ -155,7 +162,8 @@ class Walker {
   const SourceOptions& options_;
   std::vector<std::string>& errors_;
   std::map<std::u16string, SourceEntry> byKey_;
-  std::vector<std::pair<dev_t, ino_t>> ancestors_;
+  std::vector<FileId> ancestors_;
+  std::string inputRoot_;  // the folder input being walked, every link resolved
 };
 
 }  // namespace

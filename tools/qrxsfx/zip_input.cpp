@@ -2,18 +2,16 @@
 // scratch folder for the run and back afterwards.
 #include "qrxsfx/zip_input.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 
 #include "engine/engine_callbacks.h"
 #include "engine/engine_run.h"
 #include "engine/extract_options.h"
 #include "foundation/text_convert.h"
+#include "foundation/path_system.h"
 #include "qrxsfx/engine_report.h"
+#include "qrxsfx/tool_platform.h"
 
 namespace qrxsfx {
 namespace {
@@ -33,41 +31,37 @@ class UnattendedCallbacks final : public qrx::QuietEngineCallbacks {
 }  // namespace
 
 bool IsZipInput(const std::string& input) {
-  std::error_code error;
-  if (input.size() < 4 || !std::filesystem::is_regular_file(input, error)) return false;
+  PathInfo info;
+  if (input.size() < 4 || !StatPath(input, true, info) || info.kind != PathKind::kFile) return false;
   std::string ending = input.substr(input.size() - 4);
   for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return ending == ".zip";
 }
 
-ScratchFolder::ScratchFolder() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qrxsfx-XXXXXX";
-  if (mkdtemp(pattern.data())) path_ = pattern;
-}
+ScratchFolder::ScratchFolder() : path_(MakeScratchFolder()) {}
 
 ScratchFolder::~ScratchFolder() {
   std::error_code ignored;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  if (!path_.empty()) std::filesystem::remove_all(FsPath(path_), ignored);
 }
 
 bool ExtractZipInput(const std::string& archive, const std::string& folder, std::vector<std::string>& errors) {
   qrx::ExtractOptions options;
   std::u16string name;
-  qrx::Utf8ToWide(std::filesystem::absolute(archive).string(), name);
+  std::error_code ignored;
+  qrx::Utf8ToWide(Utf8Path(std::filesystem::absolute(FsPath(archive), ignored)), name);
   options.archiveName = name;
   options.overwriteMode = 1;
-  const int back = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (back < 0 || chdir(folder.c_str()) != 0) {
-    if (back >= 0) close(back);
+  std::u16string back, scratch;
+  qrx::Utf8ToWide(folder, scratch);
+  if (!qrx::CurrentDirectory(back) || !qrx::ChangeDirectory(scratch)) {
     errors.push_back(folder + ": cannot be entered");
     return false;
   }
   EngineReport report;
   UnattendedCallbacks callbacks;
   qrx::RunEngine(options, callbacks);
-  const bool returned = fchdir(back) == 0;
-  close(back);
+  const bool returned = qrx::ChangeDirectory(back);
   if (callbacks.encrypted) {
     errors.push_back(archive + ": has encrypted members; extract it yourself and give the folder");
     return false;

@@ -12,7 +12,7 @@ namespace qrxsfx {
 // whose name ends in ".zip".
 bool IsZipInput(const std::string& input);
 
-// A scratch folder under $TMPDIR (or /tmp), removed with everything in it when
+// A scratch folder in the system's temporary folder, removed with everything in it when
 // the object goes.
 class ScratchFolder {
  public:
