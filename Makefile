@@ -20,7 +20,7 @@ CMAKE_GEN := -G Ninja
 # `make build WERROR=OFF` lets a local build through while a warning is open.
 WERROR ?= ON
 
-.PHONY: all deps build kit tool windows native native-asan fuzz-build test test-native test-asan test-windows \
+.PHONY: all deps build kit tool windows-tool windows native native-asan fuzz-build test test-native test-asan test-windows \
         test-fuzz demo bench fuzz fuzz-merge clean
 
 all: build
@@ -36,16 +36,26 @@ CONFIGURE_NATIVE = cmake -S . -B $(BUILD)/native $(CMAKE_GEN) -DCMAKE_CXX_COMPIL
 build: windows native
 
 # The module and the distributor's tool alone, without tests and benchmarks:
-# build/windows/qrxsfx.exe and build/native/qrxsfx.
-kit: deps tool
+# build/windows/qrxsfx.exe, build/native/qrxsfx and the tool for Windows,
+# build/windows/qrxsfx-tool.exe.
+kit: deps tool windows-tool
 	@$(CONFIGURE_WINDOWS)
 	@cmake --build $(BUILD)/windows -j $(JOBS) --target qrxsfx
+
+# The tool for Windows, in a configuration of its own (its compiler variant
+# has threads), with libdeflate compiled from its Debian source package.
+windows-tool: deps
+	@tools/fetch-source-package.sh libdeflate $(BUILD)/sources
+	@cmake -S . -B $(BUILD)/windows-tool $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-tool.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DQRX_WERROR=$(WERROR) -DQRX_LIBDEFLATE_SOURCE=$(abspath $(BUILD))/sources/libdeflate \
+	  -DQRX_TOOL_OUTPUT_DIR=$(abspath $(BUILD))/windows >/dev/null
+	@cmake --build $(BUILD)/windows-tool -j $(JOBS)
 
 tool: deps
 	@$(CONFIGURE_NATIVE)
 	@cmake --build $(BUILD)/native -j $(JOBS) --target qrxsfx
 
-windows: deps
+windows: deps windows-tool
 	@$(CONFIGURE_WINDOWS)
 	@cmake --build $(BUILD)/windows -j $(JOBS)
 

@@ -7,6 +7,7 @@
 #include "engine/zip_format.h"
 #include "foundation/text_convert.h"
 #include "qrxsfx/archive_map.h"
+#include "qrxsfx/civil_time.h"
 #include "qrxsfx/command_arguments.h"
 
 namespace qrxsfx {
@@ -25,33 +26,13 @@ std::string MethodName(const qrx::EntryRecord& e) {
   return method;
 }
 
-// The calendar date of a day count from 1970-01-01 (proleptic Gregorian, in
-// 400-year eras), so that times before 1970 print as well as later ones.
-void CivilDate(std::int64_t days, std::int64_t& year, unsigned& month, unsigned& day) {
-  days += 719468;  // from 0000-03-01
-  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const std::int64_t dayOfEra = days - era * 146097;
-  const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const std::int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;  // 0 is March
-  day = static_cast<unsigned>(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
-  month = static_cast<unsigned>(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
-  year = yearOfEra + era * 400 + (month <= 2);
-}
-
 std::string TimeText(std::uint64_t engineTime) {
   if (engineTime == 0) return "-";
-  const std::int64_t seconds = static_cast<std::int64_t>(engineTime / 1000000000ull) -
-                               static_cast<std::int64_t>(kSecondsTo1970);
-  const std::int64_t days = (seconds >= 0 ? seconds : seconds - 86399) / 86400;
-  const std::int64_t inDay = seconds - days * 86400;
-  std::int64_t year;
-  unsigned month, day;
-  CivilDate(days, year, month, day);
+  const CivilTime t = UtcCivilTime(static_cast<std::int64_t>(engineTime / 1000000000ull) -
+                                   static_cast<std::int64_t>(kSecondsTo1970));
   char text[48];
-  std::snprintf(text, sizeof text, "%04lld-%02u-%02u %02lld:%02lld:%02lld", static_cast<long long>(year), month, day,
-                static_cast<long long>(inDay / 3600), static_cast<long long>(inDay / 60 % 60),
-                static_cast<long long>(inDay % 60));
+  std::snprintf(text, sizeof text, "%04lld-%02u-%02u %02u:%02u:%02u", static_cast<long long>(t.year), t.month, t.day,
+                t.hour, t.minute, t.second);
   return text;
 }
 

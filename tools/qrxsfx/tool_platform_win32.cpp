@@ -5,6 +5,10 @@
 #include <windows.h>
 #include <bcrypt.h>
 #include <shellapi.h>
+#include <io.h>
+
+#include <algorithm>
+#include <cwchar>
 
 #include "foundation/text_convert.h"
 

@@ -2,9 +2,8 @@
 // in comments are those of the APPNOTE tables, signature included.
 #include "qrxsfx/zip_records.h"
 
-#include <ctime>
-
 #include "engine/zip_format.h"
+#include "qrxsfx/civil_time.h"
 
 namespace qrxsfx {
 namespace {
@@ -184,11 +183,9 @@ std::uint32_t DosDateTime(std::int64_t unixSeconds) {
   constexpr std::int64_t k2108 = 4354819200;   // 2108-01-01 00:00:00 UTC
   if (unixSeconds < k1980) unixSeconds = k1980;
   if (unixSeconds >= k2108) unixSeconds = k2108 - 2;
-  const std::time_t t = static_cast<std::time_t>(unixSeconds);
-  std::tm utc{};
-  gmtime_r(&t, &utc);
-  const std::uint32_t date = static_cast<std::uint32_t>(((utc.tm_year - 80) << 9) | ((utc.tm_mon + 1) << 5) | utc.tm_mday);
-  const std::uint32_t time = static_cast<std::uint32_t>((utc.tm_hour << 11) | (utc.tm_min << 5) | (utc.tm_sec / 2));
+  const CivilTime utc = UtcCivilTime(unixSeconds);
+  const std::uint32_t date = static_cast<std::uint32_t>(((utc.year - 1980) << 9) | (utc.month << 5) | utc.day);
+  const std::uint32_t time = (utc.hour << 11) | (utc.minute << 5) | (utc.second / 2);
   return (date << 16) | time;
 }
 

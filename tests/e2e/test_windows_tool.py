@@ -1,0 +1,108 @@
+"""The distributor's tool built for Windows (qrxsfx-tool.exe) under Wine:
+build, check, verify and list on a tree with non-ASCII names and paths beyond
+the classic 260-character limit; an installer it builds is byte for byte the
+one the Linux tool builds from the same files with the same SOURCE_DATE_EPOCH;
+both tools report the module's version resource as the product's version;
+and the installer it built installs."""
+import os
+import re
+import subprocess
+import unittest
+
+import harness
+
+WINDOWS_TOOL = os.path.join(harness.BUILD, "qrxsfx-tool.exe")
+LINUX_TOOL = os.path.join(harness.SOURCE, "build", "native", "qrxsfx")
+EPOCH = "1600000000"
+LONG = "l" * 90
+
+FILES = {
+    "readme.txt": b"Quorix toolkit sample\r\n" * 300,
+    "bin/tool.dat": bytes((i * 7919) % 251 for i in range(300000)),
+    "docs/caf\u00e9 men\u00fc.txt": b"accent",
+    "docs/\u65e5\u672c/\u8aac\u660e.txt": "テキスト".encode("utf-8"),
+    "docs/emoji \U0001F600.txt": b"smile",
+    f"{LONG}1/{LONG}2/{LONG}3/deep \u00e9.txt": b"beyond the classic path limit",
+}
+SCRIPT = "Title=Toolkit\nPath=Toolkit\n"
+FOLDERS = {n.rsplit("/", k)[0] for n in FILES for k in range(1, n.count("/") + 1)}
+
+
+def run(command, cwd, env_extra=None):
+    env = dict(os.environ, SOURCE_DATE_EPOCH=EPOCH, QRXSFX_MODULE=harness.MODULE)
+    env.update(env_extra or {})
+    p = subprocess.run(command, cwd=cwd, capture_output=True, timeout=300, env=env)
+    return p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")
+
+
+def windows_tool(*args, cwd):
+    return run([harness.WINE, WINDOWS_TOOL, *args], cwd)
+
+
+def linux_tool(*args, cwd):
+    return run([LINUX_TOOL, *args], cwd)
+
+
+class WindowsTool(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.root = harness.scratch_dir("windows_tool")
+        harness.write_tree(os.path.join(cls.root, "app"), FILES)
+        with open(os.path.join(cls.root, "setup.txt"), "w", encoding="utf-8") as f:
+            f.write(SCRIPT)
+
+    def expect(self, result, code):
+        self.assertEqual(result[0], code, f"\n{result[1]}\n{result[2]}")
+        return result
+
+    def test_build_check_verify_list_and_the_same_bytes_as_on_linux(self):
+        deep = os.path.join(self.root, "app", f"{LONG}1", f"{LONG}2", f"{LONG}3")
+        self.assertGreater(len(harness.windows_path(deep)), 260)
+        self.expect(windows_tool("build", "-o", "win.exe", "--script", "setup.txt", "--module",
+                                 harness.windows_path(harness.MODULE), "app", cwd=self.root), 0)
+        self.expect(linux_tool("build", "-o", "linux.exe", "--script", "setup.txt", "--module", harness.MODULE,
+                               "app", cwd=self.root), 0)
+        with open(os.path.join(self.root, "win.exe"), "rb") as w, open(os.path.join(self.root, "linux.exe"), "rb") as l:
+            self.assertTrue(w.read() == l.read(), "the Windows and Linux tools built different installers")
+
+        _, out, _ = self.expect(windows_tool("verify", "win.exe", cwd=self.root), 0)
+        members = len(FILES) + len(FOLDERS)
+        self.assertIn(f"tested {members} of {members} members: all passed", out)
+        _, out, _ = self.expect(windows_tool("list", "win.exe", cwd=self.root), 0)
+        for name in FILES:
+            self.assertIn(name, out)
+        self.expect(windows_tool("check", "setup.txt", "app", cwd=self.root), 0)
+        _, out, _ = self.expect(windows_tool("check", "win.exe", cwd=self.root), 0)
+        self.assertIn("no problems found", out)
+
+        # What it built installs, long and non-ASCII names included.
+        dest = harness.scratch_dir("windows_tool_installed")
+        code = harness.run_module(os.path.join(self.root, "win.exe"), "-s2", "-d" + harness.windows_path(dest))
+        self.assertEqual(code, 0)
+        installed = harness.tree_of(dest)
+        for name, data in FILES.items():
+            self.assertEqual(installed[name], data, name)
+
+    def test_errors_and_conventions_are_the_linux_tools(self):
+        code, out, err = windows_tool("build", "--levle", "3", cwd=self.root)
+        self.assertEqual((code, err.strip()), (2, "qrxsfx: unknown option --levle (did you mean --level?)"))
+        code, out, _ = windows_tool("help", "verify", cwd=self.root)
+        self.assertEqual(code, 0)
+        self.assertEqual(out.replace("\r\n", "\n"), linux_tool("help", "verify", cwd=self.root)[1])
+        code, _, err = windows_tool("verify", "missing.exe", cwd=self.root)
+        self.assertEqual(code, 2)
+        self.assertIn("missing.exe: cannot be read", err)
+
+    def test_version_is_the_module_version_resource(self):
+        with open(os.path.join(harness.SOURCE, "src", "resources", "version.h")) as f:
+            version = re.search(r'QRX_VERSION_TEXT "([^"]+)"', f.read()).group(1)
+        for tool in (linux_tool, windows_tool):
+            code, out, _ = tool("--version", cwd=self.root)
+            self.assertEqual(code, 0)
+            lines = out.splitlines()
+            self.assertEqual(lines[0], "qrxsfx " + version)
+            self.assertTrue(lines[1].startswith(f"module {version}.0 ("), lines[1])
+
+
+if __name__ == "__main__":
+    unittest.main()
