@@ -21,7 +21,7 @@ CMAKE_GEN := -G Ninja
 WERROR ?= ON
 
 .PHONY: all deps build kit tool windows-tool windows native native-asan fuzz-build test test-native test-asan test-windows \
-        test-fuzz demo bench fuzz fuzz-merge clean
+        test-fuzz test-deb deb dist demo bench fuzz fuzz-merge clean
 
 all: build
 
@@ -88,13 +88,27 @@ test-fuzz: fuzz-build
 test-windows: windows tool
 	@tools/with-wine.sh bash -c 'cd $(BUILD)/windows && ctest -j $(JOBS) --output-on-failure'
 
+# The package: installed with apt-get and removed again (as root; runs take
+# turns), and checked with lintian.
+test-deb: deb
+	@tools/install-deps.sh deb
+	@cd tests/package && QRX_SOURCE=$(CURDIR) QRX_BUILD_ROOT=$(abspath $(BUILD)) /usr/bin/python3 -m unittest -v test_deb
+
 # Every suite runs even when an earlier one fails; the status says whether all passed.
 test:
 	@status=0; \
-	for suite in test-native test-asan test-fuzz test-windows; do \
+	for suite in test-native test-asan test-fuzz test-windows test-deb; do \
 	  echo "== $$suite"; $(MAKE) --no-print-directory $$suite || status=1; \
 	done; \
 	exit $$status
+
+# build/deb/qrxsfx_<version>_amd64.deb and the release archive for Windows,
+# build/dist/qrxsfx-<version>-windows-x64.zip.
+deb: kit
+	@tools/make-deb.sh $(BUILD)
+
+dist: kit
+	@/usr/bin/python3 tools/make-dist.py $(BUILD)
 
 demo: windows tool
 	@tools/with-wine.sh /usr/bin/python3 tools/make-demo.py
