@@ -146,11 +146,14 @@ class BuildRoundTrip(unittest.TestCase):
         self.assertIn("setup.txt:3: warning: Setup starts \"missing.exe\", which is not in the archive", err)
 
     def test_names_windows_cannot_hold_are_refused_and_name_the_file(self):
+        # Superscript digits make device names too: the module would install
+        # them under another name, so a Setup line naming them starts nothing.
         cases = {"a:b.txt": "Windows does not allow", "con.txt": "device name", "trail.": "ends in a dot",
-                 "CaseClash.txt": "as the same name"}
-        for name, message in cases.items():
+                 "CaseClash.txt": "as the same name", "COM\u00b9.exe": "device name", "LPT\u00b3.txt": "device name",
+                 "lpt\u00b2": "device name"}
+        for number, (name, message) in enumerate(cases.items()):
             with self.subTest(name=name):
-                folder = self.s("bad-" + str(len(name)))
+                folder = self.s(f"bad-{number}")
                 write(os.path.join(folder, name), "x")
                 if name == "CaseClash.txt":
                     write(os.path.join(folder, "caseclash.TXT"), "y")

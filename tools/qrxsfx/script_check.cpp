@@ -129,6 +129,7 @@ class Checker {
     ReadLines();
     for (std::size_t i = 0; i < lines_.size(); ++i) CheckLine(i);
     for (const BlockRead& block : run_.blocks) CheckBlock(block);
+    CheckProgramsStayInside();
     CheckTargets();
     CheckCombinations();
     std::stable_sort(result_.findings.begin(), result_.findings.end(),
@@ -277,6 +278,16 @@ class Checker {
                       "(only new or newer files)");
         }
         break;
+      case ScriptCommand::Delete:
+        // The module joins the value to the destination folder and deletes what matches there.
+        if (ClimbsOut(value)) {
+          Warn(i, "Delete=" + Utf8(value) + " leads out of the destination folder: its \"..\" parts climb above "
+                  "it, and the module deletes what matches there");
+        } else if (IsRooted(value)) {
+          Warn(i, "Delete=" + Utf8(value) + " leads out of the destination folder: Delete takes a name inside "
+                  "the destination, which the module puts in front of this one, so it deletes nothing here");
+        }
+        break;
       case ScriptCommand::Shortcut: {
         const ShortcutMade* made = nullptr;
         for (const ShortcutMade& m : run_.shortcuts) {
@@ -315,6 +326,19 @@ class Checker {
       Warn(i, "TextDone has no block below it, so the closing message is empty");
     } else if (command == ScriptCommand::Text) {
       Warn(i, "Text has neither a value (Text=...) nor a block below it");
+    }
+  }
+
+  // A relative program climbing out of the destination cannot come from the
+  // archive; a full path (a program of the system) is the author's choice.
+  void CheckProgramsStayInside() {
+    for (const ProgramRun& run : run_.programs) {
+      const std::u16string program = SetupProgramOf(run.commandLine);
+      if (!IsRooted(program) && program.find(u'%') == std::u16string::npos && ClimbsOut(program)) {
+        Warn(IndexOf(run.lineStart), std::string(run.isPresetup ? "Presetup" : "Setup") + " starts " +
+                                         Quoted(program) + ", which leads out of the destination folder (its "
+                                         "\"..\" parts climb above it), where the archive puts nothing");
+      }
     }
   }
 

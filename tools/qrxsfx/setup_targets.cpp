@@ -67,17 +67,56 @@ std::u16string ShortcutTargetOf(const std::u16string& item, const MemberIndex& m
   return target;
 }
 
+namespace {
+
+// ".." itself, or what Windows takes for it once it drops trailing dots and
+// spaces (".. ", "...").
+bool IsParentPart(std::u16string_view part) {
+  std::size_t kept = part.size();
+  while (kept > 0 && (part[kept - 1] == u'.' || part[kept - 1] == u' ')) --kept;
+  return kept == 0 && part.substr(0, 2) == u"..";
+}
+
+// A part that names nothing: empty, or "." (also ". ").
+bool IsEmptyPart(std::u16string_view part) {
+  std::size_t kept = part.size();
+  while (kept > 0 && (part[kept - 1] == u'.' || part[kept - 1] == u' ')) --kept;
+  return kept == 0 && !IsParentPart(part);
+}
+
+}  // namespace
+
 bool IsArchiveRelative(const std::u16string& name) {
   if (name.empty() || qrx::IsPathSeparator(name[0]) || name.find(u'%') != std::u16string::npos) return false;
   if (name.size() >= 2 && name[1] == u':') return false;
   std::size_t start = 0;
   for (std::size_t i = 0; i <= name.size(); ++i) {
     if (i == name.size() || qrx::IsPathSeparator(name[i])) {
-      if (name.compare(start, i - start, u"..") == 0) return false;
+      if (IsParentPart(std::u16string_view(name).substr(start, i - start))) return false;
       start = i + 1;
     }
   }
   return true;
+}
+
+bool ClimbsOut(const std::u16string& name) {
+  long depth = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= name.size(); ++i) {
+    if (i < name.size() && !qrx::IsPathSeparator(name[i])) continue;
+    const std::u16string_view part(name.data() + start, i - start);
+    start = i + 1;
+    if (IsParentPart(part)) {
+      if (--depth < 0) return true;
+    } else if (!IsEmptyPart(part)) {
+      ++depth;
+    }
+  }
+  return false;
+}
+
+bool IsRooted(const std::u16string& name) {
+  return (!name.empty() && qrx::IsPathSeparator(name[0])) || (name.size() >= 2 && name[1] == u':');
 }
 
 }  // namespace qrxsfx

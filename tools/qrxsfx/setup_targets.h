@@ -32,4 +32,13 @@ std::u16string ShortcutTargetOf(const std::u16string& item, const MemberIndex& m
 // must supply: not absolute, no drive, no "..", no environment variable.
 bool IsArchiveRelative(const std::u16string& name);
 
+// Whether the ".." parts of a relative `name` climb above the folder it is
+// relative to (also ".. " and "...", which Windows takes for ".." once it
+// drops trailing dots and spaces).
+bool ClimbsOut(const std::u16string& name);
+
+// Whether `name` starts at a root of its own: a separator, a drive or a
+// network path.
+bool IsRooted(const std::u16string& name);
+
 }  // namespace qrxsfx

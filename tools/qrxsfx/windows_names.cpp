@@ -2,22 +2,12 @@
 #include "qrxsfx/windows_names.h"
 
 #include <cstring>
-#include <set>
 
+#include "foundation/path_safe.h"
 #include "foundation/text_convert.h"
 #include "foundation/text_system.h"
 
 namespace qrxsfx {
-namespace {
-
-std::string Upper(const std::string& text) {
-  std::string out;
-  for (char c : text) out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-  return out;
-}
-
-}  // namespace
-
 std::string WindowsNameProblem(const std::string& component) {
   if (component.empty()) return "an empty name";
   for (unsigned char c : component) {
@@ -30,13 +20,10 @@ std::string WindowsNameProblem(const std::string& component) {
   if (component.back() == '.' || component.back() == ' ') {
     return "\"" + component + "\" ends in a dot or a space, which Windows drops";
   }
-  // Device names open the device in every folder, with any extension.
-  std::string base = Upper(component.substr(0, component.find('.')));
-  while (!base.empty() && base.back() == ' ') base.pop_back();
-  static const std::set<std::string> kDevices = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-  const bool numbered = base.size() == 4 && (base.rfind("COM", 0) == 0 || base.rfind("LPT", 0) == 0) &&
-                        base[3] >= '0' && base[3] <= '9';
-  if (kDevices.count(base) || numbered) return "\"" + component + "\" is a device name on Windows";
+  // The module's own rule: it would install such a file under another name.
+  std::u16string wide;
+  qrx::Utf8ToWide(component, wide);
+  if (qrx::IsDeviceName(wide)) return "\"" + component + "\" is a device name on Windows";
   return {};
 }
 

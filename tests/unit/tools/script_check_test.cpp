@@ -71,7 +71,15 @@ TEST(CheckScript, ReportsWhatTheModuleIgnoresOrTakesOtherwiseOnItsLineOnce) {
        u"Shortcut=p,setup.exe\nShortcut=T,setup.exe",
        {{1, "place \"S\" makes a desktop shortcut"}, {2, "place \"Startup\" makes a desktop shortcut"}}},
       {u"Update=U\nUpdate=f\nUpdate=yes\nUpdate\n", {{3, "Update=yes switches"}, {4, "Update switches"}}},
-      {u"Setup=%windir%\\notepad.exe\nSetup=C:\\x.exe\nSetup=..\\up.exe", {}},
+      {u"Setup=%windir%\\notepad.exe\nSetup=C:\\x.exe\nSetup=bin\\..\\setup.exe", {}},
+      // Names that lead out of the destination: the module deletes or starts something outside it.
+      {u"Setup=..\\up.exe\nPresetup=bin\\..\\..\\x.exe\nSetup=\"..\\my app.exe\" /s\nSetup=... \\x.exe",
+       {{1, "\"..\\up.exe\", which leads out of the destination folder"}, {2, "Presetup starts"},
+        {3, "\"..\\my app.exe\", which leads out"}, {4, "leads out"}}},
+      {u"Delete=..\\*.*\nDelete=old\\..\\..\\x\nDelete=C:\\Windows\\x.dll\nDelete=\\\\srv\\share\\x\nDelete=\\x\n"
+       u"Delete=old\\..\\*.tmp\nDelete=..x\\y",
+       {{1, "its \"..\" parts climb above it"}, {2, "climb above it"}, {3, "Delete takes a name inside the destination"},
+        {4, "Delete takes a name inside"}, {5, "Delete takes a name inside"}}},
       {u"Shortcut=D,bin\\tool.exe -q,,Tool\nShortcut=P,my app.exe /x\nShortcut=D,readme.txt", {}},
       {u"Shortcut=D,gone.exe\nShortcut=D\n", {{1, "\"gone.exe\", which is not in the archive"}, {2, "needs at least a place"}}},
   };
