@@ -1,12 +1,11 @@
 // The error tracker: exit-code precedence, the reporting operations and the
-// message dispatcher. Lines, pumping and boxes go through the MessageSink.
+// message dispatcher. Lines, pumping and boxes go through the MessageSink; the
+// texts come from the host.
 #include "foundation/error_tracker.h"
 
 #include "foundation/error_tracker_host.h"
 #include "foundation/error_tracker_system.h"
 #include "foundation/message_sink.h"
-#include "localisation/message_ids.h"
-#include "localisation/message_text.h"
 
 namespace qrx {
 namespace {
@@ -16,62 +15,6 @@ constexpr std::uint32_t kErrorSharingViolation = 32;
 constexpr std::uint32_t kErrorLockViolation = 33;
 constexpr std::uint32_t kErrorHandleDiskFull = 39;
 constexpr std::uint32_t kErrorDiskFull = 112;
-
-// How the dispatcher shows a kind: its message identifier and which
-// arguments fill the text's placeholders.
-enum class Args { kNone, kSlot0, kSlot1, kSlots12, kNumber0 };
-struct KindText {
-  MessageKind kind;
-  std::uint32_t id;
-  Args args;
-};
-
-// Identifiers 516, 835, 1030, 1110 and 1135 to 1137 have no text anywhere,
-// so their kinds never show a line; they are listed to keep the table whole.
-constexpr KindText kKindTexts[] = {
-    {MK_SYSTEM_TEXT, 0, Args::kSlot0},
-    {MK_PLAIN_TEXT, 0, Args::kSlot0},
-    {MK_CHECKSUM, IDS_EXTRCRCFAILED, Args::kSlot1},
-    {MK_ENCRYPTED_CHECKSUM, IDS_ENCRCRCFAILED, Args::kSlot1},
-    {MK_PACKED_CHECKSUM, IDS_PACKEDDATACRCFAILED, Args::kSlot1},
-    {MK_FILE_PASSWORD_WRONG, IDS_WRONGFILEPASSWORD, Args::kSlot1},
-    {MK_OUT_OF_MEMORY, IDS_OUTOFMEMORYERROR, Args::kNone},
-    {MK_CANNOT_OPEN, IDS_CANNOTOPEN, Args::kSlot1},
-    {MK_CANNOT_CREATE, IDS_CANNOTCREATE, Args::kSlot1},
-    {MK_CLOSE_ERROR, IDS_CLOSEERROR, Args::kSlot0},
-    {MK_SEEK_ERROR, 516, Args::kSlot0},
-    {MK_READ_ERROR, IDS_READERROR, Args::kSlot1},
-    {MK_WRITE_ERROR, IDS_WRITEERROR, Args::kSlot1},
-    {MK_COPY_ERROR, IDS_COPYERROR, Args::kSlots12},
-    {MK_CANNOT_CREATE_FOLDER, IDS_CANNOTMKDIR, Args::kSlot1},
-    {MK_CANNOT_CREATE_SYMLINK, IDS_CANNOTCREATELNKS, Args::kSlot1},
-    {MK_CANNOT_CREATE_HARDLINK, IDS_CANNOTCREATELNKH, Args::kSlot0},
-    {MK_LINK_TARGET_FIRST, IDS_ERRLNKTARGET, Args::kNone},
-    {MK_NEED_ADMIN, IDS_NEEDADMIN, Args::kNone},
-    {MK_ARCHIVE_CORRUPT, IDS_ARCBROKEN, Args::kNone},
-    {MK_HEADER_CORRUPT, IDS_HEADERBROKEN, Args::kNone},
-    {MK_MAIN_HEADER_CORRUPT, IDS_MAINHEADERBROKEN, Args::kNone},
-    {MK_FILE_HEADER_CORRUPT, IDS_FILEHEADERBROKEN, Args::kSlot1},
-    {static_cast<MessageKind>(29), 1135, Args::kNone},
-    {static_cast<MessageKind>(30), 1136, Args::kNone},
-    {static_cast<MessageKind>(31), 1137, Args::kSlot1},
-    {MK_UNKNOWN_METHOD, IDS_UNKNOWNMETHOD, Args::kSlot1},
-    {MK_DICTIONARY_MEMORY, IDS_EXTRDICTOUTMEM, Args::kNumber0},
-    {MK_UNEXPECTED_END, IDS_UNEXPEOF, Args::kNone},
-    {MK_BAD_ARCHIVE, IDS_BADARCHIVE, Args::kNone},
-    {MK_COMMENT_CORRUPT, IDS_CMTBROKEN, Args::kNone},
-    {static_cast<MessageKind>(61), 1030, Args::kSlot1},
-    {MK_NO_FILES, 835, Args::kNone},
-    {MK_VOLUME_ABSENT, IDS_CANNOTFINDVOL, Args::kNone},
-    {static_cast<MessageKind>(120), 1110, Args::kNone},
-};
-
-const KindText* FindKind(MessageKind kind) {
-  for (const KindText& k : kKindTexts) {
-    if (k.kind == kind) return &k;
-  }
-  return nullptr;
-}
 
 }  // namespace
 
@@ -108,7 +51,9 @@ void ErrorTracker::SetHost(ErrorTrackerHost* host) { host_ = host; }
 
 MessageSink& ErrorTracker::Sink() const { return sink_ ? *sink_ : DefaultMessageSink(); }
 
-bool ErrorTracker::Cancelled() const { return host_ && host_->IsCancelled(); }
+ErrorTrackerHost& ErrorTracker::Host() const { return host_ ? *host_ : UnboundTrackerHost(); }
+
+bool ErrorTracker::Cancelled() const { return Host().IsCancelled(); }
 
 void ErrorTracker::RaiseExitCode(QRX_EXIT code) {
   switch (code) {
@@ -205,10 +150,10 @@ bool ErrorTracker::ResolveReadFailure(std::u16string_view) {
 bool ErrorTracker::AskRetryWrite(std::u16string_view file) {
   ReportSystemError();
   std::uint32_t savedError = LastSystemError();
-  std::u16string text = FormatText(LoadMessageText(IDS_WRITEERROR), file);
+  std::u16string text = FormatText(Host().KindText(MK_WRITE_ERROR).format, file);
   std::u16string systemText = savedError != 0 ? SystemErrorText(savedError) : std::u16string();
   if (!systemText.empty()) text += u"\r\n" + systemText;
-  int answer = Sink().ShowBox(text, LoadMessageText(IDS_ERROR), kBoxRetryCancelWarning);
+  int answer = Sink().ShowBox(text, Host().BoxCaption(), kBoxRetryCancelWarning);
   SetLastSystemError(savedError);
   return answer == kBoxAnswerRetry;
 }
@@ -253,28 +198,27 @@ void ErrorTracker::ReportMessage(const MessageRecord& record) {
   }
   if (record.kind == MK_UNKNOWN_ENCRYPTION) {
     // The method text is cut to a buffer of 256 units, as the line was always built.
-    std::u16string method = FormatText(LoadMessageText(IDS_UNKENCMETHOD), record.texts[1]);
+    std::u16string method = FormatText(Host().KindText(MK_UNKNOWN_ENCRYPTION).format, record.texts[1]);
     if (method.size() > 255) method.resize(255);
     std::u16string_view format = u"%s: %s";
     ReportErrorLine(format, FormatText(format, method, record.texts[2]));
     return;
   }
-  const KindText* kind = FindKind(record.kind);
-  if (!kind) return;
   // The plain kinds show slot 0 as it stands: their "format" is the text itself.
-  if (kind->id == 0) {
+  if (record.kind == MK_SYSTEM_TEXT || record.kind == MK_PLAIN_TEXT) {
     ReportErrorLine(record.texts[0], record.texts[0]);
     return;
   }
-  std::u16string_view format = LoadMessageText(kind->id);
+  const MessageKindText kind = Host().KindText(record.kind);
+  const std::u16string_view format = kind.format;
   if (format.empty()) return;
   std::u16string text;
-  switch (kind->args) {
-    case Args::kNone: text = FormatText(format); break;
-    case Args::kSlot0: text = FormatText(format, record.texts[0]); break;
-    case Args::kSlot1: text = FormatText(format, record.texts[1]); break;
-    case Args::kSlots12: text = FormatText(format, record.texts[1], record.texts[2]); break;
-    case Args::kNumber0: text = FormatText(format, record.numbers[0]); break;
+  switch (kind.args) {
+    case MessageArgs::kNone: text = FormatText(format); break;
+    case MessageArgs::kSlot0: text = FormatText(format, record.texts[0]); break;
+    case MessageArgs::kSlot1: text = FormatText(format, record.texts[1]); break;
+    case MessageArgs::kSlots12: text = FormatText(format, record.texts[1], record.texts[2]); break;
+    case MessageArgs::kNumber0: text = FormatText(format, record.numbers[0]); break;
   }
   ReportErrorLine(format, text);
 }
@@ -300,11 +244,11 @@ void ErrorTracker::AppendCountedLine(std::u16string_view line) {
 }
 
 void ErrorTracker::ShowWrongPasswordBox(const MessageRecord& record) {
-  if (host_) host_->ForgetPassword();
+  Host().ForgetPassword();
   std::u16string_view file = record.text_count > 1 ? record.texts[1] : std::u16string_view{};
-  std::u16string text = file.empty() ? std::u16string(LoadMessageText(IDS_WRONGPASSWORD))
-                                     : FormatText(LoadMessageText(IDS_WRONGFILEPASSWORD), file);
-  Sink().ShowBox(text, LoadMessageText(IDS_ERROR), kBoxOk);
+  std::u16string text = file.empty() ? std::u16string(Host().KindText(MK_PASSWORD_WRONG_BOX).format)
+                                     : FormatText(Host().KindText(MK_FILE_PASSWORD_WRONG).format, file);
+  Sink().ShowBox(text, Host().BoxCaption(), kBoxOk);
 }
 
 void ErrorTracker::YieldToUser() {

@@ -25,7 +25,8 @@ class ErrorTrackerHost;
 class MessageSink;
 
 // The kinds of report. The dispatcher shows the message text named in the
-// comment; slot n means text argument n fills the %s of that text.
+// comment (the host gives it: localisation/tracker_texts.cpp holds the
+// table); slot n means text argument n fills the %s of that text.
 enum MessageKind : std::uint32_t {
   MK_SYSTEM_TEXT = 0,              // slot 0 as it stands (one line of a system error text)
   MK_PLAIN_TEXT = 1,               // slot 0 as it stands
@@ -90,13 +91,14 @@ std::vector<std::u16string_view> SplitSystemErrorLines(std::u16string_view text)
 
 class ErrorTracker {
  public:
-  // A null sink means DefaultMessageSink(); a null host means a run that is
-  // never cancelled and holds no password.
+  // A null sink means DefaultMessageSink(); a null host means
+  // UnboundTrackerHost(): a run that is never cancelled and holds no
+  // password, with the texts of the language in force.
   explicit ErrorTracker(MessageSink* sink = nullptr, ErrorTrackerHost* host = nullptr);
 
   // The sink the lines, pumping and boxes go to; null restores the default.
   void SetSink(MessageSink* sink);
-  // The run's cancel flag and password; null unbinds.
+  // The run's cancel flag, password and texts; null unbinds.
   void SetHost(ErrorTrackerHost* host);
 
   // The current exit code.
@@ -182,6 +184,7 @@ class ErrorTracker {
 
  private:
   MessageSink& Sink() const;
+  ErrorTrackerHost& Host() const;
   bool Cancelled() const;
   // The error-line step: nothing when cancelled or the format is empty;
   // otherwise appends the line, keeping the last system error intact.

@@ -45,7 +45,8 @@ class QuietMessageSink final : public MessageSink {
 
 // The platform's sink for runs without a main dialog. On Windows: no message
 // area (lines are dropped), PeekMessage pumping, MessageBoxW owned by the
-// window given to SetDefaultSinkOwner. Natively: lines go to standard error,
+// window given to SetDefaultSinkOwner, with the flags of
+// SetDefaultSinkBoxFlags. Natively: lines go to standard error,
 // nothing is pumped and every box is answered with Cancel (OK for an OK-only
 // box).
 MessageSink& DefaultMessageSink();
@@ -53,5 +54,10 @@ MessageSink& DefaultMessageSink();
 // The owner of the default sink's boxes: a window handle, or null for none
 // (the start). Natively there are no windows and the owner is not used.
 void SetDefaultSinkOwner(void* window);
+
+// Flags the default sink adds to the style of every box (on Windows the
+// reading order of the language in force, which the language block sets when
+// it is loaded); 0 until set. Natively not used.
+void SetDefaultSinkBoxFlags(std::uint32_t flags);
 
 }  // namespace qrx

@@ -57,4 +57,6 @@ MessageSink& DefaultMessageSink() {
 
 void SetDefaultSinkOwner(void*) {}
 
+void SetDefaultSinkBoxFlags(std::uint32_t) {}
+
 }  // namespace qrx

@@ -6,14 +6,13 @@
 
 #include <string>
 
-#include "localisation/dialog_localizer_win32.h"
-
 namespace qrx {
 namespace {
 
 class Win32DefaultSink final : public MessageSink {
  public:
   HWND owner = nullptr;
+  UINT box_flags = 0;
 
   void AppendErrorLine(std::u16string_view) override {}
 
@@ -28,7 +27,7 @@ class Win32DefaultSink final : public MessageSink {
   int ShowBox(std::u16string_view text, std::u16string_view caption, std::uint32_t style) override {
     std::u16string t(text), c(caption);
     return MessageBoxW(owner, reinterpret_cast<const wchar_t*>(t.c_str()),
-                       reinterpret_cast<const wchar_t*>(c.c_str()), style | MessageBoxReadingFlags());
+                       reinterpret_cast<const wchar_t*>(c.c_str()), style | box_flags);
   }
 };
 
@@ -42,5 +41,7 @@ Win32DefaultSink& TheDefaultSink() {
 MessageSink& DefaultMessageSink() { return TheDefaultSink(); }
 
 void SetDefaultSinkOwner(void* window) { TheDefaultSink().owner = static_cast<HWND>(window); }
+
+void SetDefaultSinkBoxFlags(std::uint32_t flags) { TheDefaultSink().box_flags = flags; }
 
 }  // namespace qrx

@@ -51,19 +51,26 @@ class ModuleImageTest(unittest.TestCase):
 
 class SourceTest(unittest.TestCase):
     def test_every_message_box_adds_the_reading_flags(self):
-        """A right-to-left block gives every box MB_RTLREADING | MB_RIGHT, so no box may leave them out."""
+        """A right-to-left block gives every box MB_RTLREADING | MB_RIGHT, so no box may leave them out.
+
+        The foundation's default sink cannot ask the language itself: it adds
+        the flags the language block gives it when it is loaded."""
         calls = []
+        sources = ""
         for root, _, names in os.walk(os.path.join(harness.SOURCE, "src")):
             for name in names:
                 if name.endswith(".cpp"):
                     with open(os.path.join(root, name), encoding="utf-8") as f:
                         text = f.read()
+                    sources += text
                     for match in re.finditer(r"\bMessageBoxW\s*\(", text):
                         end = text.find(";", match.end())
                         calls.append((name, text[match.start():end]))
         self.assertTrue(calls)
         for name, call in calls:
-            self.assertIn("MessageBoxReadingFlags()", call, name)
+            flags = "box_flags" if name == "message_sink_win32.cpp" else "MessageBoxReadingFlags()"
+            self.assertIn(flags, call, name)
+        self.assertIn("SetDefaultSinkBoxFlags(MessageBoxReadingFlags())", sources)
 
 
 class GermanTest(unittest.TestCase):

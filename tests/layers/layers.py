@@ -2,21 +2,21 @@
 
 The folders form layers, bottom to top:
 
-    0  foundation, localisation, resources
-    1  engine
-    2  session
+    0  foundation
+    1  engine, localisation
+    2  resources, session
     3  installer
     4  startup
 
 Rule: a file under src/F/ may include (#include "...") a file under src/G/
-only when G's layer is at or below F's. So nothing includes upward: the
-foundation includes nothing from engine, session, installer or startup, and
-the installer never includes startup (start-up includes the installer's entry
-point; what the installer needs from start-up it declares as an interface).
-Every layer above the bottom is one folder, so no include cycle between
-folders can form there. The bottom layer's folders may include each other:
-the message-text lookup (localisation) sits beside the foundation, and the
-resource script includes the message rows.
+only when G is F or G's layer is below F's. Nothing includes upward or
+sideways, and there are no exceptions: the foundation includes nothing from
+any other folder (what it needs from above, such as the texts of the error
+tracker's lines, it declares as an interface that a higher layer fills); the
+engine never includes the message texts; the installer never includes
+start-up (start-up includes the installer's entry point; what the installer
+needs from start-up it declares as an interface). Since every include goes
+strictly down, no include cycle between folders can form.
 
 A quoted include is resolved as the compiler does: beside the including file
 first, then from src/. A folder of src/ that is not in the table is itself a
@@ -28,9 +28,9 @@ import sys
 
 LAYERS = {
     "foundation": 0,
-    "localisation": 0,
-    "resources": 0,
     "engine": 1,
+    "localisation": 1,
+    "resources": 2,
     "session": 2,
     "installer": 3,
     "startup": 4,
@@ -78,7 +78,7 @@ def violations(src):
                 rel = os.path.relpath(path, src).replace(os.sep, "/")
                 if target not in LAYERS:
                     found.append(f"src/{rel} includes \"{name}\" from src/{target}/, which has no layer")
-                elif LAYERS[target] > LAYERS[own]:
+                elif LAYERS[target] >= LAYERS[own]:
                     found.append(f"src/{rel} ({own}, layer {LAYERS[own]}) includes \"{name}\" "
                                  f"from {target} (layer {LAYERS[target]})")
     return found

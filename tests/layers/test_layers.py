@@ -1,5 +1,5 @@
 """The include rule of layers.py: the real tree keeps it, and each kind of
-upward include is caught in a small tree made for the case."""
+upward or sideways include is caught in a small tree made for the case."""
 import os
 import shutil
 import tempfile
@@ -38,6 +38,9 @@ class RuleTest(unittest.TestCase):
     def test_upward_includes_are_reported(self):
         cases = [
             ("foundation/error_tracker.cpp", '#include "session/sfx_session.h"\n'),
+            ("foundation/message_sink_win32.cpp", '#include "localisation/message_text.h"\n'),
+            ("engine/g.cpp", '#include "localisation/message_text.h"\n'),
+            ("localisation/h.cpp", '#include "resources/resource_ids.h"\n'),
             ("foundation/sink_win32.cpp", '#  include "startup/main_routine.h"\n'),
             ("foundation/a.h", '#include "engine/engine_run.h"\n'),
             ("foundation/b.h", '#include "installer/installer_main.h"\n'),
@@ -55,12 +58,12 @@ class RuleTest(unittest.TestCase):
                 self.assertIn("src/" + name, found[0])
                 os.remove(os.path.join(self.src, name))
 
-    def test_downward_sideways_and_bottom_layer_includes_pass(self):
+    def test_downward_and_own_folder_includes_pass(self):
         self.write("startup/main_routine_win32.cpp",
                    '#include "installer/installer_main.h"\n#include "session/sfx_session.h"\n'
                    '#include "foundation/disk_file.h"\n#include <windows.h>\n')
         self.write("installer/x.cpp", '#include "session/sfx_session.h"\n#include "engine/engine_run.h"\n')
-        self.write("foundation/error_tracker.cpp", '#include "localisation/message_text.h"\n')
+        self.write("foundation/error_tracker.cpp", '#include "foundation/disk_file.h"\n')
         self.write("localisation/language_block.cpp", '#include "foundation/disk_file.h"\n')
         self.write("resources/qrxsfx.rc", '#include "resource_ids.h"\n#include "localisation/message_text.h"\n')
         self.assertEqual(layers.violations(self.src), [])
