@@ -69,4 +69,11 @@ std::u16string ArchiveStatusText(char16_t mode, const std::u16string& volumePath
   return FormatText(LoadMessageText(IDS_EXTRACTING), name);
 }
 
+std::u16string ShortenedForLog(const std::u16string& name) {
+  constexpr std::size_t kLongest = 300, kHead = 200, kTail = 97;
+  static_assert(kHead + 3 + kTail == kLongest);
+  if (name.size() <= kLongest) return name;
+  return name.substr(0, kHead) + u"..." + name.substr(name.size() - kTail);
+}
+
 }  // namespace qrx

@@ -35,4 +35,9 @@ std::u16string EntryStatusText(const std::u16string& name, bool skipping);
 // has no text.
 std::u16string ArchiveStatusText(char16_t mode, const std::u16string& volumePath);
 
+// A name as a log line shows it: names of more than 300 units keep their
+// first 200 and last 97 units with "..." between, so that a hostile name
+// cannot flood the log.
+std::u16string ShortenedForLog(const std::u16string& name);
+
 }  // namespace qrx

@@ -3,10 +3,16 @@
 // every call and answers from a table, so that the interpreter runs natively.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace qrx {
+
+// The longest path, in units without a terminator, that the shell takes as
+// a program to start or a shortcut's target (MAX_PATH - 1). Longer names
+// make its calls fail, and some shells fault on them.
+inline constexpr std::size_t kMaxShellPathUnits = 259;
 
 enum class RegistryRoot { LocalMachine, CurrentUser };
 

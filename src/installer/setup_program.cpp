@@ -60,15 +60,23 @@ bool MustWait(const SfxSession& session, bool isPresetup) {
 
 }  // namespace
 
-void RunSetupProgram(SetupProgramSystem& system, SfxSession& session, const std::u16string& commandText,
-                     ShowMode show, bool isPresetup) {
-  if (commandText.empty() || commandText.size() > kMaxSetupCommandLength) return;
+SetupOutcome RunSetupProgram(SetupProgramSystem& system, SfxSession& session, const std::u16string& commandText,
+                             ShowMode show, bool isPresetup, std::u16string* programOut) {
+  if (commandText.empty() || commandText.size() > kMaxSetupCommandLength) return SetupOutcome::kIgnored;
   const SetupCommandParts parts = SplitSetupCommand(commandText);
+  // The length is tested on the name as written before any call: a huge
+  // name is never handed to the file system or the shell.
+  if (parts.program.size() > kMaxShellPathUnits) {
+    if (programOut) *programOut = parts.program;
+    return SetupOutcome::kProgramTooLong;
+  }
   const SetupShellRequest request = MakeRequest(system, session, parts, show, isPresetup);
+  if (programOut) *programOut = request.file;
+  if (request.file.size() > kMaxShellPathUnits) return SetupOutcome::kProgramTooLong;
 
   SetupProgramSystem::Process process = nullptr;
   session.started_programs.push_back({request.file, request.parameters, isPresetup});
-  if (!system.Start(request, process)) return;
+  if (!system.Start(request, process)) return SetupOutcome::kHandedOn;
   session.started_programs.back().started = true;
 
   bool hiddenHere = false;
@@ -101,6 +109,7 @@ void RunSetupProgram(SetupProgramSystem& system, SfxSession& session, const std:
     session.cleanup_delay_ms = kDocumentCleanupDelayMs;
   }
   if (isPresetup && hiddenHere) system.ShowDialog();
+  return SetupOutcome::kHandedOn;
 }
 
 }  // namespace qrx

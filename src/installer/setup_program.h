@@ -65,10 +65,18 @@ class SetupProgramSystem {
   virtual void Close(Process process) = 0;
 };
 
+// What became of a Setup or Presetup command.
+enum class SetupOutcome {
+  kHandedOn,        // the shell was asked to open the program (it may still have failed)
+  kIgnored,         // an empty or overlong command text
+  kProgramTooLong,  // the program's name is longer than the shell takes: nothing is started
+};
+
 // Runs one Setup or Presetup command. Reads temp_mode, setup_code_enabled and
 // setup_parameters; writes setup_exit_code (the largest code of the waited-for
-// Setup programs), setup_exit_code_known and cleanup_delay_ms. Reports nothing.
-void RunSetupProgram(SetupProgramSystem& system, SfxSession& session, const std::u16string& commandText,
-                     ShowMode show, bool isPresetup);
+// Setup programs), setup_exit_code_known and cleanup_delay_ms. Reports nothing:
+// the caller logs a program refused for its length, named in `programOut`.
+SetupOutcome RunSetupProgram(SetupProgramSystem& system, SfxSession& session, const std::u16string& commandText,
+                             ShowMode show, bool isPresetup, std::u16string* programOut = nullptr);
 
 }  // namespace qrx

@@ -6,7 +6,12 @@
 #include "foundation/file_attributes.h"
 #include "foundation/path_system.h"
 #include "foundation/process_wait.h"
+#include "foundation/text_format.h"
 #include "foundation/text_win32_cast.h"
+#include "installer/dialog_text.h"
+#include "installer/main_dialog_window_win32.h"
+#include "localisation/message_ids.h"
+#include "localisation/message_text.h"
 #include "session/sfx_session.h"
 
 namespace qrx {
@@ -73,7 +78,13 @@ void ShellSetupSystem::Close(Process process) { CloseHandle(static_cast<HANDLE>(
 
 void StartSetupProgram(HWND dialog, const std::u16string& commandText, ShowMode show, bool isPresetup) {
   ShellSetupSystem system(dialog);
-  RunSetupProgram(system, Session(), commandText, show, isPresetup);
+  std::u16string program;
+  if (RunSetupProgram(system, Session(), commandText, show, isPresetup, &program) != SetupOutcome::kProgramTooLong) {
+    return;
+  }
+  // Logged, not counted as an error: like a program the shell cannot start.
+  AppendLogText(false, FormatText(LoadMessageText(IDS_CANNOTOPEN), ShortenedForLog(program)));
+  AppendLogText(false, FormatText(LoadMessageText(IDS_MAXPATHLIMIT), static_cast<int>(kMaxShellPathUnits)));
 }
 
 }  // namespace qrx

@@ -56,6 +56,24 @@ void SplitTargetArguments(ShortcutSystem& system, std::u16string& target, std::u
   TrimTrailingSpaces(target);
 }
 
+bool IsInsideShortcutFolder(std::u16string_view subfolder) {
+  if (subfolder.empty()) return true;
+  auto isSeparator = [](char16_t c) { return c == u'\\' || c == u'/'; };
+  if (isSeparator(subfolder.front()) || subfolder.find(u':') != std::u16string_view::npos) return false;
+  if (isSeparator(subfolder.back())) subfolder.remove_suffix(1);
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = start;
+    while (end < subfolder.size() && !isSeparator(subfolder[end])) ++end;
+    const std::u16string_view part = subfolder.substr(start, end - start);
+    // Empty, or only dots and blanks: a step up, this folder, or a name the
+    // system trims to one of them.
+    if (part.find_first_not_of(u". ") == std::u16string_view::npos) return false;
+    if (end == subfolder.size()) return true;
+    start = end + 1;
+  }
+}
+
 int ShortcutFolderCsidl(const std::u16string& kindItem) {
   const char16_t kind = kindItem.empty() ? u'\0' : UpperChar(kindItem[0]);
   if (kind == u'P') return kCsidlPrograms;
@@ -63,9 +81,9 @@ int ShortcutFolderCsidl(const std::u16string& kindItem) {
   return kCsidlDesktopDirectory;
 }
 
-void CreateScriptShortcut(ShortcutSystem& system, const ElevationHandover& handover,
-                          const std::vector<std::u16string>& items) {
-  if (items.size() < 2) return;
+ShortcutOutcome CreateScriptShortcut(ShortcutSystem& system, const ElevationHandover& handover,
+                                     const std::vector<std::u16string>& items, std::u16string* linkOut) {
+  if (items.size() < 2) return ShortcutOutcome::kTooFewItems;
   const int csidl = ShortcutFolderCsidl(items[kKind]);
   std::u16string folder = HandoverFolder(handover, csidl);
 
@@ -89,6 +107,9 @@ void CreateScriptShortcut(ShortcutSystem& system, const ElevationHandover& hando
   const std::u16string& named = Item(items, kLinkName).empty() ? items[kTarget] : items[kLinkName];
   request.link = folder + std::u16string(NamePart(named));
   if (!HasExtension(request.link, u"lnk")) request.link += u".lnk";
+  if (linkOut) *linkOut = request.link;
+  if (!IsInsideShortcutFolder(Item(items, kSubfolder))) return ShortcutOutcome::kSubfolderOutside;
+  if (request.target.size() > kMaxShellPathUnits) return ShortcutOutcome::kTargetTooLong;
   system.CreateParentFolders(request.link);
 
   request.working_folder = request.target;
@@ -97,6 +118,7 @@ void CreateScriptShortcut(ShortcutSystem& system, const ElevationHandover& hando
   request.arguments = arguments;
   system.CreateShortcutFile(request);
   if (!changedFolder.empty()) system.NotifyFolderChanged(changedFolder);
+  return ShortcutOutcome::kHandedOn;
 }
 
 }  // namespace qrx

@@ -2,13 +2,16 @@
 // subfolder, description, link name, icon) it derives the link's path and
 // properties and has a shell link written. The derivation is here; the file
 // system and the shell sit behind ShortcutSystem (shortcut_system_win32.cpp
-// on Windows, fakes in tests). Nothing is reported: a shortcut that cannot be
-// made is simply missing.
+// on Windows, fakes in tests). Nothing is reported here: the caller logs a
+// refused line; a shortcut the system cannot make is simply missing.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "installer/script_host.h"
 
 namespace qrx {
 
@@ -54,14 +57,31 @@ class ShortcutSystem {
 // as it is and `arguments` is empty.
 void SplitTargetArguments(ShortcutSystem& system, std::u16string& target, std::u16string& arguments);
 
+// Whether a Shortcut's subfolder item (item 2) names a folder inside the
+// kind's folder: refused are an absolute item (a leading "\" or "/"), a
+// drive or any other ":", "\\" (an empty part) and a part made only of dots
+// and blanks (".", "..", and the forms Windows trims to them). "/" separates
+// parts as "\" does; one separator may end the item. The empty item (no
+// subfolder) is inside. The module and the distributor's checker share this.
+bool IsInsideShortcutFolder(std::u16string_view subfolder);
+
+// What became of a Shortcut line.
+enum class ShortcutOutcome {
+  kHandedOn,          // the link was handed to the system (which may still fail silently)
+  kTooFewItems,       // fewer than two items: the line does nothing
+  kSubfolderOutside,  // the subfolder item leads out of the kind's folder: nothing is made
+  kTargetTooLong,     // the target's full path is longer than the shell takes: nothing is made
+};
+
 // The CSIDL of the kind letter in item 0: "P" programs, "T" startup, anything
 // else (and the empty item) the desktop.
 int ShortcutFolderCsidl(const std::u16string& kindItem);
 
 // One Shortcut line with at least two items. The folder of the kind comes
 // from the hand-over when an installing process filled it in, else from the
-// shell.
-void CreateScriptShortcut(ShortcutSystem& system, const ElevationHandover& handover,
-                          const std::vector<std::u16string>& items);
+// shell. `linkOut`, when given, receives the link's path (also for a refused
+// line, as far as it was derived).
+ShortcutOutcome CreateScriptShortcut(ShortcutSystem& system, const ElevationHandover& handover,
+                                     const std::vector<std::u16string>& items, std::u16string* linkOut = nullptr);
 
 }  // namespace qrx

@@ -8,8 +8,13 @@
 #include "foundation/file_attributes.h"
 #include "foundation/path_system.h"
 #include "foundation/text_win32_cast.h"
+#include "foundation/text_format.h"
+#include "installer/dialog_text.h"
+#include "installer/main_dialog_window_win32.h"
 #include "installer/shell_folder.h"
 #include "installer/shortcut_file.h"
+#include "localisation/message_ids.h"
+#include "localisation/message_text.h"
 #include "session/sfx_session.h"
 
 namespace qrx {
@@ -34,7 +39,14 @@ void ShellShortcutSystem::NotifyFolderChanged(const std::u16string& folder) {
 
 void CreateScriptShortcut(const std::vector<std::u16string>& items) {
   ShellShortcutSystem system;
-  CreateScriptShortcut(system, Session().handover, items);
+  std::u16string link;
+  const ShortcutOutcome outcome = CreateScriptShortcut(system, Session().handover, items, &link);
+  if (outcome != ShortcutOutcome::kSubfolderOutside && outcome != ShortcutOutcome::kTargetTooLong) return;
+  // A refused line is logged, not counted as an error: the run goes on.
+  AppendLogText(false, FormatText(LoadMessageText(IDS_CANNOTCREATE), ShortenedForLog(link)));
+  if (outcome == ShortcutOutcome::kTargetTooLong) {
+    AppendLogText(false, FormatText(LoadMessageText(IDS_MAXPATHLIMIT), static_cast<int>(kMaxShellPathUnits)));
+  }
 }
 
 }  // namespace qrx

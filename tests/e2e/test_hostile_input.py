@@ -1,7 +1,10 @@
 """Hostile input through the real module under Wine: a signed installer whose
-certificate table (which the signature does not cover) names other volumes,
-and a bare module whose appended archive holds a language block in a
-member's data."""
+certificate table (which the signature does not cover) names other volumes;
+a bare module whose appended archive holds a language block in a member's
+data; Shortcut subfolders that climb out of the shell folders; Setup,
+Presetup and Shortcut targets longer than the shell takes. Every run is
+unattended and ends by itself."""
+import glob
 import os
 import struct
 import sys
@@ -81,6 +84,63 @@ class ArchiveDataIsNoLanguageBlockTest(unittest.TestCase):
                                   "-sl" + harness.windows_path(log))
         self.assertEqual(code, 0)
         self.assertTrue(log_lines(log)[0].startswith("Entpacke nach "))
+
+
+def unattended(name, script, files=None):
+    """Installs an archive of `files` with `script` as its comment: (exit code, log lines, work folder)."""
+    work = harness.scratch_dir("hostile-" + name)
+    archive = harness.zip_bytes(files or {"app.exe": b"MZ app"}, script.encode("cp1252"))
+    exe = harness.make_installer(os.path.join(work, "setup.exe"), archive)
+    log = os.path.join(work, "run.log")
+    code = harness.run_module(exe, "-sq", "-d" + harness.windows_path(os.path.join(work, "out")),
+                              "-sl" + harness.windows_path(log), timeout=60)
+    return code, log_lines(log), work
+
+
+class ShortcutSubfolderTest(unittest.TestCase):
+    def test_subfolders_leading_out_of_the_shell_folders_make_nothing(self):
+        desktop, startup = harness.user_folder("desktop"), harness.user_folder("startup")
+        drive_c = os.path.join(harness.wine_prefix(), "drive_c")
+        roaming = os.path.dirname(os.path.dirname(os.path.dirname(harness.user_folder("programs"))))
+        planted = [os.path.join(drive_c, "qrx_sc_escape"), os.path.join(roaming, "Microsoft", "Startup")]
+        for folder in planted:
+            if os.path.exists(folder):
+                for name in os.listdir(folder):
+                    os.remove(os.path.join(folder, name))
+        good = os.path.join(desktop, "Tools", "good.lnk")
+        if os.path.exists(good):
+            os.remove(good)
+        script = ("Shortcut=D,app.exe,..\\..\\..\\..\\..\\..\\qrx_sc_escape,desc,evil\r\n"
+                  "Shortcut=T,app.exe /x,..\\..\\..\\..\\Startup\r\n"
+                  "Shortcut=D,app.exe,Tools,desc,good\r\n")
+        code, lines, _ = unattended("shortcut-subfolder", script)
+        self.assertEqual(code, 0)  # the run goes on
+        refused = [line for line in lines if line.startswith("Cannot create ")]
+        self.assertEqual(len(refused), 2, lines)
+        self.assertTrue(refused[0].endswith("qrx_sc_escape\\evil.lnk"), refused[0])
+        self.assertTrue(refused[1].endswith("..\\Startup\\x.lnk"), refused[1])  # "/" ends a name too
+        for folder in planted:
+            self.assertEqual(glob.glob(os.path.join(folder, "*.lnk")), [], folder)
+        self.assertTrue(os.path.isfile(good))
+        self.assertFalse(os.path.exists(os.path.join(startup, "x.lnk")))
+        os.remove(good)
+
+
+class OverlongTargetTest(unittest.TestCase):
+    def test_programs_and_shortcut_targets_the_shell_cannot_take_are_refused(self):
+        for units in (2000, 20000):
+            with self.subTest(units=units):
+                name = "a" * units + ".exe"
+                script = f"Presetup={name}\r\nSetup={name} /s\r\nShortcut=D,{name},,,long\r\n"
+                code, lines, _ = unattended(f"overlong-{units}", script)
+                self.assertEqual(code, 0)
+                self.assertEqual(len([line for line in lines if line.startswith("Cannot open aaaa")]), 2, lines)
+                self.assertEqual(len([line for line in lines if line.startswith("Cannot create ")]), 1, lines)
+                limits = [line for line in lines if line.startswith("Total path and file name length")]
+                self.assertEqual(len(limits), 3)
+                self.assertIn("259", limits[0])
+                self.assertTrue(all(len(line) < 400 for line in lines))
+                self.assertFalse(os.path.exists(os.path.join(harness.user_folder("desktop"), "long.lnk")))
 
 
 if __name__ == "__main__":

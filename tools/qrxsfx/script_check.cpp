@@ -13,6 +13,7 @@
 #include "installer/script_host.h"
 #include "installer/script_interpreter.h"
 #include "installer/script_reader.h"
+#include "installer/shortcut_command.h"
 #include "qrxsfx/nearest_name.h"
 #include "qrxsfx/setup_targets.h"
 #include "qrxsfx/windows_names.h"
@@ -301,6 +302,10 @@ class Checker {
           // Only the place's first letter counts, and any letter but P and T means the desktop.
           Warn(i, "place " + Quoted(place) + " makes a desktop shortcut: the place is D (desktop), P (the Start "
                   "menu's programs) or T (the startup folder)");
+        }
+        if (made && made->items.size() > 2 && !qrx::IsInsideShortcutFolder(made->items[2])) {
+          Warn(i, "the subfolder " + Quoted(made->items[2]) + " is not a folder inside the place's folder (a drive, "
+                  "\":\", \"\\\\\", a leading \"\\\" or a \"..\" part): the module makes no such shortcut");
         }
         break;
       }

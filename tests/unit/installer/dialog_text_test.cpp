@@ -49,6 +49,12 @@ TEST(DialogText, LogAndBoxTexts) {
   EXPECT_EQ(ArchiveStatusText(u'T', u"C:\\Downloads\\setup.exe"), u"");  // identifier 523 has no text
 }
 
+TEST(DialogText, LongNamesAreShortenedForTheLog) {
+  EXPECT_EQ(ShortenedForLog(std::u16string(300, u'a')), std::u16string(300, u'a'));
+  const std::u16string name = std::u16string(1000, u'h') + std::u16string(1000, u't');
+  EXPECT_EQ(ShortenedForLog(name), std::u16string(200, u'h') + u"..." + std::u16string(97, u't'));
+}
+
 TEST(DialogText, ErrorSummaryByExitCode) {
   EXPECT_EQ(ErrorSummaryText(9, false), u"Some files could not be created.");
   EXPECT_EQ(ErrorSummaryText(9, true).rfind(u"Some files could not be created.\nYou can try to repeat", 0), 0u);

@@ -224,11 +224,51 @@ TEST(RunSetupProgram, FailedStartIsNotWaitedForAndLeavesTheDialog) {
 TEST(RunSetupProgram, EmptyAndOverlongCommandsDoNothing) {
   FakeSetupSystem system;
   SfxSession session;
-  RunSetupProgram(system, session, u"", ShowMode::Normal, false);
-  RunSetupProgram(system, session, std::u16string(kMaxSetupCommandLength + 1, u'a'), ShowMode::Normal, false);
+  EXPECT_EQ(RunSetupProgram(system, session, u"", ShowMode::Normal, false), SetupOutcome::kIgnored);
+  EXPECT_EQ(RunSetupProgram(system, session, u"a.exe " + std::u16string(kMaxSetupCommandLength - 5, u'p'),
+                            ShowMode::Normal, false),
+            SetupOutcome::kIgnored);
   EXPECT_TRUE(system.calls.empty());
-  RunSetupProgram(system, session, std::u16string(kMaxSetupCommandLength, u'a'), ShowMode::Normal, false);
+  // The longest command: a short program and long parameters reach the shell.
+  EXPECT_EQ(RunSetupProgram(system, session, u"a.exe " + std::u16string(kMaxSetupCommandLength - 6, u'p'),
+                            ShowMode::Normal, false),
+            SetupOutcome::kHandedOn);
   EXPECT_EQ(system.requests.size(), 1u);
+}
+
+TEST(RunSetupProgram, ProgramNamesLongerThanTheShellTakesAreNeverHandedOn) {
+  struct Case {
+    const char* what;
+    std::u16string command;
+    bool exists;  // the program is in the destination, which makes it a full path ("C:\Dest\" + name)
+    SetupOutcome outcome;
+  };
+  const std::u16string longest(kMaxShellPathUnits, u'a');
+  const Case cases[] = {
+      {"the longest name", longest, false, SetupOutcome::kHandedOn},
+      {"one unit more", longest + u"a", false, SetupOutcome::kProgramTooLong},
+      {"20,000 units with parameters", std::u16string(20000, u'b') + u".exe /s", false, SetupOutcome::kProgramTooLong},
+      {"quoted", u"\"" + std::u16string(2000, u'c') + u"\" /s", false, SetupOutcome::kProgramTooLong},
+      {"a full path that grows too long", std::u16string(kMaxShellPathUnits - 3, u'd'), true,
+       SetupOutcome::kProgramTooLong},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool presetup : {false, true}) {
+      FakeSetupSystem system;
+      const SetupCommandParts parts = SplitSetupCommand(c.command);
+      if (c.exists) system.existing.insert(parts.program);
+      SfxSession session;
+      session.temp_mode = true;
+      std::u16string program;
+      EXPECT_EQ(RunSetupProgram(system, session, c.command, ShowMode::Normal, presetup, &program), c.outcome);
+      EXPECT_EQ(system.requests.size(), c.outcome == SetupOutcome::kHandedOn ? 1u : 0u);
+      if (c.outcome == SetupOutcome::kProgramTooLong) {
+        EXPECT_TRUE(system.calls.empty());  // nothing started, waited for or hidden
+        EXPECT_EQ(program, c.exists ? u"C:\\Dest\\" + parts.program : parts.program);
+      }
+    }
+  }
 }
 
 TEST(RunSetupProgram, DocumentUnderTempModeDelaysTheCleanup) {

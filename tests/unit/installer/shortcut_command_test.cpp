@@ -202,6 +202,53 @@ TEST(CreateScriptShortcut, UnknownShellFolderGivesARelativeFolder) {
   EXPECT_EQ(system.links[0].link, u"unknown_folder\\a.exe.lnk");
 }
 
+TEST(IsInsideShortcutFolder, OnlyRelativeFoldersBelowTheKindsFolder) {
+  for (const char16_t* inside : {u"", u"My Tools", u"Vendor\\Suite", u"Vendor/Suite/", u"Tools\\", u"a..b",
+                                 u"..a", u"v1.0", u"  spaced  "}) {
+    EXPECT_TRUE(IsInsideShortcutFolder(inside)) << Narrow(inside);
+  }
+  for (const char16_t* outside :
+       {u"..", u"..\\..\\..\\qrx_sc_escape", u"a\\..\\..\\b", u"a/../../b", u"..\\..\\..\\..\\Startup", u".",
+        u"a\\.\\b", u"...", u". .", u".. ", u"a\\ ..\\b", u"\\Windows", u"/etc", u"\\\\server\\share", u"C:\\x",
+        u"C:x", u"a:stream", u"a\\\\b", u"a//b", u"\\", u" "}) {
+    EXPECT_FALSE(IsInsideShortcutFolder(outside)) << Narrow(outside);
+  }
+}
+
+TEST(CreateScriptShortcut, SubfolderLeadingOutAndOverlongTargetsMakeNothing) {
+  struct Case {
+    const char* what;
+    std::vector<std::u16string> items;
+    ShortcutOutcome outcome;
+  };
+  const Case cases[] = {
+      {"climbing out of the desktop", {u"D", u"app.exe", u"..\\..\\..\\..\\..\\..\\qrx_sc_escape", u"desc", u"evil"},
+       ShortcutOutcome::kSubfolderOutside},
+      {"from the startup folder's parent", {u"T", u"app.exe /x", u"..\\..\\..\\..\\Startup"},
+       ShortcutOutcome::kSubfolderOutside},
+      {"a drive", {u"P", u"app.exe", u"D:\\Elsewhere"}, ShortcutOutcome::kSubfolderOutside},
+      {"a target longer than the shell takes", {u"D", std::u16string(kMaxShellPathUnits, u't')},
+       ShortcutOutcome::kTargetTooLong},
+      {"the longest target", {u"D", u"C:\\" + std::u16string(kMaxShellPathUnits - 3, u't')},
+       ShortcutOutcome::kHandedOn},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeShortcutSystem system;
+    system.entries = {{u"app.exe", PathKind::File}};
+    ElevationHandover handover;
+    std::u16string link;
+    EXPECT_EQ(CreateScriptShortcut(system, handover, c.items, &link), c.outcome);
+    if (c.outcome == ShortcutOutcome::kHandedOn) {
+      EXPECT_EQ(system.links.size(), 1u);
+      continue;
+    }
+    EXPECT_TRUE(system.links.empty());
+    for (const std::string& call : system.calls) EXPECT_EQ(call.rfind("folder ", 0), 0u) << call;  // no folder made
+    EXPECT_FALSE(link.empty());
+  }
+}
+
 TEST(CreateScriptShortcut, FewerThanTwoItemsMakeNothing) {
   FakeShortcutSystem system;
   ElevationHandover handover;

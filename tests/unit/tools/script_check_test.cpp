@@ -82,6 +82,11 @@ TEST(CheckScript, ReportsWhatTheModuleIgnoresOrTakesOtherwiseOnItsLineOnce) {
         {4, "Delete takes a name inside"}, {5, "Delete takes a name inside"}}},
       {u"Shortcut=D,bin\\tool.exe -q,,Tool\nShortcut=P,my app.exe /x\nShortcut=D,readme.txt", {}},
       {u"Shortcut=D,gone.exe\nShortcut=D\n", {{1, "\"gone.exe\", which is not in the archive"}, {2, "needs at least a place"}}},
+      // The subfolder rule is the module's own (IsInsideShortcutFolder).
+      {u"Shortcut=D,setup.exe,..\\..\\..\\qrx_sc_escape,desc,evil\nShortcut=T,setup.exe /x,..\\..\\Startup\n"
+       u"Shortcut=P,setup.exe,C:\\Tools\nShortcut=P,setup.exe,Vendor\\Suite\\",
+       {{1, "the subfolder \"..\\..\\..\\qrx_sc_escape\" is not a folder inside"}, {2, "makes no such shortcut"},
+        {3, "\"C:\\Tools\""}}},
   };
   for (const Case& c : cases) {
     const std::vector<Finding> findings = Check(c.script);
