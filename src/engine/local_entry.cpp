@@ -59,11 +59,12 @@ std::int64_t LocalRecordLength(const ExtractionContext& ctx, bool isFolder) {
 }
 
 // An output name whose full path the system cannot take whole (it would cut
-// it to a prefix, possibly outside the destination) is refused before any call
-// on it, as a file that cannot be created.
+// it to a prefix, possibly outside the destination), or that lies more than
+// kMaxOutputPathLevels deep, is refused before any call on it, as a file
+// that cannot be created.
 bool RefuseOverlongName(LoopState& st, const std::u16string& name) {
   const std::u16string* folder = st.outputFolder.empty() ? nullptr : &st.outputFolder;
-  if (FitsSystemPathLimitFrom(name, folder)) return false;
+  if (FitsOutputPathLimitsFrom(name, folder)) return false;
   SetLastSystemError(NameTooLongError());
   Errors().ReportCreateFailure(name);
   st.Raise(ResultCannotCreate);

@@ -50,6 +50,24 @@ bool FitsSystemPathLimitFrom(std::u16string_view path, const std::u16string* cur
   return LongPathFormFrom(path, currentDirectory, longForm) && longForm.size() <= kMaxSystemPathLength;
 }
 
+bool FitsOutputPathLimitsFrom(std::u16string_view path, const std::u16string* currentDirectory) {
+  if (path.empty()) return true;
+  std::u16string longForm;
+  if (path.substr(0, 4) == u"\\\\?\\") {
+    longForm = path;
+  } else if (!LongPathFormFrom(path, currentDirectory, longForm)) {
+    return false;
+  }
+  if (longForm.size() > kMaxSystemPathLength) return false;
+  // «\\?\C:\a\b» has two levels, and so has «\\?\C:\a\b\»: the separators
+  // behind the prefix, less one for a trailing separator.
+  std::size_t levels = 0;
+  for (std::size_t i = 4; i < longForm.size(); ++i) {
+    if (IsPathSeparator(longForm[i]) && i + 1 < longForm.size()) ++levels;
+  }
+  return levels <= kMaxOutputPathLevels;
+}
+
 bool FitsSystemPathLimit(std::u16string_view path) {
   if (path.empty() || IsFullPath(path)) return FitsSystemPathLimitFrom(path, nullptr);
   std::u16string current;

@@ -34,4 +34,15 @@ bool FitsSystemPathLimit(std::u16string_view path);
 // The same with the current directory given (null: not available).
 bool FitsSystemPathLimitFrom(std::u16string_view path, const std::u16string* currentDirectory);
 
+// The deepest output path the extraction makes, in names between
+// separators (the drive's root counts as none). The system has no such limit,
+// but every level costs a folder call on the whole path before it, so that a
+// deeper name costs time in the square of its depth.
+constexpr std::size_t kMaxOutputPathLevels = 1000;
+
+// Whether the extraction may make `path` (relative to `currentDirectory`, or
+// full): it fits the system whole (FitsSystemPathLimitFrom) and has at most
+// kMaxOutputPathLevels levels. One pass over the name.
+bool FitsOutputPathLimitsFrom(std::u16string_view path, const std::u16string* currentDirectory);
+
 }  // namespace qrx

@@ -109,6 +109,54 @@ TEST(OutputPathLength, TheLongestPathTheSystemTakesReachesIt) {
   EXPECT_FALSE(HasLine(folder, u"Cannot create a")) << "a folder goes to the system";
 }
 
+// A name nested thousands of folders deep would cost a folder call on the
+// whole path before it at every level: beyond 1,000 levels it is refused at
+// once, as a file that cannot be created, before any folder is made.
+TEST(OutputPathDepth, DeepNamesAreRefusedBeforeTheFirstFolder) {
+  TempDir dir;
+  const fs::path out = dir.path() / "out";
+  fs::create_directories(out);
+  const std::string outText = out.string();
+  const std::size_t base = static_cast<std::size_t>(std::count(outText.begin(), outText.end(), '/'));
+  auto nested = [](std::size_t levels) {
+    std::string name;
+    for (std::size_t i = 0; i < levels; ++i) name += "d/";
+    return name;
+  };
+  const std::size_t room = kMaxOutputPathLevels - base;  // levels below the destination
+  struct Case { const char* what; std::string name; bool made; };
+  const Case cases[] = {
+      {"16,000 folders", nested(16000), false},
+      {"a file 16,000 folders deep", nested(16000) + "x.txt", false},
+      {"one level too deep", nested(room + 1), false},
+      {"a file one level too deep", nested(room) + "x.txt", false},
+      {"the deepest folder", nested(room), true},
+      {"the deepest file", nested(room - 1) + "x.txt", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    const bool file = c.name.back() != '/';
+    WriteAll(dir.path() / "a.zip", MiniZip({{c.name, file ? "data" : ""}}));
+    RecordingSink sink;
+    Errors().SetSink(&sink);
+    ExtractOptions options;
+    ScriptedCallbacks callbacks;
+    const std::uint32_t code = RunIn(out, dir.path() / "a.zip", options, callbacks);
+    Errors().SetSink(nullptr);
+    if (c.made) {
+      EXPECT_EQ(code, 0u);
+      EXPECT_TRUE(fs::exists(out / "d"));
+    } else {
+      EXPECT_EQ(code, static_cast<std::uint32_t>(XC_CREATE));
+      ASSERT_FALSE(sink.lines.empty());
+      EXPECT_EQ(sink.lines[0].rfind(u"Cannot create d", 0), 0u);
+      EXPECT_TRUE(fs::is_empty(out)) << "no folder was made";
+    }
+  }
+}
+
 // The system stops reading a name at a NUL, so the engine's names end at the
 // first one too: «..» NUL «é» from a Unix host (taken as UTF-8) must not name
 // the destination's parent, whose time the folder entry would set.

@@ -75,6 +75,27 @@ TEST(FitsSystemPathLimit, CountsTheLongPathFormTheSystemIsGiven) {
   EXPECT_FALSE(FitsSystemPathLimitFrom(u"f", nullptr));  // relative without a current folder
 }
 
+TEST(FitsOutputPathLimits, LevelsOfTheFullPathAndTheSystemsLength) {
+  const std::u16string current = u"C:\\dest";  // one level
+  auto nested = [](std::size_t levels, const char16_t* last) {
+    std::u16string name;
+    for (std::size_t i = 1; i < levels; ++i) name += u"d\\";
+    return name + last;
+  };
+  struct Case { const char* what; std::u16string path; bool fits; };
+  const Case cases[] = {
+      {"999 levels below a folder of one", nested(999, u"f"), true},
+      {"1,000 levels below it", nested(1000, u"f"), false},
+      {"a trailing separator is no level", nested(999, u"f\\"), true},
+      {"a full path of 1,000 levels", u"C:\\" + nested(1000, u"f"), true},
+      {"and of 1,001", u"C:\\" + nested(1001, u"f"), false},
+      {"given in long-path form", u"\\\\?\\C:\\" + nested(1001, u"f"), false},
+      {"few levels but too long", std::u16string(32767, u'a'), false},
+      {"nothing", u"", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FitsOutputPathLimitsFrom(c.path, &current), c.fits) << c.what;
+}
+
 TEST(FitsSystemPathLimit, RelativeCountsTheProcessCurrentDirectory) {
   std::u16string current;
   ASSERT_TRUE(CurrentDirectory(current));
