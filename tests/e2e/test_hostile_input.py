@@ -1,7 +1,7 @@
 """Hostile input through the real module under Wine: a signed installer whose
 certificate table (which the signature does not cover) names other volumes;
 a bare module whose appended archive holds a language block in a member's
-data; Shortcut subfolders that climb out of the shell folders; Setup,
+data; a member nested 16,000 folders deep; Shortcut subfolders that climb out of the shell folders; Setup,
 Presetup and Shortcut targets longer than the shell takes. Every run is
 unattended and ends by itself."""
 import glob
@@ -95,6 +95,25 @@ def unattended(name, script, files=None):
     code = harness.run_module(exe, "-sq", "-d" + harness.windows_path(os.path.join(work, "out")),
                               "-sl" + harness.windows_path(log), timeout=60)
     return code, log_lines(log), work
+
+
+class DeepNestingTest(unittest.TestCase):
+    def test_sixteen_thousand_levels_fail_at_once(self):
+        """One member "d/" x 16,000 (an 85 KB archive): refused before any folder is made."""
+        work = harness.scratch_dir("hostile-deep")
+        path = os.path.join(work, "deep.zip")
+        with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+            z.writestr("d/" * 16000, b"")
+            z.writestr("ok.txt", b"fine")
+        with open(path, "rb") as f:
+            exe = harness.make_installer(os.path.join(work, "setup.exe"), f.read())
+        dest = os.path.join(work, "out")
+        log = os.path.join(work, "run.log")
+        code = harness.run_module(exe, "-sq", "-d" + harness.windows_path(dest), "-sl" + harness.windows_path(log),
+                                  timeout=60)
+        self.assertEqual(code, 9)
+        self.assertEqual(harness.tree_of(dest), {"ok.txt": b"fine"})
+        self.assertTrue(any(line.startswith("Cannot create d\\d\\d") for line in log_lines(log)))
 
 
 class ShortcutSubfolderTest(unittest.TestCase):
