@@ -9,6 +9,8 @@
 
 namespace qrx {
 
+struct SfxSession;
+
 struct DestinationProbe {
   bool usable = false;
   bool need_admin = false;  // administrator rights may make the destination usable
@@ -33,6 +35,11 @@ class InstallerServices {
   // never taken over).
   virtual FolderCreation CreateUserOnlyFolder(const std::u16string& path) = 0;
 };
+
+// Whether this run shows no window at all: the unattended mode at silent
+// level 1 (with -s2 it shows the progress window). Such a run loads none of
+// the dialogs' libraries either.
+bool RunsWithoutWindow(const SfxSession& session);
 
 // Creates the HTML viewers of the introduction and the license, runs the main
 // dialog STARTDLG (which does the whole installation, with the session's

@@ -1,6 +1,8 @@
 // The main dialog's script host.
 #include "installer/main_dialog_host_win32.h"
 
+#include <ole2.h>
+
 #include "foundation/dir_lister.h"
 #include "foundation/disk_file_retry_win32.h"
 #include "foundation/file_attributes.h"
@@ -9,6 +11,8 @@
 #include "foundation/shell_delete_win32.h"
 #include "foundation/text_environment.h"
 #include "foundation/text_win32_cast.h"
+#include "installer/dialog_controls_win32.h"
+#include "installer/main_dialog_window_win32.h"
 #include "installer/registry.h"
 #include "installer/script_interpreter.h"
 #include "installer/setup_program_win32.h"
@@ -22,21 +26,29 @@ namespace {
 
 constexpr DWORD kTempPathUnits = 261;
 
+// Whether StartShellCom started OLE.
+bool g_shellComStarted = false;
+
+// A run with the dialog has OLE from the start; a run without a window
+// starts it for the first shortcut or program (the shell link object and the
+// shell's start of a program want it).
+void StartShellCom() {
+  if (g_shellComStarted || MainDialogWindow()) return;
+  g_shellComStarted = SUCCEEDED(OleInitialize(nullptr));
+}
+
 }  // namespace
 
 void MainDialogHost::SetCaption(const std::u16string& text) { SetWindowTextW(dialog_, AsWide(text.c_str())); }
 
-void MainDialogHost::SetDestinationText(const std::u16string& text) {
-  SetDlgItemTextW(dialog_, IDC_DESTEDIT, AsWide(text.c_str()));
-}
+void MainDialogHost::SetDestinationText(const std::u16string& text) { SetDestinationBoxText(dialog_, text); }
 
 void MainDialogHost::AddDestinationChoice(const std::u16string& text) {
   SendDlgItemMessageW(dialog_, IDC_DESTEDIT, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 bool MainDialogHost::AskYesNo(const std::u16string& question, const std::u16string& caption) {
-  return MessageBoxW(dialog_, AsWide(question.c_str()), AsWide(caption.c_str()),
-                     MB_YESNO | MB_ICONQUESTION | MessageBoxReadingFlags()) == IDYES;
+  return ShowBoxOrLog(dialog_, question, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void MainDialogHost::EndMainDialog(int result) { EndStartDialog(dialog_, result); }
@@ -102,10 +114,20 @@ void MainDialogHost::DeleteAtRestart(const std::u16string& path) {
 }
 
 void MainDialogHost::RunSetupProgram(const std::u16string& commandLine, ShowMode show, bool isPresetup) {
+  StartShellCom();
   StartSetupProgram(dialog_, commandLine, show, isPresetup);
 }
 
-void MainDialogHost::CreateShortcut(const std::vector<std::u16string>& items) { CreateScriptShortcut(items); }
+void MainDialogHost::CreateShortcut(const std::vector<std::u16string>& items) {
+  StartShellCom();
+  CreateScriptShortcut(items);
+}
+
+void StopShellCom() {
+  if (!g_shellComStarted) return;
+  g_shellComStarted = false;
+  OleUninitialize();
+}
 
 void RunScriptPass(HWND dialog, ScriptPass pass) {
   MainDialogHost host(dialog);

@@ -41,6 +41,9 @@ class MainDialogHost final : public ScriptHost {
   HWND dialog_;
 };
 
+// Ends OLE when a run without a window started it for a shortcut or a program.
+void StopShellCom();
+
 // Runs one script pass over the session's script for the main dialog.
 void RunScriptPass(HWND dialog, ScriptPass pass);
 

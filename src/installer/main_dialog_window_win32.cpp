@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <richedit.h>
 
+#include "installer/dialog_controls_win32.h"
 #include "installer/extraction_display_win32.h"
 #include "installer/html_viewer.h"
 #include "installer/run_log.h"
@@ -17,12 +18,26 @@ constexpr COLORREF kErrorColour = 0x0000A0;  // red 160, green 0, blue 0
 constexpr LPARAM kCaretToEnd = 100000000;
 
 HtmlViewer* g_introViewer = nullptr;
+// The destination box of a run without the window.
+std::u16string g_windowlessDestination;
 
 }  // namespace
 
 HWND MainDialogWindow() { return static_cast<HWND>(Session().main_window); }
 
 void SetLogIntroViewer(HtmlViewer* viewer) { g_introViewer = viewer; }
+
+std::u16string DestinationBoxText(HWND dialog) {
+  return dialog ? GetDlgItemString(dialog, IDC_DESTEDIT) : g_windowlessDestination;
+}
+
+void SetDestinationBoxText(HWND dialog, const std::u16string& text) {
+  if (!dialog) {
+    g_windowlessDestination = text;
+    return;
+  }
+  SetDlgItemString(dialog, IDC_DESTEDIT, text);
+}
 
 bool PumpOneMessage() {
   MainExtractionDisplay().ShowPending();

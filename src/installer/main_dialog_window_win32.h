@@ -15,6 +15,11 @@ class HtmlViewer;
 // The window of STARTDLG while it exists (Session().main_window), or null.
 HWND MainDialogWindow();
 
+// The text of the destination box (control 102) of `dialog`; without a
+// window (the unattended run) the text the box would hold.
+std::u16string DestinationBoxText(HWND dialog);
+void SetDestinationBoxText(HWND dialog, const std::u16string& text);
+
 // The viewer of the introduction, which the first log line takes the place
 // of; STARTDLG sets it for as long as it runs (null: no viewer to remove).
 void SetLogIntroViewer(HtmlViewer* viewer);

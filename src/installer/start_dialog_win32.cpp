@@ -3,6 +3,11 @@
 // with progress and a log, and closes with the script's message or the error
 // summary. Silent levels press OK themselves.
 //
+// The unattended mode runs the same steps with no window at all (a null
+// dialog): nobody could see or answer one, and a window alone costs a short
+// installation more time than its extraction. Its destination box is then a
+// text of its own, and the silent level's OK is a call.
+//
 // The procedure is re-entered while an installation runs (the engine, the
 // prompts and the log pump messages); the session flags extraction_running,
 // pause_allowed, paused, finished and cancelled decide what a re-entered
@@ -77,6 +82,18 @@ HWND DestinationEdit(HWND dialog) {
   return FindWindowExW(box, nullptr, L"Edit", nullptr);
 }
 
+void OnOk(HWND dialog);
+
+// The silent level presses OK: synchronously, so a level-1 installation runs
+// inside WM_INITDIALOG (or, without a window, inside this call).
+void PressOk(HWND dialog) {
+  if (dialog) {
+    SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+  } else {
+    OnOk(dialog);
+  }
+}
+
 void OnEngineAborted(HWND dialog) {
   SfxSession& session = Session();
   session.extraction_running = 0;
@@ -86,7 +103,7 @@ void OnEngineAborted(HWND dialog) {
   EnableDlgItem(dialog, IDCANCEL, false);
   const bool worthReading = (!session.script_text.empty() || session.log_started) && Errors().ReportedMessageCount() > 0;
   // The unattended mode keeps nothing open to be read: the log has the lines.
-  if (!worthReading || session.unattended) SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+  if (!worthReading || session.unattended) PressOk(dialog);
 }
 
 void RunExtraction(HWND dialog) {
@@ -217,7 +234,7 @@ void OnOk(HWND dialog) {
   // Outside the engine the installation steps may still pump messages (the
   // shell, setup programs): OK must not start a second installation then.
   if (session.extraction_running != 0) return;
-  std::u16string destination = GetDlgItemString(dialog, IDC_DESTEDIT);
+  std::u16string destination = DestinationBoxText(dialog);
   if (session.finished) {
     if (session.archive_unusable) session.cancelled = true;
     EndStartDialog(dialog, 1);
@@ -233,7 +250,7 @@ void OnOk(HWND dialog) {
     SendMessageW(log, EM_SETSEL, 0, -1);
     SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
   }
-  SetFocus(log);
+  if (log) SetFocus(log);
   WriteRunLog(u"destination: " + destination);
   AppendLogText(false, FirstLogLine(session.temp_mode, destination));
   if (!session.elevated_child) {
@@ -246,7 +263,7 @@ void OnOk(HWND dialog) {
     // folder is made here, under the next free name when need be.
     const bool created = ClaimTempFolder(session, TempFolderMaker(services, session.temp_folder_user_only));
     destination = session.temp_folder;
-    SetDlgItemString(dialog, IDC_DESTEDIT, destination);
+    SetDestinationBoxText(dialog, destination);
     // A folder for this user only must be one made here with that access list.
     if (!created && session.temp_folder_user_only) return RefuseDestination(dialog, destination);
   }
@@ -332,8 +349,8 @@ void OnInitDialog(HWND dialog) {
 
   std::u16string destination = session.destination;
   if (destination.empty()) CurrentDirectory(destination);
-  SetDlgItemString(dialog, IDC_DESTEDIT, destination);
-  if (HWND edit = DestinationEdit(dialog)) SHAutoComplete(edit, SHACF_FILESYS_ONLY);
+  SetDestinationBoxText(dialog, destination);
+  if (HWND edit = dialog ? DestinationEdit(dialog) : nullptr) SHAutoComplete(edit, SHACF_FILESYS_ONLY);
 
   ReadScript(dialog);
   const bool hasScript = !session.script_text.empty();
@@ -353,7 +370,7 @@ void OnInitDialog(HWND dialog) {
     EnableDlgItem(dialog, IDC_DESTEDIT, false);
   }
   if (session.silent_level != 0 && !session.cancelled) {
-    if (session.silent_level == 1) SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+    if (session.silent_level == 1) PressOk(dialog);
     else PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   }
   if (session.archive_unusable) SetItemMessageText(dialog, IDOK, IDS_DONE);
@@ -363,7 +380,25 @@ void OnInitDialog(HWND dialog) {
 
 void EndStartDialog(HWND dialog, INT_PTR result) {
   g_ended = true;
-  EndDialog(dialog, result);
+  if (dialog) EndDialog(dialog, result);
+}
+
+void RunStartDialogWithoutWindow(const StartDialogContext& context) {
+  g_context = &context;
+  g_ended = false;
+  SetLogIntroViewer(nullptr);
+  try {
+    OnInitDialog(nullptr);
+  } catch (const std::bad_alloc&) {
+    Errors().ReportOutOfMemory();
+  } catch (...) {
+  }
+  // What WM_DESTROY does for the window.
+  Errors().SetSink(nullptr);
+  SetDefaultSinkOwner(nullptr);
+  Session().main_window = nullptr;
+  g_context = nullptr;
+  StopShellCom();
 }
 
 INT_PTR CALLBACK StartDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

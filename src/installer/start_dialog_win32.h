@@ -23,6 +23,10 @@ struct StartDialogContext {
 // StartDialogContext.
 INT_PTR CALLBACK StartDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
+// STARTDLG's steps for a run that shows no window at all (RunsWithoutWindow):
+// everything WM_INITDIALOG and the silent level's OK do, with a null dialog.
+void RunStartDialogWithoutWindow(const StartDialogContext& context);
+
 // EndDialog on STARTDLG. Once it has ended the dialog is never shown: the
 // dialog manager of some systems shows a dialog after WM_INITDIALOG even when
 // it was ended there (silent level 1 installs inside WM_INITDIALOG), which

@@ -111,10 +111,13 @@ std::uint32_t RunMainRoutine() {
   SetUserObjectInformationW(GetCurrentProcess(), kTimerProcExceptionSuppression, &suppress, sizeof suppress);
   CurrentDirectory(session.start_directory);
 
-  UiComponents ui;
-  InitUiComponents(ui);
   session.handover.Reset();
   ApplyCommandLine(session);
+  // A run that shows no window loads none of the dialogs' libraries (the
+  // switches need none of them).
+  const bool windowless = RunsWithoutWindow(session);
+  UiComponents ui;
+  if (!windowless) InitUiComponents(ui);
   StartRunLog(session.elevated_child);  // an elevated instance adds to its parent's log
 
   session.module_path = ModuleFileName();
@@ -122,7 +125,7 @@ std::uint32_t RunMainRoutine() {
   SetStartTimeVariable();
 
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  session.app_icon = LoadIconW(instance, MAKEINTRESOURCEW(kAppIconId));
+  if (!windowless) session.app_icon = LoadIconW(instance, MAKEINTRESOURCEW(kAppIconId));
   // The side picture is decoded when a dialog is about to be shown
   // (SessionSideBitmap): a run that shows none needs no picture.
   // Before any window exists: a right-to-left block sets the default layout.
@@ -160,7 +163,7 @@ std::uint32_t RunMainRoutine() {
   }
   LogRunSummary(session, tracker);
   FinishRunLog(code);
-  ShutdownUiComponents(ui);
+  if (!windowless) ShutdownUiComponents(ui);
   return code;
 }
 

@@ -129,6 +129,49 @@ class Unattended(unittest.TestCase):
         self.assertRegex(lines[-1], exit_line(2))
         self.assertFalse(os.path.exists(self.dest))
 
+    def test_a_plain_run_loads_a_fixed_set_of_dlls(self):
+        # One file, no script, nothing encrypted: no window, so neither the
+        # dialogs' libraries (comctl32, riched20, usp10), OLE, the shell nor
+        # shlwapi. What loads is the module's own imports, the DLLs the unsafe-DLL
+        # check loads from the system folder by design (version, sfc_os, sspicli,
+        # rsaenh, uxtheme, dwmapi) and what those import under Wine.
+        exe = harness.make_installer(os.path.join(self.work, "setup.exe"),
+                                     harness.zip_bytes({"a.txt": b"A" * 1000}))
+        code, dlls = harness.run_with_load_trace(exe, "-sq", "-d" + harness.windows_path(self.dest))
+        self.assertEqual(code, 0)
+        self.assertEqual(harness.tree_of(self.dest), {"a.txt": b"A" * 1000})
+        names = [path.rsplit("\\", 1)[-1] for path in dlls]
+        self.assertEqual(len(names), len(set(names)), names)
+        self.assertEqual(sorted(names), sorted([
+            "kernelbase.dll", "kernel32.dll", "msvcrt.dll", "ucrtbase.dll",  # the module's imports
+            "version.dll", "sfc_os.dll", "sspicli.dll", "rsaenh.dll", "uxtheme.dll", "dwmapi.dll",  # the DLL check
+            "sechost.dll", "advapi32.dll", "bcrypt.dll", "crypt32.dll", "user32.dll", "gdi32.dll",  # and their
+            "win32u.dll", "imm32.dll", "zlib1.dll",  # imports under Wine
+        ]))
+
+    def test_shortcut_and_setup_program_run_without_a_window(self):
+        # The shell link object and the program start need COM, started for them alone.
+        desktop = harness.user_folder("desktop")
+        link = os.path.join(desktop, "unattended app.lnk")
+        if os.path.exists(link):
+            os.remove(link)
+        records = harness.Records(self.work)
+        script = b"Shortcut=D,setup.exe,,,unattended app\r\nSetup=setup.exe /quiet exit=7\r\nSetupCode=0\r\n"
+        exe = harness.make_installer(os.path.join(self.work, "setup.exe"),
+                                     harness.zip_bytes({"setup.exe": harness.recorder_bytes()}, script))
+        code, dlls = harness.run_with_load_trace(exe, "-sq", "-d" + harness.windows_path(self.dest),
+                                                 "-sl" + harness.windows_path(self.log))
+        self.assertEqual(code, 7)
+        start, = records.wait_for(1, "start")
+        self.assertEqual(start["arguments"], ["/quiet", "exit=7"])
+        self.assertTrue(os.path.isfile(link), link)
+        os.remove(link)
+        names = {path.rsplit("\\", 1)[-1] for path in dlls}
+        self.assertIn("ole32.dll", names)
+        for dll in ("comctl32.dll", "riched20.dll"):
+            self.assertNotIn(dll, names)
+        self.assertRegex(log_lines(self.log)[-1], exit_line(7))
+
     def test_the_log_also_records_a_run_that_is_not_unattended(self):
         exe = harness.make_installer(os.path.join(self.work, "setup.exe"), harness.zip_bytes({"a.txt": b"A"}))
         code = harness.run_module(exe, "-s1", "-d" + harness.windows_path(self.dest),
