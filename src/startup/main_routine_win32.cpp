@@ -12,11 +12,15 @@
 #include "engine/central_directory.h"
 #include "engine/install_journal.h"
 #include "foundation/error_tracker.h"
+#include "foundation/path_name.h"
 #include "foundation/path_system.h"
 #include "foundation/process_wait.h"
 #include "installer/installer_main.h"
 #include "installer/run_log.h"
+#include "localisation/dialog_localizer_win32.h"
 #include "localisation/language_block.h"
+#include "localisation/message_ids.h"
+#include "localisation/message_text.h"
 #include "session/session_tracker_host.h"
 #include "session/sfx_session.h"
 #include "startup/command_line_switches.h"
@@ -96,6 +100,13 @@ void LogRunSummary(const SfxSession& session, const ErrorTracker& tracker) {
   }
 }
 
+// The box of -h and /?, captioned with the installer's file name.
+void ShowUsageBox(const std::u16string& modulePath) {
+  const std::u16string caption(NamePart(modulePath));
+  const std::u16string text(LoadMessageText(IDS_USAGE));
+  MessageBoxW(nullptr, Wide(text), Wide(caption), MB_ICONINFORMATION | MB_SETFOREGROUND | MessageBoxReadingFlags());
+}
+
 }  // namespace
 
 std::uint32_t RunMainRoutine() {
@@ -136,6 +147,13 @@ std::uint32_t RunMainRoutine() {
     archiveStart = static_cast<std::uint64_t>(*start);
   }
   LoadLanguageBlock(session.module_path, archiveStart);
+  if (session.show_usage && !session.elevated_child) {
+    // -h or /?: the switches and the exit codes, and nothing is installed.
+    if (!session.unattended) ShowUsageBox(session.module_path);
+    FinishRunLog(XC_SUCCESS);
+    ShutdownUiComponents(ui);
+    return XC_SUCCESS;
+  }
   StartupServices services;
   RunInstaller(services);
 
