@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -87,6 +88,11 @@ void RollBackInstallation(SfxSession& session) {
   for (const std::u16string& line : RollBackLogLines(result)) WriteRunLog(line);
 }
 
+bool SetupProgramStarted(const SfxSession& session) {
+  return std::any_of(session.started_programs.begin(), session.started_programs.end(),
+                     [](const StartedProgram& p) { return p.started && !p.presetup; });
+}
+
 // The lines the log ends with before the exit code: the programs Setup and
 // Presetup started, the files in use, and the files left for the restart.
 void LogRunSummary(const SfxSession& session, const ErrorTracker& tracker) {
@@ -160,8 +166,11 @@ std::uint32_t RunMainRoutine() {
   if (session.cleanup_delay_ms != 0) Sleep(static_cast<DWORD>(session.cleanup_delay_ms));
   ApplyCancelRule(tracker, session);
   // The temporary folder goes whole below; anywhere else a failed run takes
-  // back what it created.
-  if (!session.temp_mode && EndsInRollBack(tracker.ExitCode())) RollBackInstallation(session);
+  // back what it created. Once a setup program has run on the files (and a
+  // cancel could only end the wait for it) they are its to keep.
+  if (!session.temp_mode && !SetupProgramStarted(session) && EndsInRollBack(tracker.ExitCode())) {
+    RollBackInstallation(session);
+  }
   if (session.temp_mode) RemoveTempFolder();
   session.entered_password.Clear();
   if (session.side_bitmap) {
