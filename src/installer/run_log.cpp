@@ -69,10 +69,10 @@ std::u16string_view ExitCodeMeaning(std::uint32_t code) {
   }
 }
 
-std::u16string ExitCodeLogText(std::uint32_t code) {
+std::u16string ExitCodeLogText(std::uint32_t code, bool fromSetupProgram) {
   std::string digits = std::to_string(code);
   std::u16string text = u"exit code " + std::u16string(digits.begin(), digits.end());
-  std::u16string_view meaning = ExitCodeMeaning(code);
+  std::u16string_view meaning = fromSetupProgram ? u"the setup program's (SetupCode)" : ExitCodeMeaning(code);
   if (!meaning.empty()) text.append(u": ").append(meaning);
   return text;
 }

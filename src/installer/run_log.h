@@ -30,8 +30,9 @@ std::string FormatRunLogLines(const LogTime& time, std::u16string_view text);
 // no fixed meaning (one a setup program gave through SetupCode).
 std::u16string_view ExitCodeMeaning(std::uint32_t code);
 // The last line of a run: "exit code 3: damaged data: ...", or "exit code
-// 1003" for a code without a fixed meaning.
-std::u16string ExitCodeLogText(std::uint32_t code);
+// 1003" for a code without a fixed meaning; a code the setup program gave
+// through SetupCode says so instead of naming the installer's meaning.
+std::u16string ExitCodeLogText(std::uint32_t code, bool fromSetupProgram = false);
 
 // The command line with the value of every -p or /p switch (after the program
 // name) replaced by "***"; every other character as typed.
@@ -55,7 +56,7 @@ void StartRunLog(bool append);
 void WriteRunLog(std::u16string_view text);
 // The last line (ExitCodeLogText). A log kept in memory is written to its
 // automatic name when `code` is not 0, and dropped otherwise.
-void FinishRunLog(std::uint32_t code);
+void FinishRunLog(std::uint32_t code, bool fromSetupProgram = false);
 // Where the log went or will go; empty when there is none.
 std::u16string RunLogPath();
 

@@ -66,8 +66,8 @@ void WriteRunLog(std::u16string_view text) {
   WriteBytes(path, FormatRunLogLines(time, text), FILE_APPEND_DATA, OPEN_ALWAYS);
 }
 
-void FinishRunLog(std::uint32_t code) {
-  WriteRunLog(ExitCodeLogText(code));
+void FinishRunLog(std::uint32_t code, bool fromSetupProgram) {
+  WriteRunLog(ExitCodeLogText(code, fromSetupProgram));
   if (!g_keepInMemory) return;
   g_keepInMemory = false;
   if (code != 0) {

@@ -183,13 +183,15 @@ std::uint32_t RunMainRoutine() {
   if (session.child_process) elevatedCode = WaitForElevatedInstance(session);
   // The elevated instance did the installation: its result is the run's result.
   std::uint32_t code = elevatedCode ? *elevatedCode : FinalExitCode(tracker.ExitCode(), session);
+  bool fromSetupProgram = !elevatedCode && session.setup_code_enabled && session.setup_exit_code_known;
   if (session.installer_family_codes && !session.elevated_child) {
     // The elevated instance gives its own code to the process that started
     // it, which maps it once.
     code = InstallerFamilyCode(code, {!session.left_for_restart.empty(), tracker.DiskFullSeen()});
+    fromSetupProgram = false;
   }
   LogRunSummary(session, tracker);
-  FinishRunLog(code);
+  FinishRunLog(code, fromSetupProgram);
   if (!windowless) ShutdownUiComponents(ui);
   return code;
 }

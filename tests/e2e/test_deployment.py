@@ -213,6 +213,18 @@ class Deployment(unittest.TestCase):
             with open(os.path.join(self.dest, "app.dll"), "rb") as f:
                 self.assertEqual(f.read(), b"old")
 
+    def test_the_log_names_the_setup_program_with_its_exit_code(self):
+        archive = harness.zip_bytes({"setup.exe": harness.recorder_bytes()},
+                                    b"Setup=setup.exe exit=7\r\nSetupCode=0\r\n")
+        log = os.path.join(self.work, "run.log")
+        self.assertEqual(self.quiet(archive, "-sl" + harness.windows_path(log)), 7)
+        texts = log_texts(log)
+        setup = harness.windows_path(os.path.join(self.dest, "setup.exe"))
+        self.assertIn(f"Setup program: {setup} exit=7: exit code 7", texts)
+        # The code is the setup program's, not the installer's own 7.
+        self.assertEqual(texts[-1], "exit code 7: the setup program's (SetupCode)")
+        self.assertTrue(os.path.exists(os.path.join(self.dest, "setup.exe")))  # a setup program's files stay
+
     # ---- the forms other installers use ------------------------------------
 
     def test_d_equals_and_log_equals(self):

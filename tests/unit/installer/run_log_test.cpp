@@ -14,6 +14,7 @@ TEST(RunLog, EveryLineOfATextGetsTheStampAndEmptyLinesAreLeftOut) {
   EXPECT_EQ(FormatRunLogLines(time, u""), "");
   EXPECT_EQ(ExitCodeLogText(1003), u"exit code 1003");
   EXPECT_EQ(ExitCodeLogText(3), u"exit code 3: damaged data: a checksum mismatch or a corrupt archive");
+  EXPECT_EQ(ExitCodeLogText(3, true), u"exit code 3: the setup program's (SetupCode)");
   EXPECT_EQ(ExitCodeLogText(740), u"exit code 740: administrator rights are needed: run the installer elevated");
 }
 
