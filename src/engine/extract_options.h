@@ -1,6 +1,11 @@
 // What the caller of the engine run asks for. The main dialog fills it before
 // RunEngine; the engine only reads it, except that the user's "all" answers to
 // the overwrite prompt change overwriteMode for the rest of the run.
+//
+// The destination folder is not among these: output names are relative to
+// the process's current folder, which the destination step sets before the
+// run (ProbeDestination in startup/destination_probe_win32.cpp changes into
+// the folder it has checked). The engine never changes the current folder.
 #pragma once
 
 #include <cstdint>

@@ -54,6 +54,14 @@ struct SfxSession {
   std::u16string log_file;
 
   // Mode flags and levels.
+  // 0 shows every dialog, 1 none (the installation runs inside
+  // WM_INITDIALOG), 2 the progress alone. Written in three places, in this
+  // order: the switches -s, -s1, -s2 and -sq (ParseCommandLineSwitches,
+  // startup/command_line_switches.cpp), then the Silent command, which leaves
+  // level 1 and -sq alone (installer/script_interpreter.cpp), then TempMode,
+  // which turns 0 into 2 (installer/destination_commands.cpp). It takes
+  // effect in one: STARTDLG's WM_INITDIALOG and the dialog-start passes
+  // (installer/start_dialog_win32.cpp).
   std::int32_t silent_level = 0;
   bool silent_from_command_line = false;
   // -sq: nothing waits and nothing asks: silent level 1 and no window of any
