@@ -2,6 +2,8 @@
 // every option a command takes appears in its text.
 #include "qrxsfx/command_usage.h"
 
+#include <algorithm>
+
 #include "qrxsfx/command_arguments.h"
 #include "qrxsfx/module_location.h"
 #include "qrxsfx/pe_image.h"
@@ -67,8 +69,10 @@ const CommandEntry* FindCommand(std::string_view name) {
 
 std::string OverviewText() {
   std::string text = "usage: qrxsfx COMMAND [OPTION...] [ARGUMENT...]\n\ncommands:\n";
+  std::size_t width = 0;
+  for (const CommandEntry& c : kCommands) width = std::max(width, std::string_view(c.name).size());
   for (const CommandEntry& c : kCommands) {
-    text += "  " + std::string(c.name) + std::string(8 - std::string_view(c.name).size(), ' ') + c.summary + "\n";
+    text += "  " + std::string(c.name) + std::string(width + 2 - std::string_view(c.name).size(), ' ') + c.summary + "\n";
   }
   text += "\n  qrxsfx help COMMAND, qrxsfx COMMAND --help   that command's options\n"
           "  qrxsfx --version                             the tool's and the module's version\n\n";
