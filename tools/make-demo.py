@@ -8,9 +8,11 @@ checked with `qrxsfx verify` before it runs. qrx-driver then works the installer
 and accepted, the destination is shown, Install is pressed, the extraction is
 paused to photograph it and continued, and the closing box is answered.
 Screenshots of each step go to build/demo/; the exit code, the installed
-files, the setup program's start and the desktop shortcut are reported at the
-end. The setup program, demo.exe, is the test tree's recording program: it
-notes its arguments and folder in build/demo/records.jsonl and ends.
+files, the setup program's start and the desktop shortcut are reported, then
+the entry in the list of installed programs is read back and its quiet
+uninstall command is run as written, and what it left is reported. The setup
+program, demo.exe, is the test tree's recording program: it notes its
+arguments and folder in build/demo/records.jsonl and ends.
 
 Run through tools/with-wine.sh (make demo does).
 """
@@ -77,12 +79,46 @@ def script_value(name):
 
 
 def shortcut_link_path(line):
-    """The desktop link a "Shortcut=D,..." value makes: its name item, or the target's name, plus ".lnk"."""
+    """The desktop link a "Shortcut=D,..." value makes: its name item, or the target's name, plus ".lnk",
+    on the all-users desktop for an installation for the whole machine."""
     items = line.split(",")
     name = items[4] if len(items) > 4 and items[4] else items[1].replace("/", "\\").split("\\")[-1]
     if not name.lower().endswith(".lnk"):
         name += ".lnk"
+    if (script_value("Scope") or "machine") == "machine" and script_value("AppId"):
+        return os.path.join(os.environ.get("WINEPREFIX", ""), "drive_c", "users", "Public", "Desktop", name)
     return os.path.join(harness.user_folder("desktop"), name)
+
+
+def show_entry_and_uninstall(folder, link):
+    """Reads the installation's entry back with reg query, runs its QuietUninstallString as written
+    and reports what is left; True when the entry was there and the uninstall left nothing."""
+    app_id = script_value("AppId")
+    if not app_id:
+        return True
+    key = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + app_id
+    query = subprocess.run([harness.WINE, "reg", "query", key], capture_output=True, text=True, errors="replace",
+                           timeout=60, stdin=subprocess.DEVNULL)
+    print(f"entry {key}:" if query.returncode == 0 else f"entry {key} is missing")
+    quiet = None
+    for line in query.stdout.splitlines():
+        parts = line.strip().split(None, 2)
+        if len(parts) == 3 and parts[1].startswith("REG_"):
+            print(f"  {parts[0]} = {parts[2]}")
+            if parts[0] == "QuietUninstallString":
+                quiet = parts[2]
+    if quiet is None:
+        return False
+    with harness.Driver(timeout=120) as d:
+        d.ask("start", quiet)
+        code = d.wait(60000)
+    left = [n for n in installed_files(folder) if n != "uninstall.exe"] if os.path.isdir(folder) else []
+    gone = subprocess.run([harness.WINE, "reg", "query", key], capture_output=True, timeout=60,
+                          stdin=subprocess.DEVNULL).returncode != 0
+    print(f"uninstall ({quiet}): exit code {code}, {len(left)} files left, entry "
+          f"{'removed' if gone else 'still there'}, shortcut {'still there' if os.path.exists(link) else 'removed'}"
+          + (" (uninstall.exe goes at the next restart)" if os.path.exists(os.path.join(folder, "uninstall.exe")) else ""))
+    return code == 0 and not left and gone and not os.path.exists(link)
 
 
 def settled_screenshot(path, interval=0.25, timeout=10.0):
@@ -190,7 +226,8 @@ def main():
               f"working folder {shortcut['working_folder']})")
     else:
         print(f"desktop shortcut: {link} is missing")
-    return 0 if code == 0 and not differ and setup and shortcut else 1
+    uninstalled = show_entry_and_uninstall(folder, link)
+    return 0 if code == 0 and not differ and setup and shortcut and uninstalled else 1
 
 
 if __name__ == "__main__":

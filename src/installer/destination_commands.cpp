@@ -2,6 +2,7 @@
 #include "installer/destination_commands.h"
 
 #include "foundation/path_name.h"
+#include "installer/app_registration.h"
 #include "foundation/text_char_class.h"
 #include "foundation/text_compare.h"
 #include "foundation/text_number.h"
@@ -29,10 +30,16 @@ void ApplyPathCommand(ScriptHost& host, SfxSession& session, const std::u16strin
     if (path.size() == 2) return;
     path.erase(0, 2);
   } else if ((path.empty() || path[0] != u'\\') && !BeginsWithDrive(path)) {
-    std::u16string programFiles;
-    host.ReadRegistryString(RegistryRoot::LocalMachine, kProgramFilesKey, kProgramFilesValue, u"", programFiles);
-    AddTrailingSeparator(programFiles);
-    path = programFiles + path;
+    std::u16string base;
+    if (session.scope == InstallScope::User) {
+      // A per-user installation goes below the user's own programs folder.
+      base = kUserProgramsBase;
+      host.ExpandEnvironment(base);
+    } else {
+      host.ReadRegistryString(RegistryRoot::LocalMachine, kProgramFilesKey, kProgramFilesValue, u"", base);
+    }
+    AddTrailingSeparator(base);
+    path = base + path;
   }
   session.destination = path;
   std::u16string shown = path;

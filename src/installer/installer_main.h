@@ -3,6 +3,7 @@
 // the services handed in here, never by including it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "installer/temp_folder_claim.h"
@@ -45,5 +46,9 @@ bool RunsWithoutWindow(const SfxSession& session);
 // dialog STARTDLG (which does the whole installation, with the session's
 // options) and releases the viewers again.
 void RunInstaller(InstallerServices& services);
+
+// The module as an installed program's uninstall.exe (/UNINSTALL): removes
+// what the uninstall record beside it names. Returns the exit code.
+std::uint32_t RunUninstaller();
 
 }  // namespace qrx

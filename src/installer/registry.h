@@ -2,6 +2,7 @@
 // reads give the default, writes are dropped.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "installer/script_host.h"
@@ -16,5 +17,12 @@ bool ReadRegistryString(RegistryRoot root, const std::u16string& key, const std:
 // Creates or opens `key` and sets `name` to `value` as REG_SZ with its terminator.
 void WriteRegistryString(RegistryRoot root, const std::u16string& key, const std::u16string& name,
                          const std::u16string& value);
+
+// Sets `name` to `value` as REG_DWORD, creating `key` when missing.
+void WriteRegistryNumber(RegistryRoot root, const std::u16string& key, const std::u16string& name,
+                         std::uint32_t value);
+
+// Removes `key` with its values (it has no subkeys). True when it is gone.
+bool DeleteRegistryKey(RegistryRoot root, const std::u16string& key);
 
 }  // namespace qrx

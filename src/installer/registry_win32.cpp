@@ -52,4 +52,21 @@ void WriteRegistryString(RegistryRoot root, const std::u16string& key, const std
   RegCloseKey(handle);
 }
 
+void WriteRegistryNumber(RegistryRoot root, const std::u16string& key, const std::u16string& name,
+                         std::uint32_t value) {
+  HKEY handle = nullptr;
+  if (RegCreateKeyExW(RootKey(root), AsWide(key.c_str()), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
+                      &handle, nullptr) != ERROR_SUCCESS) {
+    return;
+  }
+  const DWORD number = value;
+  RegSetValueExW(handle, AsWide(name.c_str()), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+  RegCloseKey(handle);
+}
+
+bool DeleteRegistryKey(RegistryRoot root, const std::u16string& key) {
+  const LSTATUS status = RegDeleteKeyW(RootKey(root), AsWide(key.c_str()));
+  return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+}
+
 }  // namespace qrx

@@ -33,7 +33,11 @@ namespace qrx {
   X(SavePath, false)           \
   X(Update, true)              \
   X(SetupCode, true)           \
-  X(TextDone, false)
+  X(TextDone, false)           \
+  X(AppId, true)               \
+  X(AppVersion, false)         \
+  X(Publisher, false)          \
+  X(Scope, true)
 
 enum class ScriptCommand : int {
 #define QRX_COMMAND_ENUM(name, valueAsWritten) name,

@@ -7,6 +7,7 @@
 #include "foundation/text_char_class.h"
 #include "foundation/text_number.h"
 #include "foundation/text_tokenize.h"
+#include "installer/app_registration.h"
 #include "installer/destination_commands.h"
 #include "installer/script_host.h"
 #include "installer/script_reader.h"
@@ -130,7 +131,9 @@ class PassRunner {
     session_.intro_text += line.has_equals ? line.value : Block();
   }
   void OnTitle(const ScriptLine& line) {
-    if (In(ScriptPass::PassDialog)) host_.SetCaption(line.value);
+    if (!In(ScriptPass::PassDialog)) return;
+    host_.SetCaption(line.value);
+    session_.app_title = line.value;
   }
   void OnPath(const ScriptLine& line) {
     if (In(ScriptPass::PassDialog)) ApplyPathCommand(host_, session_, line.value);
@@ -169,6 +172,20 @@ class PassRunner {
   }
   void OnUpdate(const ScriptLine& line) { ApplyUpdate(session_, line.value); }
   void OnSetupCode(const ScriptLine& line) { ApplySetupCode(session_, line.value); }
+  // Registration in the list of installed programs. A name that could be
+  // read as a key path turns nothing on.
+  void OnAppId(const ScriptLine& line) {
+    if (In(ScriptPass::PassSettings) && IsValidAppId(line.value)) session_.app_id = line.value;
+  }
+  void OnAppVersion(const ScriptLine& line) {
+    if (In(ScriptPass::PassSettings)) session_.app_version = line.value;
+  }
+  void OnPublisher(const ScriptLine& line) {
+    if (In(ScriptPass::PassSettings)) session_.app_publisher = line.value;
+  }
+  void OnScope(const ScriptLine& line) {
+    if (In(ScriptPass::PassSettings)) session_.script_scope = ParseScopeValue(line.value);
+  }
 
   ScriptHost& host_;
   SfxSession& session_;

@@ -2,6 +2,7 @@
 #include "installer/shortcut_command.h"
 
 #include "foundation/path_name.h"
+#include "installer/app_registration.h"
 #include "foundation/text_char_class.h"
 #include "session/sfx_session.h"
 
@@ -82,10 +83,14 @@ int ShortcutFolderCsidl(const std::u16string& kindItem) {
 }
 
 ShortcutOutcome CreateScriptShortcut(ShortcutSystem& system, const ElevationHandover& handover,
-                                     const std::vector<std::u16string>& items, std::u16string* linkOut) {
+                                     const std::vector<std::u16string>& items, std::u16string* linkOut, bool allUsers,
+                                     std::u16string* targetOut) {
   if (items.size() < 2) return ShortcutOutcome::kTooFewItems;
-  const int csidl = ShortcutFolderCsidl(items[kKind]);
-  std::u16string folder = HandoverFolder(handover, csidl);
+  int csidl = ShortcutFolderCsidl(items[kKind]);
+  // The installing user's folders are not everyone's: for all users the shell names the common ones.
+  std::u16string folder;
+  if (allUsers) csidl = ScopedShortcutCsidl(csidl, InstallScope::Machine);
+  else folder = HandoverFolder(handover, csidl);
 
   std::u16string target = items[kTarget];
   std::u16string arguments;
@@ -118,6 +123,7 @@ ShortcutOutcome CreateScriptShortcut(ShortcutSystem& system, const ElevationHand
   request.arguments = arguments;
   system.CreateShortcutFile(request);
   if (!changedFolder.empty()) system.NotifyFolderChanged(changedFolder);
+  if (targetOut) *targetOut = request.target;
   return ShortcutOutcome::kHandedOn;
 }
 

@@ -79,9 +79,12 @@ int ShortcutFolderCsidl(const std::u16string& kindItem);
 
 // One Shortcut line with at least two items. The folder of the kind comes
 // from the hand-over when an installing process filled it in, else from the
-// shell. `linkOut`, when given, receives the link's path (also for a refused
-// line, as far as it was derived).
+// shell; an installation for all users (`allUsers`) takes the all-users
+// folders of the shell instead. `linkOut`, when given, receives the link's
+// path (also for a refused line, as far as it was derived); `targetOut` the
+// target of a link handed to the shell.
 ShortcutOutcome CreateScriptShortcut(ShortcutSystem& system, const ElevationHandover& handover,
-                                     const std::vector<std::u16string>& items, std::u16string* linkOut = nullptr);
+                                     const std::vector<std::u16string>& items, std::u16string* linkOut = nullptr,
+                                     bool allUsers = false, std::u16string* targetOut = nullptr);
 
 }  // namespace qrx

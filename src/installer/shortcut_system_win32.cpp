@@ -12,6 +12,7 @@
 #include "installer/dialog_text.h"
 #include "installer/main_dialog_window_win32.h"
 #include "installer/shell_folder.h"
+#include "installer/registration_win32.h"
 #include "installer/shortcut_file.h"
 #include "localisation/message_ids.h"
 #include "localisation/message_text.h"
@@ -40,7 +41,11 @@ void ShellShortcutSystem::NotifyFolderChanged(const std::u16string& folder) {
 void CreateScriptShortcut(const std::vector<std::u16string>& items) {
   ShellShortcutSystem system;
   std::u16string link;
-  const ShortcutOutcome outcome = CreateScriptShortcut(system, Session().handover, items, &link);
+  std::u16string target;
+  const SfxSession& session = Session();
+  const ShortcutOutcome outcome =
+      CreateScriptShortcut(system, session.handover, items, &link, ShortcutsForAllUsers(session), &target);
+  if (outcome == ShortcutOutcome::kHandedOn) NoteInstallShortcut(link, target);
   if (outcome != ShortcutOutcome::kSubfolderOutside && outcome != ShortcutOutcome::kTargetTooLong) return;
   // A refused line is logged, not counted as an error: the run goes on.
   AppendLogText(false, FormatText(LoadMessageText(IDS_CANNOTCREATE), ShortenedForLog(link)));

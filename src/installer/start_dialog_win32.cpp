@@ -39,6 +39,7 @@
 #include "installer/main_dialog_host_win32.h"
 #include "installer/main_dialog_window_win32.h"
 #include "installer/password_prompt.h"
+#include "installer/registration_win32.h"
 #include "installer/run_log.h"
 #include "installer/side_picture_win32.h"
 #include "installer/temp_folder_claim.h"
@@ -192,6 +193,7 @@ void RunInstallation(HWND dialog) {
   RunScriptPass(dialog, ScriptPass::PassPresetup);
   RunScriptPass(dialog, ScriptPass::PassDelete);
   session.pause_allowed = true;
+  BeginRegistrationJournal();
   RunExtraction(dialog);
   session.pause_allowed = false;
   RunScriptPass(dialog, ScriptPass::PassShortcut);
@@ -199,6 +201,7 @@ void RunInstallation(HWND dialog) {
       !session.child_process) {
     RunScriptPass(dialog, ScriptPass::PassSetup);
   }
+  RegisterInstallation();
   EnableDlgItem(dialog, IDOK, true);
   session.extraction_running = 0;
   CloseInstallation(dialog);
@@ -268,7 +271,11 @@ void OnOk(HWND dialog) {
     if (!created && session.temp_folder_user_only) return RefuseDestination(dialog, destination);
   }
 
-  const DestinationProbe probe = services.ProbeDestination(destination, session.elevated_child);
+  // An installation for all users writes the machine's entry and folders:
+  // it takes administrator rights first. One for the current user never asks for them.
+  DestinationProbe probe{false, true};
+  if (!NeedsElevationForScope(session)) probe = services.ProbeDestination(destination, session.elevated_child);
+  if (session.scope == InstallScope::User) probe.need_admin = false;
   // A temporary folder this process did not make is someone else's to fill and remove.
   if (probe.usable && !MayInstallIntoDestination(session)) return RefuseDestination(dialog, destination);
   if (probe.usable) return RunInstallation(dialog);
@@ -355,6 +362,7 @@ void OnInitDialog(HWND dialog) {
   ReadScript(dialog);
   const bool hasScript = !session.script_text.empty();
   if (hasScript) RunScriptPass(dialog, ScriptPass::PassSettings);
+  DecideInstallScope(dialog);
   if (!session.has_setup_command) {
     SetItemMessageText(dialog, IDC_PROGRESSTITLE, IDS_EXTRACTPROGRESS);
     SetItemMessageText(dialog, IDOK, IDS_EXTRACTBUTTON);

@@ -15,6 +15,11 @@
 
 namespace qrx {
 
+// Who an installation is for: the current user (its profile, its registry
+// hive, no administrator rights) or every user of the machine. Unset: the
+// script chose nothing and the installer behaves as without registration.
+enum class InstallScope : int { Unset, User, Machine, Ask };
+
 // What the installing process hands to its elevated instance over the pipe.
 struct ElevationHandover {
   std::u16string command_line;
@@ -52,6 +57,19 @@ struct SfxSession {
   std::u16string pipe_id;
   // -sl<file>: the run log, made a full path at start-up; empty: no log.
   std::u16string log_file;
+
+  // Registration in the system's list of installed programs (AppId turns it
+  // on), the scope the script asks for, the one a switch chose (/ALLUSERS,
+  // /CURRENTUSER; it wins) and the one in force once decided.
+  std::u16string app_id;
+  std::u16string app_version;
+  std::u16string app_publisher;
+  std::u16string app_title;
+  InstallScope script_scope = InstallScope::Unset;
+  InstallScope switch_scope = InstallScope::Unset;
+  InstallScope scope = InstallScope::Unset;
+  // /UNINSTALL: this module is the uninstaller in an installed program's folder.
+  bool uninstall_mode = false;
 
   // Mode flags and levels.
   // 0 shows every dialog, 1 none (the installation runs inside

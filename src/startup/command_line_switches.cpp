@@ -25,7 +25,18 @@ std::u16string DestinationValue(const std::u16string& token) {
   return token.substr(token.size() > 2 && token[2] == u'=' ? 3 : 2);
 }
 
+// The word switches, compared whole and without case after "/" or "-".
+bool ApplyWordSwitch(const std::u16string& token, SfxSession& session) {
+  const std::u16string_view word = std::u16string_view(token).substr(1);
+  if (EqualsAsciiNoCase(word, u"ALLUSERS")) session.switch_scope = InstallScope::Machine;
+  else if (EqualsAsciiNoCase(word, u"CURRENTUSER")) session.switch_scope = InstallScope::User;
+  else if (EqualsAsciiNoCase(word, u"UNINSTALL")) session.uninstall_mode = true;
+  else return false;
+  return true;
+}
+
 void ApplySwitch(std::u16string& token, SfxSession& session) {
+  if (ApplyWordSwitch(token, session)) return;
   switch (UpperAt(token, 1)) {
     case u'D':
       session.destination = DestinationValue(token);

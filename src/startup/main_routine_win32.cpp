@@ -141,6 +141,13 @@ std::uint32_t RunMainRoutine() {
   SetEnvironmentVariableW(L"sfxname", Wide(session.module_path));
   SetStartTimeVariable();
 
+  if (session.uninstall_mode) {
+    const std::uint32_t code = RunUninstaller();
+    WriteRunLog(ExitCodeLogText(code));
+    ShutdownUiComponents(ui);
+    return code;
+  }
+
   HINSTANCE instance = GetModuleHandleW(nullptr);
   if (!windowless) session.app_icon = LoadIconW(instance, MAKEINTRESOURCEW(kAppIconId));
   // The side picture is decoded when a dialog is about to be shown

@@ -29,6 +29,15 @@ class CheckExitCodes(unittest.TestCase):
         _, out, _ = self.check("Title=Ω\n", expect=2)
         self.assertIn("setup.txt:1: error:", out)
 
+    def test_registration_commands(self):
+        self.check("AppId=MyCompany.My-App_2\nAppVersion=2.0 beta\nPublisher=Me\nScope=ask\n", expect=0)
+        for bad in ("My App", "a\\..\\Run", "x" * 129):
+            with self.subTest(app_id=bad):
+                _, out, _ = self.check("AppId=%s\n" % bad, expect=2)
+                self.assertIn("setup.txt:1: error: AppId=", out)
+        _, out, _ = self.check("AppId=A\nScope=everyone\n", expect=1)
+        self.assertIn("setup.txt:2: warning: Scope=everyone changes nothing", out)
+
     def test_targets_are_looked_up_among_the_inputs(self):
         self.check(CLEAN, self.s("app"), expect=0)
         _, out, _ = self.check("Setup=install.exe\n", self.s("app"), expect=1)

@@ -9,6 +9,7 @@
 
 #include "foundation/text_char_class.h"
 #include "foundation/text_convert.h"
+#include "installer/app_registration.h"
 #include "installer/destination_commands.h"
 #include "installer/script_host.h"
 #include "installer/script_interpreter.h"
@@ -287,6 +288,17 @@ class Checker {
         } else if (IsRooted(value)) {
           Warn(i, "Delete=" + Utf8(value) + " leads out of the destination folder: Delete takes a name inside "
                   "the destination, which the module puts in front of this one, so it deletes nothing here");
+        }
+        break;
+      case ScriptCommand::AppId:
+        if (!qrx::IsValidAppId(value)) {
+          result_.findings.push_back({true, i + 1, "AppId=" + Utf8(value) + " is no key name: use 1 to 128 letters, "
+                                                   "digits, \".\", \"-\" and \"_\" (the module registers nothing)"});
+        }
+        break;
+      case ScriptCommand::Scope:
+        if (qrx::ParseScopeValue(value) == qrx::InstallScope::Unset) {
+          Warn(i, "Scope=" + Utf8(value) + " changes nothing: its value is user, machine or ask");
         }
         break;
       case ScriptCommand::Shortcut: {

@@ -232,3 +232,37 @@ TEST(Delete, RestartNameFallsBackToTheLastNumber) {
 
 }  // namespace
 }  // namespace qrx
+
+namespace qrx {
+namespace {
+
+// The registration commands are read in the first pass, so the scope is
+// known when Path places a relative destination.
+TEST(RegistrationCommands, ReadFirstAndPlacePathByScope) {
+  test::FakeScriptHost host;
+  host.registry[kProgramFilesEntry] = u"C:\\Program Files";
+  host.environment[u"LOCALAPPDATA"] = u"C:\\Users\\u\\AppData\\Local";
+  SfxSession session;
+  session.script_text = u"AppId=Quorix.Demo\nAppVersion=2.0 beta\nPublisher=Quorix\nScope=user\nTitle=Demo\nPath=Demo\n";
+  RunScriptPass(host, session, ScriptPass::PassSettings);
+  EXPECT_EQ(session.app_id, u"Quorix.Demo");
+  EXPECT_EQ(session.app_version, u"2.0 beta");
+  EXPECT_EQ(session.app_publisher, u"Quorix");
+  EXPECT_EQ(session.script_scope, InstallScope::User);
+  session.scope = InstallScope::User;
+  RunScriptPass(host, session, ScriptPass::PassDialog);
+  EXPECT_EQ(session.app_title, u"Demo");
+  EXPECT_EQ(session.destination, u"C:\\Users\\u\\AppData\\Local\\Programs\\Demo");
+
+  SfxSession machine;
+  machine.script_text = u"AppId=a\\..\\Run\nScope=everyone\nPath=Demo\n";
+  RunScriptPass(host, machine, ScriptPass::PassSettings);
+  EXPECT_TRUE(machine.app_id.empty());  // not a key name: registration stays off
+  EXPECT_EQ(machine.script_scope, InstallScope::Unset);
+  machine.scope = InstallScope::Machine;
+  RunScriptPass(host, machine, ScriptPass::PassDialog);
+  EXPECT_EQ(machine.destination, u"C:\\Program Files\\Demo");
+}
+
+}  // namespace
+}  // namespace qrx

@@ -262,11 +262,13 @@ TEST(ScriptInterpreter, ObserverSeesEveryCommandLineAndBlockOfAPassAndChangesNot
   EXPECT_EQ(observed.intro_text, plain.intro_text);
   EXPECT_EQ(observed.license_text, plain.license_text);
   EXPECT_EQ(observedHost.calls, plainHost.calls);
+  const std::string none = std::to_string(static_cast<int>(ScriptCommand::None));
   const std::vector<std::string> expected = {
       // PassDialog: Text takes its block; the License block is read as lines.
-      "line 0 1", "block 0 5-12 closed", "line 12 15", "line 16 8", "line 26 15", "line 28 15",
+      "line 0 1", "block 0 5-12 closed", "line 12 " + none, "line 16 8", "line 26 " + none, "line 28 " + none,
       // PassLicense: the Text block is read as lines; License takes a block that never closes.
-      "line 0 1", "line 5 15", "line 7 15", "line 10 15", "line 12 15", "line 16 8", "block 16 26-32 open"};
+      "line 0 1", "line 5 " + none, "line 7 " + none, "line 10 " + none, "line 12 " + none, "line 16 8",
+      "block 16 26-32 open"};
   EXPECT_EQ(observer.seen, expected);
 }
 

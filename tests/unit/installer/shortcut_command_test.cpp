@@ -193,6 +193,20 @@ TEST(CreateScriptShortcut, HandoverFoldersWinOverTheShellFolders) {
   EXPECT_EQ(system.links[0].link, u"C:\\Users\\u\\Start Menu\\Programs\\StartUp\\a.exe.lnk");
 }
 
+// An installation for all users (run as anyone, SYSTEM included) puts its
+// shortcuts into the all-users folders, never into the hand-over's.
+TEST(CreateScriptShortcut, AllUsersTakeTheCommonFoldersOverTheHandover) {
+  ElevationHandover handover;
+  handover.shortcut_folder_desktop = u"C:\\Users\\installer\\Desktop";
+  FakeShortcutSystem system;
+  system.shell_folders[0x19] = u"C:\\Users\\Public\\Desktop";
+  std::u16string link, target;
+  EXPECT_EQ(CreateScriptShortcut(system, handover, {u"D", u"a.exe"}, &link, true, &target), ShortcutOutcome::kHandedOn);
+  EXPECT_EQ(system.calls.front(), "folder 25");
+  EXPECT_EQ(link, u"C:\\Users\\Public\\Desktop\\a.exe.lnk");
+  EXPECT_EQ(target, u"C:\\Dest\\a.exe");
+}
+
 TEST(CreateScriptShortcut, UnknownShellFolderGivesARelativeFolder) {
   FakeShortcutSystem system;
   system.shell_folders.clear();

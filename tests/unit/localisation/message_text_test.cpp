@@ -42,7 +42,7 @@ TEST(IdentifierTableTest, HoldsTheMessageAndDialogRows) {
       EXPECT_EQ(row.name[0], '$');
     }
   }
-  EXPECT_EQ(messageRows, 67);
+  EXPECT_EQ(messageRows, 75);
   EXPECT_EQ(dialogRows, 40);
 }
 

@@ -1,0 +1,249 @@
+// Writing and reading the uninstall record.
+#include "installer/uninstall_record.h"
+
+#include <charconv>
+
+#include "foundation/crc32.h"
+#include "foundation/path_safe.h"
+#include "foundation/text_char_class.h"
+#include "foundation/text_convert.h"
+#include "installer/app_registration.h"
+
+namespace qrx {
+namespace {
+
+constexpr std::string_view kHeader = "QRXSFX-UNINSTALL 1";
+
+bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+bool SamePathNoCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (IsSeparator(a[i]) && IsSeparator(b[i])) continue;
+    if (a[i] < 128 && b[i] < 128 ? UpperChar(a[i]) != UpperChar(b[i]) : a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+bool IsForbiddenUnit(char16_t c) {
+  return c < 32 || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' || c == u'>' || c == u'|';
+}
+
+bool IsContainedComponent(std::u16string_view part) {
+  if (part.empty() || part.back() == u'.' || part.back() == u' ') return false;  // also "." and ".."
+  for (char16_t c : part) {
+    if (IsForbiddenUnit(c)) return false;
+  }
+  return !IsDeviceName(part);
+}
+
+void AppendLine(std::string& out, std::string_view keyword, std::string_view rest) {
+  out.append(keyword);
+  if (!rest.empty()) {
+    out += ' ';
+    out.append(rest);
+  }
+  out += '\n';
+}
+
+std::string SizedPath(const RecordedFile& file) {
+  return std::to_string(file.size) + ' ' + std::to_string(file.modified) + ' ' + WideToUtf8(file.path);
+}
+
+// ---- Reading ---------------------------------------------------------------
+
+class RecordParser {
+ public:
+  RecordParser(std::string_view bytes, const std::vector<std::u16string>& shortcutFolders)
+      : bytes_(bytes), shortcutFolders_(shortcutFolders) {}
+
+  RecordReading Parse() {
+    RecordReading reading;
+    if (bytes_.size() > kUninstallRecordLimit) return reading;
+    std::size_t position = 0;
+    bool ended = false;
+    for (std::size_t number = 1; position < bytes_.size(); ++number) {
+      const std::size_t lineEnd = bytes_.find('\n', position);
+      if (ended || lineEnd == std::string_view::npos) return Fail(reading, number);
+      const std::string_view line = bytes_.substr(position, lineEnd - position);
+      const std::size_t lineStart = position;
+      position = lineEnd + 1;
+      const bool good = number == 1 ? line == kHeader : ReadItem(line, lineStart, ended);
+      if (!good) return Fail(reading, number);
+    }
+    if (!ended || !seenApp_ || !seenScope_) return Fail(reading, 0);
+    reading.ok = true;
+    reading.record = std::move(record_);
+    return reading;
+  }
+
+ private:
+  static RecordReading Fail(RecordReading& reading, std::size_t line) {
+    reading.failed_line = line;
+    return reading;
+  }
+
+  static std::string_view Word(std::string_view& rest) {
+    const std::size_t space = rest.find(' ');
+    std::string_view word = rest.substr(0, space);
+    rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+    return word;
+  }
+
+  template <typename Number>
+  static bool ReadNumber(std::string_view word, Number& value) {
+    if (word.empty() || word.size() > 20 || (word.size() > 1 && word[0] == '0')) return false;
+    for (char c : word) {
+      if (c < '0' || c > '9') return false;
+    }
+    const auto result = std::from_chars(word.data(), word.data() + word.size(), value);
+    return result.ec == std::errc() && result.ptr == word.data() + word.size();
+  }
+
+  static bool ReadText(std::string_view bytes, std::u16string& text) {
+    return IsValidUtf8(bytes.data(), bytes.size()) && Utf8ToWide(bytes, text) && !text.empty();
+  }
+
+  static bool ReadSized(std::string_view rest, RecordedFile& file) {
+    return ReadNumber(Word(rest), file.size) && file.size >= 0 && ReadNumber(Word(rest), file.modified) &&
+           ReadText(rest, file.path);
+  }
+
+  bool IsMadeShortcut(std::u16string_view path) const {
+    if (path.size() < 5 || !SamePathNoCase(path.substr(path.size() - 4), u".lnk")) return false;
+    for (const std::u16string& folder : shortcutFolders_) {
+      if (LiesBelowFolder(path, folder)) return true;
+    }
+    return false;
+  }
+
+  bool ReadItem(std::string_view line, std::size_t lineStart, bool& ended) {
+    std::string_view rest = line;
+    const std::string_view keyword = Word(rest);
+    if (keyword == "end") {
+      std::uint32_t stored = 0;
+      if (rest.size() != 8) return false;
+      const auto result = std::from_chars(rest.data(), rest.data() + 8, stored, 16);
+      if (result.ec != std::errc() || result.ptr != rest.data() + 8) return false;
+      ended = true;
+      return (Crc32Update(0xFFFFFFFFu, bytes_.data(), lineStart) ^ 0xFFFFFFFFu) == stored;
+    }
+    if (keyword == "app") {
+      if (seenApp_ || !ReadText(rest, record_.app_id) || !IsValidAppId(record_.app_id)) return false;
+      return seenApp_ = true;
+    }
+    if (keyword == "scope") {
+      if (seenScope_) return false;
+      if (rest == "user") record_.scope = InstallScope::User;
+      else if (rest == "machine") record_.scope = InstallScope::Machine;
+      else return false;
+      return seenScope_ = true;
+    }
+    if (keyword == "root") {
+      if (!rest.empty() || record_.destination_created) return false;
+      return record_.destination_created = true;
+    }
+    if (keyword == "file") {
+      RecordedFile file;
+      if (!ReadSized(rest, file) || !IsContainedRelativePath(file.path)) return false;
+      record_.files.push_back(std::move(file));
+      return true;
+    }
+    if (keyword == "folder") {
+      std::u16string path;
+      if (!ReadText(rest, path) || !IsContainedRelativePath(path)) return false;
+      record_.folders.push_back(std::move(path));
+      return true;
+    }
+    if (keyword == "shortcut") {
+      RecordedFile shortcut;
+      if (!ReadSized(rest, shortcut) || !IsMadeShortcut(shortcut.path)) return false;
+      record_.shortcuts.push_back(std::move(shortcut));
+      return true;
+    }
+    return false;
+  }
+
+  const std::string_view bytes_;
+  const std::vector<std::u16string>& shortcutFolders_;
+  UninstallRecord record_;
+  bool seenApp_ = false;
+  bool seenScope_ = false;
+};
+
+}  // namespace
+
+void UninstallRecord::NoteFile(const RecordedFile& file) {
+  for (RecordedFile& known : files) {
+    if (SamePathNoCase(known.path, file.path)) {
+      known = file;
+      return;
+    }
+  }
+  files.push_back(file);
+}
+
+void UninstallRecord::NoteFolder(const std::u16string& path) {
+  for (const std::u16string& known : folders) {
+    if (SamePathNoCase(known, path)) return;
+  }
+  folders.push_back(path);
+}
+
+void UninstallRecord::NoteShortcut(const RecordedFile& shortcut) {
+  for (RecordedFile& known : shortcuts) {
+    if (SamePathNoCase(known.path, shortcut.path)) {
+      known = shortcut;
+      return;
+    }
+  }
+  shortcuts.push_back(shortcut);
+}
+
+std::uint32_t UninstallRecord::EstimatedSizeKiB() const {
+  std::uint64_t bytes = 0;
+  for (const RecordedFile& file : files) bytes += static_cast<std::uint64_t>(file.size);
+  const std::uint64_t kib = (bytes + 1023) / 1024;
+  return kib > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(kib);
+}
+
+std::string WriteUninstallRecord(const UninstallRecord& record) {
+  std::string out;
+  AppendLine(out, kHeader, {});
+  AppendLine(out, "app", WideToUtf8(record.app_id));
+  AppendLine(out, "scope", record.scope == InstallScope::User ? "user" : "machine");
+  if (record.destination_created) AppendLine(out, "root", {});
+  for (const RecordedFile& file : record.files) AppendLine(out, "file", SizedPath(file));
+  for (const std::u16string& folder : record.folders) AppendLine(out, "folder", WideToUtf8(folder));
+  for (const RecordedFile& shortcut : record.shortcuts) AppendLine(out, "shortcut", SizedPath(shortcut));
+  char crc[9];
+  const std::uint32_t value = Crc32Update(0xFFFFFFFFu, out.data(), out.size()) ^ 0xFFFFFFFFu;
+  for (int i = 0; i < 8; ++i) crc[i] = "0123456789abcdef"[(value >> (28 - 4 * i)) & 0xF];
+  crc[8] = '\0';
+  AppendLine(out, "end", crc);
+  return out;
+}
+
+RecordReading ReadUninstallRecord(std::string_view bytes, const std::vector<std::u16string>& shortcutFolders) {
+  return RecordParser(bytes, shortcutFolders).Parse();
+}
+
+bool IsContainedRelativePath(std::u16string_view path) {
+  if (path.empty() || path.size() > 32767) return false;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && !IsSeparator(path[i])) continue;
+    if (!IsContainedComponent(path.substr(start, i - start))) return false;
+    start = i + 1;
+  }
+  return true;
+}
+
+bool LiesBelowFolder(std::u16string_view path, std::u16string_view folder) {
+  while (!folder.empty() && IsSeparator(folder.back())) folder.remove_suffix(1);
+  if (folder.empty() || path.size() <= folder.size() + 1) return false;
+  if (!SamePathNoCase(path.substr(0, folder.size()), folder) || !IsSeparator(path[folder.size()])) return false;
+  return IsContainedRelativePath(path.substr(folder.size() + 1));
+}
+
+}  // namespace qrx

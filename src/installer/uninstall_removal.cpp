@@ -1,0 +1,101 @@
+// Removing what an uninstall record names, and nothing else.
+#include "installer/uninstall_removal.h"
+
+#include <algorithm>
+
+#include "foundation/path_name.h"
+#include "foundation/text_char_class.h"
+
+namespace qrx {
+namespace {
+
+bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+std::size_t Depth(const std::u16string& path) {
+  return static_cast<std::size_t>(std::count_if(path.begin(), path.end(), IsSeparator));
+}
+
+bool IsOwnFile(const std::u16string& relative) {
+  return EqualsAsciiNoCase(relative, kUninstallerName) || EqualsAsciiNoCase(relative, kUninstallRecordName);
+}
+
+std::u16string ParentOf(const std::u16string& path) {
+  std::size_t end = path.size();
+  while (end > 0 && !IsSeparator(path[end - 1])) --end;
+  while (end > 0 && IsSeparator(path[end - 1])) --end;
+  return path.substr(0, end);
+}
+
+// Whether a folder between `destination` and the file at `relative` is a link.
+bool PassesThroughLink(const std::u16string& destination, const std::u16string& relative,
+                       UninstallFileSystem& system) {
+  for (std::size_t i = 0; i < relative.size(); ++i) {
+    if (IsSeparator(relative[i]) && system.StateOf(JoinPath(destination, relative.substr(0, i))).is_link) return true;
+  }
+  return false;
+}
+
+void RemoveIfUnchanged(const RecordedFile& item, const std::u16string& path, UninstallFileSystem& system,
+                       UninstallOutcome& outcome) {
+  const PathState state = system.StateOf(path);
+  if (!state.exists) {
+    outcome.missing.push_back(path);
+  } else if (state.is_folder || state.is_link || state.size != item.size || state.modified != item.modified) {
+    outcome.changed.push_back(path);
+  } else if (system.RemoveFile(path)) {
+    outcome.removed.push_back(path);
+  } else {
+    outcome.failed.push_back(path);
+  }
+}
+
+// The empty folders above a removed shortcut, while they lie below one of
+// the shortcut folders.
+void RemoveEmptyShortcutFolders(const std::u16string& shortcut, const std::vector<std::u16string>& shortcutFolders,
+                                UninstallFileSystem& system, UninstallOutcome& outcome) {
+  for (std::u16string folder = ParentOf(shortcut);; folder = ParentOf(folder)) {
+    const bool inside = std::any_of(shortcutFolders.begin(), shortcutFolders.end(),
+                                    [&folder](const std::u16string& root) { return LiesBelowFolder(folder, root); });
+    if (!inside || !system.RemoveEmptyFolder(folder)) return;
+    outcome.folders_removed.push_back(folder);
+  }
+}
+
+}  // namespace
+
+UninstallOutcome RemoveRecordedItems(const UninstallRecord& record, const std::u16string& destination,
+                                     const std::vector<std::u16string>& shortcutFolders,
+                                     UninstallFileSystem& system) {
+  UninstallOutcome outcome;
+  for (const RecordedFile& file : record.files) {
+    if (!IsContainedRelativePath(file.path) || IsOwnFile(file.path)) continue;
+    const std::u16string path = JoinPath(destination, file.path);
+    if (PassesThroughLink(destination, file.path, system)) {
+      outcome.changed.push_back(path);
+      continue;
+    }
+    RemoveIfUnchanged(file, path, system, outcome);
+  }
+  for (const RecordedFile& shortcut : record.shortcuts) {
+    const bool inside = std::any_of(shortcutFolders.begin(), shortcutFolders.end(),
+                                    [&shortcut](const std::u16string& root) { return LiesBelowFolder(shortcut.path, root); });
+    if (!inside) continue;
+    const std::size_t removedBefore = outcome.removed.size();
+    RemoveIfUnchanged(shortcut, shortcut.path, system, outcome);
+    if (outcome.removed.size() > removedBefore) RemoveEmptyShortcutFolders(shortcut.path, shortcutFolders, system, outcome);
+  }
+  std::vector<std::u16string> folders;
+  for (const std::u16string& folder : record.folders) {
+    if (IsContainedRelativePath(folder) && !PassesThroughLink(destination, folder, system)) folders.push_back(folder);
+  }
+  std::stable_sort(folders.begin(), folders.end(),
+                   [](const std::u16string& a, const std::u16string& b) { return Depth(a) > Depth(b); });
+  for (const std::u16string& folder : folders) {
+    const std::u16string path = JoinPath(destination, folder);
+    const PathState state = system.StateOf(path);
+    if (state.exists && state.is_folder && system.RemoveEmptyFolder(path)) outcome.folders_removed.push_back(path);
+  }
+  return outcome;
+}
+
+}  // namespace qrx

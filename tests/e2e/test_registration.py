@@ -1,0 +1,263 @@
+"""Registered installations under Wine: the entry in the list of installed
+programs (read back with `reg query`), per-user and per-machine scopes with
+their folders, an upgrade over an older version, the quiet uninstall run as
+its entry writes it, and uninstall records that must make it remove nothing."""
+import os
+import shutil
+import subprocess
+import unittest
+import zlib
+
+import harness
+
+UNINSTALL_KEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+
+
+def reg_values(root, app_id):
+    """The values of an entry as `reg query` prints them: name -> (type, data); None when the key is missing."""
+    proc = subprocess.run([harness.WINE, "reg", "query", root + "\\" + UNINSTALL_KEY + app_id],
+                          capture_output=True, text=True, errors="replace", timeout=60, stdin=subprocess.DEVNULL)
+    if proc.returncode != 0:
+        return None
+    values = {}
+    for line in proc.stdout.splitlines():
+        parts = line.strip().split(None, 2)
+        if len(parts) >= 2 and parts[1].startswith("REG_"):
+            values[parts[0]] = (parts[1], parts[2] if len(parts) > 2 else "")
+    return values
+
+
+def reg_delete(root, app_id):
+    subprocess.run([harness.WINE, "reg", "delete", root + "\\" + UNINSTALL_KEY + app_id, "/f"],
+                   capture_output=True, timeout=60, stdin=subprocess.DEVNULL)
+
+
+def drive_c(*parts):
+    return os.path.join(harness.wine_prefix(), "drive_c", *parts)
+
+
+def user_profile():
+    return os.path.dirname(harness.user_folder("desktop"))
+
+
+def common_folder(kind):
+    programs = drive_c("ProgramData", "Microsoft", "Windows", "Start Menu", "Programs")
+    return {"desktop": drive_c("users", "Public", "Desktop"), "programs": programs}[kind]
+
+
+def script(*lines):
+    return ("\r\n".join(lines) + "\r\n").encode()
+
+
+def run_command_line(command, timeout=60):
+    """Runs a command line exactly as written (as a package manager runs QuietUninstallString)."""
+    with harness.Driver(timeout) as d:
+        d.ask("start", command)
+        return d.wait(timeout * 1000)
+
+
+def sealed_record(body):
+    data = body.encode("utf-8")
+    return data + b"end %08x\n" % (zlib.crc32(data) & 0xFFFFFFFF)
+
+
+def unchanged(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+FILES_V1 = {"app.exe": b"MZ app 1", "lib/core.dll": b"core", "data/settings.ini": b"[a]\nx=1\n", "data/old.txt": b"only in 1.0",
+            "docs/readme.txt": b"read me"}
+FILES_V2 = {"app.exe": b"MZ app 2, longer", "data/settings.ini": b"[a]\nx=2\n", "plugins/new.dll": b"new in 2.0",
+            "docs/readme.txt": b"read me"}
+
+
+class RegistrationTest(unittest.TestCase):
+    def setUp(self):
+        self.work = harness.scratch_dir("registration-" + self._testMethodName)
+
+    def make(self, name, files, lines, tool="zipfile"):
+        return harness.make_installer(os.path.join(self.work, name),
+                                      harness.make_archive(tool, files, script(*lines)))
+
+    def forget(self, root, app_id, *folders):
+        reg_delete(root, app_id)
+        self.addCleanup(reg_delete, root, app_id)
+        for folder in folders:
+            shutil.rmtree(folder, ignore_errors=True)
+            self.addCleanup(shutil.rmtree, folder, True)
+
+    def test_per_user_install_then_quiet_uninstall_keeps_what_the_user_changed(self):
+        app_id = "Quorix.E2E.User"
+        dest = os.path.join(user_profile(), "AppData", "Local", "Programs", "E2E User App")
+        link_folder = os.path.join(harness.user_folder("programs"), "E2E User")
+        self.forget("HKCU", app_id, dest, link_folder)
+        exe = self.make("setup.exe", FILES_V1,
+                        ["AppId=" + app_id, "AppVersion=1.0.3", "Publisher=Quorix Tests", "Title=E2E User App",
+                         "Scope=user", "Path=E2E User App", "Shortcut=P,app.exe,E2E User,,App"], tool="infozip")
+        self.assertEqual(harness.run_module(exe, "-sq"), 0)
+
+        self.assertEqual(unchanged(os.path.join(dest, "app.exe")), FILES_V1["app.exe"])
+        self.assertTrue(os.path.isfile(os.path.join(dest, "uninstall.exe")))
+        self.assertTrue(os.path.isfile(os.path.join(link_folder, "App.lnk")))
+        win_dest = "C:\\" + os.path.relpath(dest, drive_c()).replace("/", "\\")
+        values = reg_values("HKCU", app_id)
+        self.assertIsNotNone(values)
+        self.assertIsNone(reg_values("HKLM", app_id))
+        self.assertEqual(values["DisplayName"], ("REG_SZ", "E2E User App"))
+        self.assertEqual(values["DisplayVersion"], ("REG_SZ", "1.0.3"))
+        self.assertEqual(values["Publisher"], ("REG_SZ", "Quorix Tests"))
+        self.assertEqual(values["InstallLocation"][1].lower(), win_dest.lower())
+        self.assertEqual(values["DisplayIcon"][1].lower(), (win_dest + "\\app.exe").lower())
+        self.assertEqual(values["NoModify"], ("REG_DWORD", "0x1"))
+        self.assertEqual(values["NoRepair"], ("REG_DWORD", "0x1"))
+        self.assertEqual(values["EstimatedSize"][0], "REG_DWORD")
+        self.assertGreaterEqual(int(values["EstimatedSize"][1], 16), 1)
+        quiet = values["QuietUninstallString"][1]
+        self.assertTrue(quiet.lower().startswith('"' + win_dest.lower() + '\\uninstall.exe"'), quiet)
+        self.assertTrue(values["UninstallString"][1].lower().endswith("uninstall.exe\" /uninstall"))
+
+        # The user changes one installed file and adds one of their own.
+        with open(os.path.join(dest, "data", "settings.ini"), "ab") as f:
+            f.write(b"mine=1\n")
+        with open(os.path.join(dest, "docs", "notes.txt"), "wb") as f:
+            f.write(b"the user's")
+        log = os.path.join(self.work, "uninstall.log")
+        self.assertEqual(run_command_line(quiet + ' "-sl' + harness.windows_path(log) + '"'), 0)
+
+        left = sorted(harness.tree_of(dest)) if os.path.isdir(dest) else []
+        self.assertEqual([p for p in left if p != "uninstall.exe"], ["data/settings.ini", "docs/notes.txt"])
+        self.assertFalse(os.path.exists(os.path.join(dest, "lib")))
+        self.assertIsNone(reg_values("HKCU", app_id))
+        self.assertFalse(os.path.exists(link_folder))
+        with open(log, encoding="utf-8", errors="replace") as f:
+            self.assertIn("settings.ini", f.read())
+
+    def test_machine_install_uses_the_all_users_folders_and_an_upgrade_rewrites_the_entry(self):
+        app_id = "Quorix.E2E.Machine"
+        dest = drive_c("Program Files", "E2E Machine App")
+        public_link = os.path.join(common_folder("desktop"), "E2E Machine.lnk")
+        user_link = os.path.join(harness.user_folder("desktop"), "E2E Machine.lnk")
+        self.forget("HKLM", app_id, dest)
+        for link in (public_link, user_link):
+            if os.path.exists(link):
+                os.remove(link)
+        lines = ["AppId=" + app_id, "Publisher=Quorix Tests", "Title=E2E Machine App", "Scope=machine",
+                 "Path=E2E Machine App", "Shortcut=D,app.exe,,,E2E Machine"]
+        v1 = self.make("setup-1.0.exe", FILES_V1, lines + ["AppVersion=1.0"], tool="7z")
+        self.assertEqual(harness.run_module(v1, "-sq"), 0)
+        self.assertTrue(os.path.isfile(public_link))
+        self.assertFalse(os.path.exists(user_link))  # not the running user's folder
+        self.assertEqual(reg_values("HKLM", app_id)["DisplayVersion"], ("REG_SZ", "1.0"))
+        self.assertIsNone(reg_values("HKCU", app_id))
+
+        v2 = self.make("setup-2.0.exe", FILES_V2, lines + ["AppVersion=2.0"])
+        self.assertEqual(harness.run_module(v2, "-sq"), 0)
+        self.assertEqual(reg_values("HKLM", app_id)["DisplayVersion"], ("REG_SZ", "2.0"))
+        with open(os.path.join(dest, "uninstall.dat"), encoding="utf-8") as f:
+            record = f.read()
+        self.assertIn("plugins\\new.dll", record)
+        self.assertIn("data\\old.txt", record)  # still the installation's, from 1.0
+
+        quiet = reg_values("HKLM", app_id)["QuietUninstallString"][1]
+        self.assertEqual(run_command_line(quiet), 0)
+        left = harness.tree_of(dest) if os.path.isdir(dest) else {}
+        self.assertEqual([p for p in left if p != "uninstall.exe"], [])
+        folders = [f for f, _, _ in os.walk(dest)][1:] if os.path.isdir(dest) else []
+        self.assertEqual(folders, [])
+        self.assertFalse(os.path.exists(public_link))
+        self.assertIsNone(reg_values("HKLM", app_id))
+
+    def test_switches_choose_the_scope_over_the_script(self):
+        for switch, script_scope, root, other in (("/CURRENTUSER", "machine", "HKCU", "HKLM"),
+                                                   ("/ALLUSERS", "user", "HKLM", "HKCU")):
+            with self.subTest(switch=switch):
+                app_id = "Quorix.E2E.Switch" + root
+                user_dest = os.path.join(user_profile(), "AppData", "Local", "Programs", app_id)
+                machine_dest = drive_c("Program Files", app_id)
+                self.forget(root, app_id, user_dest, machine_dest)
+                exe = self.make(app_id + ".exe", {"a.txt": b"a"},
+                                ["AppId=" + app_id, "Scope=" + script_scope, "Path=" + app_id])
+                self.assertEqual(harness.run_module(exe, "-sq", switch), 0)
+                self.assertIsNotNone(reg_values(root, app_id))
+                self.assertIsNone(reg_values(other, app_id))
+                expected = user_dest if root == "HKCU" else machine_dest
+                self.assertTrue(os.path.isfile(os.path.join(expected, "a.txt")), expected)
+                quiet = reg_values(root, app_id)["QuietUninstallString"][1]
+                self.assertEqual(run_command_line(quiet), 0)
+
+    def test_scope_ask_offers_both_and_the_answer_decides(self):
+        for answer, root, other in ((harness.IDNO, "HKCU", "HKLM"), (harness.IDYES, "HKLM", "HKCU")):
+            with self.subTest(root=root):
+                app_id = "Quorix.E2E.Ask" + root
+                dest = os.path.join(self.work, "ask-" + root)
+                self.forget(root, app_id)
+                exe = self.make(app_id + ".exe", {"a.txt": b"a"}, ["AppId=" + app_id, "Scope=ask", "Title=Ask App"])
+                with harness.Driver() as d:
+                    d.start(exe, "-d" + harness.windows_path(dest))
+                    d.find(harness.MAIN)
+                    self.assertIn("all users", d.text(harness.BOX_TEXT))
+                    d.click(answer)
+                    d.find("Ask App")
+                    d.click(harness.IDOK)
+                    self.assertEqual(d.wait(), 0)
+                self.assertIsNotNone(reg_values(root, app_id))
+                self.assertIsNone(reg_values(other, app_id))
+
+    def test_a_temporary_installation_is_never_registered(self):
+        app_id = "Quorix.E2E.Temp"
+        self.forget("HKLM", app_id)
+        temp = os.path.join(self.work, "temp")
+        os.makedirs(temp)
+        exe = self.make("temp.exe", {"a.txt": b"a"}, ["AppId=" + app_id, "TempMode"])
+        self.assertEqual(harness.run_module(exe, "-sq", temp=temp), 0)
+        self.assertIsNone(reg_values("HKLM", app_id))
+
+    def test_an_installer_without_the_new_commands_registers_nothing(self):
+        dest = os.path.join(self.work, "plain")
+        exe = self.make("plain.exe", {"a.txt": b"a"}, ["Title=Plain"])
+        self.assertEqual(harness.run_module(exe, "-sq", "/ALLUSERS", "-d" + harness.windows_path(dest)), 0)
+        self.assertEqual(sorted(harness.tree_of(dest)), ["a.txt"])
+
+    def test_a_damaged_or_hostile_record_removes_nothing(self):
+        app_id = "Quorix.E2E.Hostile"
+        dest = os.path.join(self.work, "app")
+        victim = os.path.join(self.work, "victim.txt")
+        self.forget("HKCU", app_id)
+        exe = self.make("setup.exe", FILES_V1, ["AppId=" + app_id, "Scope=user"])
+        self.assertEqual(harness.run_module(exe, "-sq", "-d" + harness.windows_path(dest)), 0)
+        with open(os.path.join(dest, "uninstall.dat"), "rb") as f:
+            good = f.read()
+        installed = harness.tree_of(dest)
+        with open(victim, "wb") as f:
+            f.write(b"victim")
+        st = os.stat(victim)
+        size, mtime = st.st_size, (st.st_mtime_ns + 11644473600 * 10 ** 9) // 100 * 100
+        head = "QRXSFX-UNINSTALL 1\napp %s\nscope user\n" % app_id
+        cases = {
+            "missing": None,
+            "one byte changed": good.replace(b"app.exe", b"app.exf"),
+            "cut short": good[:-5],
+            "parent reference": sealed_record(head + "file %d %d ..\\victim.txt\n" % (size, mtime)),
+            "absolute path": sealed_record(head + "file %d %d %s\n" % (size, mtime, harness.windows_path(victim))),
+            "shortcut outside": sealed_record(head + "shortcut %d %d %s\n" % (size, mtime,
+                                                                             harness.windows_path(victim) + ".lnk")),
+            "stream": sealed_record(head + "file 1 1 app.exe:x\n"),
+        }
+        uninstaller = os.path.join(dest, "uninstall.exe")
+        for name, record in cases.items():
+            with self.subTest(record=name):
+                path = os.path.join(dest, "uninstall.dat")
+                if record is None:
+                    os.remove(path)
+                else:
+                    with open(path, "wb") as f:
+                        f.write(record)
+                self.assertNotEqual(harness.run_module(uninstaller, "/UNINSTALL", "-sq"), 0)
+                self.assertEqual(unchanged(victim), b"victim")
+                self.assertEqual(set(harness.tree_of(dest)) | {"uninstall.dat"}, set(installed) | {"uninstall.dat"})
+                self.assertIsNotNone(reg_values("HKCU", app_id))
+
+
+if __name__ == "__main__":
+    unittest.main()
