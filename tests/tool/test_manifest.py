@@ -79,6 +79,32 @@ class ManifestTest(unittest.TestCase):
         self.assertEqual(codes, {"0": "success", "3010": "softReboot", "1641": "hardReboot", "1602": "failed",
                                  "1603": "failed", "112": "failed", "740": "failed"})
 
+    def test_a_registered_installer_names_its_entry_scope_and_upgrade_behavior(self):
+        registration = 'AppId=MyCompany.MyApp\r\nAppVersion=2.1.0\r\nPublisher=My "Quoted" Co\r\nTitle=My App 2\r\n'
+        cases = (("Scope=user\r\nPath=MyApp\r\n", "user", "elevatesSelf"),
+                 ("Scope=machine\r\nPath=MyApp\r\n", "machine", "elevationRequired"),
+                 ("Scope=ask\r\nPath=MyApp\r\n", None, "elevationRequired"))
+        for script, scope, elevation in cases:
+            with self.subTest(script=script):
+                exe, _ = self.installer(registration + script)
+                _, out, _ = th.run_tool("manifest", exe, check=0)
+                m = yaml.safe_load(out)
+                self.assertEqual(m.get("Scope"), scope)
+                self.assertEqual(m["ElevationRequirement"], elevation)
+                self.assertEqual(m["UpgradeBehavior"], "install")
+                self.assertEqual(m["AppsAndFeaturesEntries"], [{"DisplayName": "My App 2", "Publisher": 'My "Quoted" Co',
+                                                                "DisplayVersion": "2.1.0",
+                                                                "ProductCode": "MyCompany.MyApp"}])
+        _, intune, _ = th.run_tool("manifest", exe, "--format", "intune", check=0)
+        self.assertIn("Uninstall\\MyCompany.MyApp, value DisplayVersion equals 2.1.0", intune)
+        self.assertIn("/UNINSTALL -sq", intune)
+        # Without AppId nothing of it appears.
+        exe, _ = self.installer("Path=MyApp\r\n")
+        m = yaml.safe_load(th.run_tool("manifest", exe, check=0)[1])
+        self.assertNotIn("AppsAndFeaturesEntries", m)
+        self.assertNotIn("UpgradeBehavior", m)
+        self.assertNotIn("Scope", m)
+
     def test_bad_input_is_refused_with_a_message(self):
         exe, _ = self.installer("Path=MyApp\r\n")
         code, _, err = th.run_tool("manifest", exe, "--format", "msi")

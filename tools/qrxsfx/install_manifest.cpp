@@ -27,6 +27,16 @@ constexpr ReturnCode kWingetCodes[] = {
     {255, "cancelledByUser", "cancelled"},
 };
 
+// A YAML scalar in double quotes: backslashes and quotes escaped, control characters dropped.
+std::string YamlText(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    if (static_cast<unsigned char>(c) >= 0x20) out += c;
+  }
+  return out + "\"";
+}
+
 std::string WingetText(const InstallerFacts& f) {
   std::string t;
   t += "# winget installer manifest entry for " + f.fileName + " (qrxsfx manifest)\n";
@@ -34,6 +44,7 @@ std::string WingetText(const InstallerFacts& f) {
   t += "InstallerType: exe\n";
   t += "InstallerSha256: " + f.sha256 + "\n";
   t += "InstallModes:\n  - interactive\n  - silent\n  - silentWithProgress\n";
+  if (f.scope == "user" || f.scope == "machine") t += "Scope: " + f.scope + "\n";
   t += "InstallerSwitches:\n";
   t += "  Silent: -sq\n";
   t += "  SilentWithProgress: -s2 -sq\n";
@@ -42,6 +53,18 @@ std::string WingetText(const InstallerFacts& f) {
   // -sq never asks for elevation: winget must start it elevated when the
   // destination needs administrator rights.
   t += std::string("ElevationRequirement: ") + (f.machineWide ? "elevationRequired" : "elevatesSelf") + "\n";
+  if (!f.appId.empty()) {
+    // The entry the installer writes: winget finds the installed version by it.
+    if (f.scope == "ask" || f.scope.empty()) {
+      t += "# per user with -sq /CURRENTUSER, for all users with -sq /ALLUSERS: a Custom switch or two Scope entries\n";
+    }
+    t += "UpgradeBehavior: install\n";
+    t += "AppsAndFeaturesEntries:\n";
+    t += "  - DisplayName: " + YamlText(f.displayName.empty() ? f.appId : f.displayName) + "\n";
+    if (!f.publisher.empty()) t += "    Publisher: " + YamlText(f.publisher) + "\n";
+    if (!f.displayVersion.empty()) t += "    DisplayVersion: " + YamlText(f.displayVersion) + "\n";
+    t += "    ProductCode: " + f.appId + "\n";
+  }
   t += "# 0 is the only success code: every other code means something was not installed\n";
   t += "InstallerSuccessCodes: []\n";
   t += "ExpectedReturnCodes:\n";
@@ -94,6 +117,13 @@ std::string IntuneText(const InstallerFacts& f) {
   t += "  112 failed (disk full)\n";
   t += "  740 failed (administrator rights needed: install behavior System)\n";
   t += "log: %TEMP%\\" + PackageName(f.fileName) + ".log when the run fails (C:\\Windows\\Temp under System)\n";
+  if (!f.appId.empty()) {
+    const std::string root = f.machineWide ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
+    t += "uninstall command: the entry's QuietUninstallString (\"<install folder>\\uninstall.exe\" /UNINSTALL -sq)\n";
+    t += "detection rule: registry " + root + "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" +
+         f.appId + (f.displayVersion.empty() ? std::string(" exists") : ", value DisplayVersion equals " + f.displayVersion) +
+         "\n";
+  }
   return t;
 }
 

@@ -17,6 +17,9 @@ struct InstallerFacts {
   // The script's destination needs administrator rights (Program Files and
   // the like); false for a per-user destination or a temporary folder.
   bool machineWide = true;
+  // The script's registration (AppId and the rest; empty: none) and the
+  // scope it asks for ("user", "machine", "ask" or empty).
+  std::string appId, displayName, displayVersion, publisher, scope;
 };
 
 // The text for `format`: YAML for winget (the installer entry of an installer

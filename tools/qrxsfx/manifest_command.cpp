@@ -45,7 +45,12 @@ int RunManifest(const std::vector<std::string>& args) {
   if (comment.present && !comment.text.empty()) {
     const std::u16string script = ScriptTextOf(CommentBytesOf(comment.text), codePage);
     const ScriptSummary summary = CheckScript(script, MemberNames(map), true).summary;
-    facts.machineWide = IsMachineWideDestination(summary.destination, summary.tempMode);
+    facts.machineWide = summary.scope != "user" && IsMachineWideDestination(summary.destination, summary.tempMode);
+    facts.appId = summary.appId;
+    facts.displayName = summary.title;
+    facts.displayVersion = summary.appVersion;
+    facts.publisher = summary.publisher;
+    facts.scope = summary.scope;
   }
   std::fputs(InstallManifestText(chosen, facts).c_str(), stdout);
   return kExitClean;

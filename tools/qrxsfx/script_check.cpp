@@ -127,7 +127,11 @@ class Checker {
 
   CheckResult Run() {
     session_.script_text = script_;
-    for (ScriptPass pass : qrx::kScriptPassOrder) qrx::RunScriptPass(run_, session_, pass, &run_);
+    for (ScriptPass pass : qrx::kScriptPassOrder) {
+      qrx::RunScriptPass(run_, session_, pass, &run_);
+      // As the module decides after the settings pass; asked, the preselected answer of an administrator.
+      if (pass == ScriptPass::PassSettings) session_.scope = qrx::DecideScope(session_, true);
+    }
     ReadLines();
     for (std::size_t i = 0; i < lines_.size(); ++i) CheckLine(i);
     for (const BlockRead& block : run_.blocks) CheckBlock(block);
@@ -403,6 +407,15 @@ class Checker {
     s.tempMode = session_.temp_mode;
     for (const ProgramRun& run : run_.programs) {
       s.programs.push_back(std::string(run.isPresetup ? "Presetup: " : "Setup: ") + Utf8(run.commandLine));
+    }
+    s.appId = Utf8(session_.app_id);
+    s.appVersion = Utf8(session_.app_version);
+    s.publisher = Utf8(session_.app_publisher);
+    switch (session_.script_scope) {
+      case qrx::InstallScope::User: s.scope = "user"; break;
+      case qrx::InstallScope::Machine: s.scope = "machine"; break;
+      case qrx::InstallScope::Ask: s.scope = "ask"; break;
+      default: break;
     }
     for (const ShortcutMade& made : run_.shortcuts) {
       std::string joined;

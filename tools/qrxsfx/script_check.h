@@ -24,6 +24,9 @@ struct ScriptSummary {
   bool tempMode = false;
   std::vector<std::string> programs;   // "Presetup: x", "Setup: y"
   std::vector<std::string> shortcuts;  // the Shortcut lines' items, joined
+  // Registration: the AppId (empty: none), version, publisher, and the scope
+  // the script asks for ("user", "machine", "ask"; empty when it names none).
+  std::string appId, appVersion, publisher, scope;
 };
 
 struct CheckResult {
