@@ -1,9 +1,11 @@
 // The native build's text services: code page 1252 as ANSI and 437 as OEM
-// from fixed tables, a locale-free case-insensitive compare and simple case
-// mapping. Windows differs in three ways that callers must not rely on: it
-// maps unmappable characters best-fit (we write "?"), it orders punctuation
+// from fixed tables, with the best-fit conversions Windows makes between them
+// (generated from Windows' own behaviour: code_page_best_fit.inc), a
+// locale-free case-insensitive compare and simple case mapping. Windows
+// differs in two ways that callers must not rely on: it orders punctuation
 // by its locale's sort rules (we compare upper-cased units), and it follows
-// the user's code pages (ours are fixed).
+// the user's code pages (ours are fixed; wide text to OEM writes "?" where
+// 437 has no byte, without best fit).
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -21,6 +23,22 @@ const CodePageHighHalf& TableOf(SystemCodePage page) {
 
 char16_t ByteToUnit(const CodePageHighHalf& table, unsigned char b) {
   return b < 0x80 ? b : table[b - 0x80];
+}
+
+struct BestFitByte {
+  char16_t unit;
+  unsigned char byte;
+};
+
+#include "foundation/code_page_best_fit.inc"
+
+// The ANSI byte Windows writes for `unit`: exact or best fit, else "?".
+char AnsiByteOf(char16_t unit) {
+  if (unit < 0x80) return static_cast<char>(unit);
+  const BestFitByte* end = std::end(kWideToAnsi1252);
+  const BestFitByte* it = std::lower_bound(std::begin(kWideToAnsi1252), end, unit,
+                                           [](const BestFitByte& b, char16_t u) { return b.unit < u; });
+  return static_cast<char>(it != end && it->unit == unit ? it->byte : '?');
 }
 
 struct Composition {
@@ -61,17 +79,20 @@ std::size_t SystemWideToBytes(SystemCodePage page, const char16_t* text, char* d
   const CodePageHighHalf& table = TableOf(page);
   for (std::size_t i = 0;; ++i) {
     if (i >= capacity) return 0;
-    int b = CodePageByteOf(table, text[i]);
-    destination[i] = static_cast<char>(b < 0 ? '?' : b);
+    if (page == SystemCodePage::kOem) {
+      const int b = CodePageByteOf(table, text[i]);
+      destination[i] = static_cast<char>(b < 0 ? '?' : b);
+    } else {
+      destination[i] = AnsiByteOf(text[i]);
+    }
     if (text[i] == 0) return i + 1;
   }
 }
 
 void SystemOemToAnsi(char* bytes, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) {
-    char16_t unit = ByteToUnit(kCodePage437, static_cast<unsigned char>(bytes[i]));
-    int b = CodePageByteOf(kCodePage1252, unit);
-    bytes[i] = static_cast<char>(b < 0 ? '?' : b);
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b >= 0x80) bytes[i] = static_cast<char>(kOem437ToAnsi1252[b - 0x80]);
   }
 }
 

@@ -15,11 +15,6 @@ import harness
 UNPACK = os.path.join(harness.BUILD, "qrx-unpack.exe")
 GENERATOR = os.path.join(harness.SOURCE, "tests", "engine", "make_archives.py")
 
-# Names the Windows code pages convert differently from the native tables:
-# OEM box-drawing characters have no ANSI form; Windows takes the best fit,
-# the native tables a question mark.
-WINDOWS_NAMES = {"raw_name_encodings": {"dos_??.txt": "dos_+\u00ac.txt"}}
-
 
 def read_case(folder):
     case = {"module_exit": 0, "archive": "archive", "mtimes": {}}
@@ -61,8 +56,6 @@ class EngineUnderWineTest(unittest.TestCase):
         code = harness.run_module(UNPACK, harness.windows_path(os.path.join(folder, case["archive"])),
                                   "-o" + harness.windows_path(out), timeout=120)
         expected = snapshot(os.path.join(folder, "expected"))
-        for native, windows in WINDOWS_NAMES.get(name, {}).items():
-            expected[windows] = expected.pop(native)
         self.assertEqual(code, case["module_exit"])
         self.assertEqual(snapshot(out), expected)
         for rel, seconds in case["mtimes"].items():

@@ -3,11 +3,14 @@ build, check, verify and list on a tree with non-ASCII names and paths beyond
 the classic 260-character limit; an installer it builds is byte for byte the
 one the Linux tool builds from the same files with the same SOURCE_DATE_EPOCH;
 both tools report the module's version resource as the product's version;
-and the installer it built installs."""
+and the installer it built installs. Names in the OEM code page (no UTF-8
+flag) come out the same from the module, both tools and qrx-unpack."""
+import io
 import os
 import re
 import subprocess
 import unittest
+import zipfile
 
 import harness
 
@@ -102,6 +105,57 @@ class WindowsTool(unittest.TestCase):
             lines = out.splitlines()
             self.assertEqual(lines[0], "qrxsfx " + version)
             self.assertTrue(lines[1].startswith(f"module {version}.0 ("), lines[1])
+
+
+def oem_archive(names):
+    """A ZIP archive whose names are OEM (code page 437) bytes from an MS-DOS
+    host, without the UTF-8 flag: Python writes ASCII stand-ins of the same
+    length, which are then replaced in the local and central headers."""
+    buffer = io.BytesIO()
+    stand_ins = {}
+    with zipfile.ZipFile(buffer, "w") as z:
+        for i, name in enumerate(names):
+            raw = name.encode("cp437")
+            stand_in = (f"n{i}_" + "x" * len(raw))[:len(raw)]
+            stand_ins[stand_in.encode()] = raw
+            info = zipfile.ZipInfo(stand_in, (2020, 1, 1, 0, 0, 0))
+            info.create_system = 0
+            z.writestr(info, name.encode("utf-8"))
+    data = buffer.getvalue()
+    for stand_in, raw in stand_ins.items():
+        assert data.count(stand_in) == 2
+        data = data.replace(stand_in, raw)
+    return data
+
+
+class OemNames(unittest.TestCase):
+    def test_module_tools_and_unpack_agree_on_oem_names(self):
+        # Greek letters and box drawing have no place in code page 1252: Windows takes the best fit.
+        names = ["\u03b1\u00b5.txt", "box\u2500\u2502.txt", "\u00dcbung.txt"]
+        expected = {"a\u00b5.txt", "box-\u00a6.txt", "\u00dcbung.txt"}
+        root = harness.scratch_dir("windows_tool_oem")
+        archive = oem_archive(names)
+        with open(os.path.join(root, "names.zip"), "wb") as f:
+            f.write(archive)
+        exe = os.path.join(root, "oem.exe")
+        harness.make_installer(exe, archive)
+        dest = harness.scratch_dir("windows_tool_oem_installed")
+        self.assertEqual(harness.run_module(exe, "-s2", "-d" + harness.windows_path(dest)), 0)
+        self.assertEqual(set(os.listdir(dest)), expected)
+        for tool in (linux_tool, windows_tool):
+            code, out, err = tool("list", "oem.exe", cwd=root)
+            self.assertEqual(code, 0, err)
+            listed = {line.split("  ")[-1].strip() for line in out.splitlines()[1:-1]}
+            self.assertEqual(listed, expected, tool.__name__)
+        unpacked = os.path.join(root, "unpacked")
+        subprocess.run([os.path.join(harness.SOURCE, "build", "native", "qrx-unpack"), os.path.join(root, "names.zip"),
+                        "-o" + unpacked], check=True, capture_output=True, timeout=60)
+        self.assertEqual(set(os.listdir(unpacked)), expected)
+        # A build from the archive takes the same names instead of refusing them.
+        code, out, err = linux_tool("build", "-o", "rebuilt.exe", "names.zip", cwd=root)
+        self.assertEqual(code, 0, err)
+        code, out, _ = linux_tool("list", "rebuilt.exe", cwd=root)
+        self.assertEqual({line.split("  ")[-1].strip() for line in out.splitlines()[1:-1]}, expected)
 
 
 if __name__ == "__main__":

@@ -459,7 +459,8 @@ def raw_name_encodings(c):
         # Unix host, UTF-8 bytes without bit 11: taken as UTF-8.
         {"name": "unix_\u00e9t\u00e9.txt".encode("utf-8"), "data": b"unix", "host": 3},
         # The same UTF-8 bytes from an MS-DOS host are OEM text (box-drawing
-        # characters, which the ANSI code page lacks: the native tables give "?").
+        # characters, which the ANSI code page lacks: Windows' best fit, which
+        # the native tables copy, gives "+" and the not sign).
         {"name": "dos_\u00e9.txt".encode("utf-8"), "data": b"dos", "host": 0},
         {"name": b"caf\x82.txt", "data": b"cafe", "host": 0},
         # UTF-8 flag with a sequence above U+10FFFF: only that character is dropped.
@@ -468,7 +469,7 @@ def raw_name_encodings(c):
     write(c.archive, raw_zip(entries))
     c.expect("\u00dcbung.txt", b"oem")
     c.expect("unix_\u00e9t\u00e9.txt", b"unix")
-    c.expect("dos_??.txt", b"dos")
+    c.expect("dos_+\u00ac.txt", b"dos")
     c.expect("caf\u00e9.txt", b"cafe")
     c.expect("big_cp.txt", b"big")
 

@@ -110,8 +110,11 @@ TEST(ArchiveNameToWide, ByEncoding) {
   EXPECT_EQ(out, u"\u201At");
   ArchiveNameToWide("ok\xC3\xA9\xC3(rest", out, kNameEncodingUtf8);
   EXPECT_EQ(out, u"ok\u00E9");
-  ArchiveNameToWide("\xB3-\xC4", out, kNameEncodingOem);  // box drawing has no 1252 byte
-  EXPECT_EQ(out, u"?-?");
+  // Windows' best fit from 437 to 1252: box drawing to "|"-like and "-", Greek to Latin.
+  ArchiveNameToWide("\xB3-\xC4\xDA", out, kNameEncodingOem);
+  EXPECT_EQ(out, u"\u00A6--+");
+  ArchiveNameToWide("\xE0\xE6.txt", out, kNameEncodingOem);
+  EXPECT_EQ(out, u"a\u00B5.txt");
 }
 
 }  // namespace
