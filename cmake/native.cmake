@@ -122,6 +122,12 @@ if(NOT QRX_SANITIZE)
     set_tests_properties(tool_${name} PROPERTIES TIMEOUT 900
       ENVIRONMENT "QRX_NATIVE_BUILD=${CMAKE_BINARY_DIR};QRX_SOURCE=${CMAKE_SOURCE_DIR}")
   endforeach()
+else()
+  # Hostile installers through verify, list and check, under the sanitizers too.
+  add_test(NAME tool_test_hostile_installers COMMAND /usr/bin/python3 -m unittest -v test_hostile_installers
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/tool)
+  set_tests_properties(tool_test_hostile_installers PROPERTIES TIMEOUT 900
+    ENVIRONMENT "QRX_NATIVE_BUILD=${CMAKE_BINARY_DIR};QRX_SOURCE=${CMAKE_SOURCE_DIR};QRX_SANITIZED=ON")
 endif()
 
 if(NOT QRX_SANITIZE)

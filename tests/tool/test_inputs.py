@@ -1,11 +1,18 @@
 """Inputs that are not what they seem: links that lead out of the input folder
 they were found in are refused (build and check) unless
---follow-outside-links; links that stay inside are followed."""
+--follow-outside-links; links that stay inside are followed. Times: a folder
+a .zip input does not list gets its newest member's time (so rebuilding gives
+the same bytes), and times before 1970 come through exactly."""
 import os
+import struct
+import subprocess
+import time
 import unittest
 import zipfile
 
-from tool_harness import Scratch, fake_module, run_tool, write
+from tool_harness import UNPACK, Scratch, fake_module, read, run_tool, write
+
+T1965 = -157766400 + 3600 * 7 + 12  # 1965-01-01 07:00:12 UTC
 
 
 class OutsideLinks(unittest.TestCase):
@@ -59,6 +66,70 @@ class OutsideLinks(unittest.TestCase):
         os.symlink(self.s("secret", "key.pem"), self.s("given.pem"))
         run_tool("build", "-o", self.s("setup.exe"), "--module", self.module, self.s("given.pem"), check=0)
         self.assertEqual(self.members()["given.pem"], b"PRIVATE KEY")
+
+
+def ntfs_extra(unix_seconds):
+    """An 0x000A block with the modification time as a file time."""
+    ticks = (unix_seconds + 11644473600) * 10000000
+    return struct.pack("<HHIHHQQQ", 0x000A, 32, 0, 1, 24, ticks, ticks, ticks)
+
+
+def modification_times(installer):
+    """Name -> seconds since 1970 from each central header's 0x5455 or 0x000A block."""
+    times = {}
+    with zipfile.ZipFile(installer) as z:
+        for info in z.infolist():
+            extra, pos = info.extra, 0
+            while pos + 4 <= len(extra):
+                tag, size = struct.unpack_from("<HH", extra, pos)
+                body = extra[pos + 4:pos + 4 + size]
+                if tag == 0x5455:
+                    times[info.filename] = struct.unpack_from("<I", body, 1)[0]
+                elif tag == 0x000A:
+                    times[info.filename] = struct.unpack_from("<Q", body, 8)[0] // 10000000 - 11644473600
+                pos += 4 + size
+    return times
+
+
+class Times(unittest.TestCase):
+    def setUp(self):
+        self.s = Scratch()
+        self.addCleanup(self.s.close)
+        self.module = fake_module(self.s("qrxsfx.exe"))
+
+    def build(self, out, *inputs):
+        run_tool("build", "-o", self.s(out), "--module", self.module, *inputs, check=0)
+        return self.s(out)
+
+    def test_folders_a_zip_input_does_not_list_take_their_newest_members_time(self):
+        with zipfile.ZipFile(self.s("in.zip"), "w") as z:
+            z.writestr(zipfile.ZipInfo("docs/old.txt", (2001, 1, 1, 10, 0, 0)), "old")
+            z.writestr(zipfile.ZipInfo("docs/deep/new.txt", (2003, 6, 1, 12, 0, 0)), "new")
+            z.writestr(zipfile.ZipInfo("listed/", (1999, 1, 1, 0, 0, 0)), "")
+            z.writestr(zipfile.ZipInfo("listed/x.txt", (2005, 1, 1, 0, 0, 0)), "x")
+        first = read(self.build("first.exe", self.s("in.zip")))
+        time.sleep(1.1)
+        self.assertEqual(read(self.build("second.exe", self.s("in.zip"))), first)
+        times = modification_times(self.s("first.exe"))
+        local = lambda *t: int(time.mktime((*t, 0, 0, -1)))  # DOS times are local times
+        self.assertEqual(times["docs/"], times["docs/deep/new.txt"])
+        self.assertEqual(times["docs/deep/"], times["docs/deep/new.txt"])
+        self.assertEqual(times["listed/"], local(1999, 1, 1, 0, 0, 0))
+        self.assertLess(times["docs/"], time.time() - 86400)
+
+    def test_times_before_1970_are_kept(self):
+        write(self.s("app", "old.txt"), "from 1965")
+        os.utime(self.s("app", "old.txt"), (T1965, T1965))
+        # A .zip input whose member carries its 1965 time in an NTFS block.
+        with zipfile.ZipFile(self.s("in.zip"), "w") as z:
+            info = zipfile.ZipInfo("zipped.txt", (1980, 1, 1, 0, 0, 0))
+            info.extra = ntfs_extra(T1965)
+            z.writestr(info, "zipped in 1965")
+        installer = self.build("old.exe", self.s("app"), self.s("in.zip"))
+        self.assertEqual(modification_times(installer), {"old.txt": T1965, "zipped.txt": T1965})
+        subprocess.run([UNPACK, installer, "-o" + self.s("out")], check=True, capture_output=True)
+        for name in ("old.txt", "zipped.txt"):
+            self.assertEqual(int(os.stat(self.s("out", name)).st_mtime), T1965, name)
 
 
 if __name__ == "__main__":

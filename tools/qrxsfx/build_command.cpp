@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "qrxsfx/command_arguments.h"
@@ -111,6 +113,7 @@ int RunBuild(const std::vector<std::string>& args) {
   // ZIP inputs are taken apart first; their scratch folders live until the end.
   std::vector<std::unique_ptr<ScratchFolder>> scratch;
   std::vector<std::string> inputs, errors;
+  std::map<std::size_t, std::set<std::u16string>> listedFolders;  // by input, for ZIP inputs
   for (const std::string& input : a.Operands()) {
     if (!IsZipInput(input)) {
       inputs.push_back(input);
@@ -118,9 +121,14 @@ int RunBuild(const std::vector<std::string>& args) {
     }
     scratch.push_back(std::make_unique<ScratchFolder>());
     if (scratch.back()->Path().empty()) return Failure("no scratch folder for " + input);
-    if (ExtractZipInput(input, scratch.back()->Path(), errors)) inputs.push_back(scratch.back()->Path());
+    std::set<std::u16string> listed;
+    if (ExtractZipInput(input, scratch.back()->Path(), errors, listed)) {
+      listedFolders[inputs.size()] = std::move(listed);
+      inputs.push_back(scratch.back()->Path());
+    }
   }
-  const std::vector<SourceEntry> entries = CollectSources(inputs, sourceOptions, errors);
+  std::vector<SourceEntry> entries = CollectSources(inputs, sourceOptions, errors);
+  for (const auto& [input, listed] : listedFolders) DateUnlistedFolders(entries, input, listed);
   for (const std::string& e : errors) std::fprintf(stderr, "qrxsfx: %s\n", e.c_str());
   if (!errors.empty()) return kExitErrors;
   if (entries.empty()) return Failure("the inputs hold no files or folders");

@@ -56,7 +56,7 @@ int RunList(const std::vector<std::string>& args) {
                 TimeText(e.modifiedTime).c_str(), name.c_str());
   }
   std::printf("%zu members\n", map.entries.size());
-  return map.directoryComplete ? kExitClean : Failure("the central directory ends early");
+  return map.directoryComplete ? kExitClean : Failure(a.Operands()[0] + ": the central directory ends early");
 }
 
 }  // namespace qrxsfx

@@ -72,8 +72,12 @@ std::optional<std::uint64_t> PreloadListIn(const std::vector<std::uint8_t>& imag
 
 ModuleExtras ReadModuleExtras(const std::string& installer, std::uint64_t archiveStart) {
   ModuleExtras extras;
-  std::ifstream in(FsPath(installer), std::ios::binary);
-  std::vector<std::uint8_t> image(static_cast<std::size_t>(archiveStart));
+  std::ifstream in(FsPath(installer), std::ios::binary | std::ios::ate);
+  // A hostile archive may claim to start far beyond the file's end.
+  const std::streamoff length = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+  in.seekg(0);
+  std::vector<std::uint8_t> image(
+      static_cast<std::size_t>(std::min<std::uint64_t>(archiveStart, static_cast<std::uint64_t>(std::max<std::streamoff>(length, 0)))));
   in.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(image.size()));
   image.resize(static_cast<std::size_t>(in.gcount()));
   const qrx::ReadAtFunction read = [&image](std::uint64_t position, std::uint8_t* buffer, std::size_t size) {

@@ -25,16 +25,22 @@ MemberIndex::MemberIndex(const std::vector<std::string>& members) {
     const bool folder = !member.empty() && member.back() == '/';
     std::u16string wide;
     qrx::Utf8ToWide(member, wide);
-    (folder ? folders_ : files_).insert(Key(wide));
-    // Every parent of a member is a folder of the destination too.
-    for (std::size_t slash = wide.find(u'/'); slash != std::u16string::npos; slash = wide.find(u'/', slash + 1)) {
-      folders_.insert(Key(wide.substr(0, slash)));
-    }
+    std::u16string key = Key(wide);
+    if (!folder) files_.insert(key);
+    all_.insert(std::move(key));
   }
 }
 
 bool MemberIndex::HasFile(const std::u16string& name) const { return files_.count(Key(name)) != 0; }
-bool MemberIndex::HasFolder(const std::u16string& name) const { return folders_.count(Key(name)) != 0; }
+
+bool MemberIndex::HasFolder(const std::u16string& name) const {
+  const std::u16string key = Key(name);
+  if (all_.count(key) != 0 && files_.count(key) == 0) return true;
+  // Every parent of a member is a folder of the destination too.
+  const std::u16string parent = key + u'\\';
+  auto found = all_.lower_bound(parent);
+  return found != all_.end() && found->compare(0, parent.size(), parent) == 0;
+}
 
 std::u16string SetupProgramOf(const std::u16string& commandLine) { return qrx::SplitSetupCommand(commandLine).program; }
 

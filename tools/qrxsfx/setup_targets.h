@@ -18,7 +18,10 @@ class MemberIndex {
   bool HasFolder(const std::u16string& name) const;
 
  private:
-  std::set<std::u16string> files_, folders_;
+  // Keys of the file members, and of every member: a folder is a folder
+  // member or the start of a longer key. Keeping only the members' own keys
+  // keeps the index as large as the names, however deep they nest.
+  std::set<std::u16string> files_, all_;
 };
 
 // The program a Setup or Presetup command line starts (the module's split).

@@ -29,7 +29,8 @@ class Walker {
  public:
   Walker(const SourceOptions& options, std::vector<std::string>& errors) : options_(options), errors_(errors) {}
 
-  void AddInput(const std::string& input) {
+  void AddInput(const std::string& input, std::size_t index) {
+    input_ = index;
     PathInfo info;
     if (!StatPath(input, true, info)) {
       errors_.push_back(input + ": " + SystemError());
@@ -102,6 +103,7 @@ class Walker {
     entry.size = info.size;
     entry.modified = Time(info);
     entry.readOnly = info.readOnly;
+    entry.input = input_;
     byKey_.emplace(WindowsNameKey(name), std::move(entry));
   }
 
@@ -131,6 +133,7 @@ class Walker {
         entry.name = prefix;
         entry.modified = Time(info);
         entry.isFolder = true;
+        entry.input = input_;
         byKey_.emplace(WindowsNameKey(prefix.substr(0, prefix.size() - 1)), std::move(entry));
       }
     }
@@ -164,6 +167,7 @@ class Walker {
   std::map<std::u16string, SourceEntry> byKey_;
   std::vector<FileId> ancestors_;
   std::string inputRoot_;  // the folder input being walked, every link resolved
+  std::size_t input_ = 0;
 };
 
 }  // namespace
@@ -171,7 +175,7 @@ class Walker {
 std::vector<SourceEntry> CollectSources(const std::vector<std::string>& inputs, const SourceOptions& options,
                                         std::vector<std::string>& errors) {
   Walker walker(options, errors);
-  for (const std::string& input : inputs) walker.AddInput(input);
+  for (std::size_t i = 0; i < inputs.size(); ++i) walker.AddInput(inputs[i], i);
   return walker.Take();
 }
 

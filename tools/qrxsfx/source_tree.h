@@ -19,6 +19,7 @@ struct SourceEntry {
   std::int64_t modified = 0;  // seconds since 1970-01-01 UTC; negative before 1970
   bool isFolder = false;
   bool readOnly = false;      // no write permission for the owner
+  std::size_t input = 0;      // the index of the input it came from
 };
 
 struct SourceOptions {

@@ -2,6 +2,8 @@
 // in comments are those of the APPNOTE tables, signature included.
 #include "qrxsfx/zip_records.h"
 
+#include <algorithm>
+
 #include "engine/zip_format.h"
 #include "qrxsfx/civil_time.h"
 
@@ -62,15 +64,26 @@ std::uint16_t Flags(const MemberRecord& m) {
 
 std::uint16_t HeaderMethod(const MemberRecord& m) { return m.aes ? kMethodAes : m.method; }
 
-std::uint32_t UnixTime32(std::int64_t t) {
-  return t < 0 ? 0 : t > 0xFFFFFFFFll ? 0xFFFFFFFF : static_cast<std::uint32_t>(t);
-}
+constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600;
+constexpr std::uint64_t kFileTimeTicksPerSecond = 10000000;  // 100 ns
 
-// 0x5455 extended timestamp with the modification time only; the module takes
-// it over the DOS time, which has no time zone and two-second steps.
+// The modification time for the module, which takes it over the DOS time (no
+// time zone, two-second steps, nothing before 1980): a 0x5455 extended
+// timestamp, whose 32 unsigned bits hold 1970 to 2106, or for a time outside
+// those an 0x000A NTFS block, whose file time goes back to 1601. The NTFS
+// block's access and creation times are 0: unknown, left as they come.
 Bytes TimestampBlock(const MemberRecord& m) {
   Bytes b;
-  b.U16(kExtraTimestamp).U16(5).U8(1).U32(UnixTime32(m.modified));
+  if (m.modified >= 0 && m.modified <= 0xFFFFFFFFll) {
+    b.U16(kExtraTimestamp).U16(5).U8(1).U32(static_cast<std::uint32_t>(m.modified));
+    return b;
+  }
+  const std::int64_t since1601 = std::max<std::int64_t>(m.modified + kSecondsFrom1601To1970, 0);
+  b.U16(kExtraNtfs).U16(32)
+      .U32(0)                  // reserved
+      .U16(1).U16(24)          // attribute 1: three file times
+      .U64(static_cast<std::uint64_t>(since1601) * kFileTimeTicksPerSecond)  // modified
+      .U64(0).U64(0);          // accessed, created
   return b;
 }
 
