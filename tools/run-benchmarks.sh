@@ -41,14 +41,15 @@ done
 # The hot paths natively and in the module's build under Wine (they decode the
 # streams inflate_bench made), taking turns three times: the best of each counts.
 if [ -x "$build/windows/core_bench.exe" ]; then
-  echo "== core_bench natively and core_bench.exe (the module's build) under Wine, then the Wine comparison"
+  echo "== core_bench natively and core_bench.exe (the module's build) under Wine, then the Wine comparisons"
   taskset -c "$cpus" tools/with-wine.sh bash -c '
     set -e
     for round in 1 2 3; do
       "$0/native/core_bench"
       "$WINE" "$0/windows/core_bench.exe"
     done
-    /usr/bin/python3 bench/wine_bench.py "$0"' "$build"
+    /usr/bin/python3 bench/wine_bench.py "$0"
+    if [ -f "$0/windows/qrxsfx-tool.exe" ]; then /usr/bin/python3 bench/windows_tool_bench.py "$0"; fi' "$build"
 fi
 /usr/bin/python3 - "$rows" "$out/results.json" <<'PY'
 import json, sys
