@@ -1,7 +1,6 @@
 // Looks beside the tool's own file.
 #include "qrxsfx/module_location.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "qrxsfx/tool_platform.h"
@@ -9,7 +8,7 @@
 namespace qrxsfx {
 
 std::string DefaultModulePath() {
-  if (const char* given = std::getenv("QRXSFX_MODULE"); given && *given) return given;
+  if (const std::string given = EnvironmentText("QRXSFX_MODULE"); !given.empty()) return given;
   const std::string selfPath = SelfPath();
   if (selfPath.empty()) return {};
   std::error_code error;

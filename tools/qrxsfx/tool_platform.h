@@ -96,4 +96,7 @@ bool IsTerminal(std::FILE* stream);
 // The running tool's own file, or empty.
 std::string SelfPath();
 
+// An environment variable's value as UTF-8, or empty when it is not set.
+std::string EnvironmentText(const char* name);
+
 }  // namespace qrxsfx

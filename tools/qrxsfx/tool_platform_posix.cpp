@@ -143,4 +143,9 @@ std::string SelfPath() {
   return error ? std::string() : self.string();
 }
 
+std::string EnvironmentText(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
 }  // namespace qrxsfx

@@ -281,4 +281,9 @@ std::string SelfPath() {
   }
 }
 
+std::string EnvironmentText(const char* name) {
+  const wchar_t* value = _wgetenv(Wide(name).c_str());
+  return value ? Utf8(value) : "";
+}
+
 }  // namespace qrxsfx
