@@ -21,7 +21,7 @@ CMAKE_GEN := -G Ninja
 WERROR ?= ON
 
 .PHONY: all deps build kit tool windows-tool windows native native-asan fuzz-build test test-native test-asan test-windows \
-        test-fuzz test-deb deb dist demo bench fuzz fuzz-merge clean
+        test-fuzz test-deb test-deb-fresh deb dist demo bench fuzz fuzz-merge clean
 
 all: build
 
@@ -93,6 +93,12 @@ test-windows: windows tool
 test-deb: deb
 	@tools/install-deps.sh deb
 	@cd tests/package && QRX_SOURCE=$(CURDIR) QRX_BUILD_ROOT=$(abspath $(BUILD)) /usr/bin/python3 -m unittest -v test_deb
+
+# The package on a fresh minimal Debian root (debootstrap; downloads its
+# packages on the first run, so it is not part of make test).
+test-deb-fresh: deb
+	@tools/install-deps.sh deb-fresh
+	@tools/test-deb-fresh-root.sh $(BUILD)
 
 # Every suite runs even when an earlier one fails; the status says whether all passed.
 test:

@@ -15,6 +15,7 @@ packages=(
 # (a node.js installed otherwise brings its own npm).
 if [ "${1:-}" = bench ] && ! command -v npm >/dev/null; then packages+=(npm); fi
 if [ "${1:-}" = deb ]; then packages+=(lintian); fi
+if [ "${1:-}" = deb-fresh ]; then packages+=(debootstrap); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
