@@ -4,6 +4,7 @@
 The overview gives NAME and SYNOPSIS, each `qrxsfx help COMMAND` one
 subsection of COMMANDS, so the page never says other than the tool."""
 import os
+import re
 import subprocess
 import sys
 
@@ -26,7 +27,7 @@ commands = []
 for line in overview[overview.index("commands:") + 1:]:
     if not line.strip():
         break
-    name, summary = line.split(None, 1)
+    name, summary = re.split(r"\s{2,}", line.strip(), maxsplit=1)
     commands.append((name, summary))
 
 stamp = ""
