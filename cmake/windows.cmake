@@ -41,7 +41,7 @@ cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL qrx_link_others_plainly)
 set(QRX_SPEED_FLAGS -O2 CACHE STRING "Optimisation of the module's hot paths")
 set(QRX_SPEED_SOURCES ${QRX_CORE_SOURCES})
 list(FILTER QRX_SPEED_SOURCES INCLUDE REGEX
-     "/(inflate[a-z_]*|decoding_table|crc32[a-z_]*|extract_member|archive_input)\\.cpp$|/crypto/[^/]*\\.cpp$")
+     "/(inflate[a-z_]*|decoding_table|crc32[a-z_]*)\\.cpp$|/crypto/(aes[a-z_]*|sha1[a-z_]*|hmac_sha1|winzip_aes|traditional_cipher)\\.cpp$")
 set_source_files_properties(${QRX_SPEED_SOURCES} PROPERTIES COMPILE_OPTIONS "${QRX_SPEED_FLAGS}")
 
 # The module's runtime is the compiler's win32-thread variant: the process has
@@ -148,3 +148,10 @@ target_compile_options(core_bench PRIVATE ${QRX_SIZE_FLAGS} ${QRX_LTO_COMPILE_FL
 qrx_link_optimised(core_bench)
 target_link_libraries(core_bench PRIVATE qrx_core qrx_warnings)
 qrx_use_win32_threads(core_bench)
+
+# The start-up floors of wine_bench.py: an empty program and a hidden window.
+add_executable(qrx-startup-floor WIN32 ${CMAKE_SOURCE_DIR}/bench/startup_floor_win32.cpp)
+target_compile_definitions(qrx-startup-floor PRIVATE UNICODE _UNICODE)
+target_compile_options(qrx-startup-floor PRIVATE -Os)
+target_link_options(qrx-startup-floor PRIVATE -municode -s)
+target_link_libraries(qrx-startup-floor PRIVATE user32 kernel32 qrx_warnings)
