@@ -94,8 +94,9 @@ void InflateRows(const fs::path& dir) {
       continue;
     }
     const std::uint32_t crc = Crc(data);
-    for (int level : {1, 6, 9}) {
+    for (int level : {1, 6, 9, 12}) {  // zlib's levels, then libdeflate's 12
       const Bytes stream = ReadFile(dir / (std::string(corpus) + ".L" + std::to_string(level) + ".deflate"));
+      if (stream.empty()) continue;
       Row("hot path inflate " + std::string(corpus) + " L" + std::to_string(level),
           InflateSpeed(stream, data.size(), crc), "MB/s");
     }

@@ -1,8 +1,12 @@
 // qrx-unpack beside unzip and bsdtar on the same archives, in the same run:
 // stored, one of many small files in folders (as a real application has) and
-// one of a single large file; and the Deflate archives of bench_archives.py,
-// 13,057 files and one big member. Prints the best wall-clock time of each and,
+// one of a single large file; the Deflate archives of bench_archives.py,
+// 13,057 files and one big member; and 10,000 and 100,000 tiny files (20 to 200
+// bytes), also against the floor of creating the same files directly (create,
+// write, set the time, close). Prints the best wall-clock time of each and,
 // with strace, the system calls each tool makes per extracted file.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,6 +53,53 @@ bool MakeArchives(const fs::path& small, const fs::path& large) {
   const fs::path py = Work() / "make.py";
   std::ofstream(py) << script.str();
   return Run("python3 " + Quote(py));
+}
+
+// The name and size of tiny file `i`, as MakeTinyArchive writes it.
+std::string TinyName(int i) {
+  char name[64];
+  std::snprintf(name, sizeof name, "app/part%02d/file%06d.dat", i % kFolders, i);
+  return name;
+}
+int TinySize(int i) { return 20 + (i * 7919) % 181; }
+
+// `count` tiny Deflate members in kFolders folders, made with Python's zipfile.
+bool MakeTinyArchive(const fs::path& archive, int count) {
+  if (fs::exists(archive)) return true;
+  std::ostringstream script;
+  script << "import os, zipfile\n"
+         << "with zipfile.ZipFile('" << archive.string() << "', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+         << "    for i in range(" << count << "):\n"
+         << "        z.writestr('app/part%02d/file%06d.dat' % (i % " << kFolders << ", i), "
+         << "os.urandom(20 + (i * 7919) % 181))\n";
+  const fs::path py = Work() / "make-tiny.py";
+  std::ofstream(py) << script.str();
+  return Run("python3 " + Quote(py));
+}
+
+// The floor for `count` tiny files: only what any extractor must do for each
+// (its folder once, then create, write, set the modification time, close).
+double FloorOnce(const fs::path& dest, int count) {
+  fs::remove_all(dest);
+  fs::create_directories(dest);
+  Run("sync");
+  std::vector<char> data(256, 'x');
+  const auto start = std::chrono::steady_clock::now();
+  for (int folder = 0; folder < std::min(count, kFolders); ++folder) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s/app/part%02d", dest.c_str(), folder);
+    if (folder == 0) ::mkdir((dest / "app").c_str(), 0755);
+    ::mkdir(name, 0755);
+  }
+  const timespec times[2] = {{1700000000, 0}, {1700000000, 0}};
+  for (int i = 0; i < count; ++i) {
+    const int fd = ::open((dest / TinyName(i)).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, data.data(), static_cast<std::size_t>(TinySize(i))) != TinySize(i)) return -1;
+    ::futimens(fd, times);
+    ::close(fd);
+  }
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  return took.count();
 }
 
 std::string UnpackPath() {
@@ -104,8 +155,12 @@ double TimeOnce(const std::string& command, const fs::path& dest) {
   return ok ? took.count() : -1;
 }
 
-// Best of five rounds, the tools taking turns in every round.
-void Measure(const std::string& benchmark, const fs::path& archive, int files) {
+// Best of five rounds, the tools taking turns in every round; with `floor`,
+// the floor of creating the same tiny files takes its turn too.
+void Measure(const std::string& benchmark, const fs::path& archive, int files, bool floor = false) {
+  // QRX_BENCH_FILTER=text measures only the benchmarks whose name contains it.
+  const char* filter = std::getenv("QRX_BENCH_FILTER");
+  if (filter != nullptr && benchmark.find(filter) == std::string::npos) return;
   const std::string unpack = UnpackPath();
   struct Subject {
     const Tool* tool;
@@ -120,7 +175,13 @@ void Measure(const std::string& benchmark, const fs::path& archive, int files) {
     const fs::path dest = Work() / ("out-" + tool.subject);
     subjects.push_back({&tool, dest, tool.command(unpack, archive, dest)});
   }
+  double floorBest = 1e300;
+  const fs::path floorDest = Work() / "out-floor";
   for (int round = 0; round < 5; ++round) {
+    if (floor) {
+      const double seconds = FloorOnce(floorDest, files);
+      if (seconds >= 0) floorBest = std::min(floorBest, seconds);
+    }
     for (Subject& s : subjects) {
       if (!s.ok) continue;
       const double seconds = TimeOnce(s.command, s.dest);
@@ -150,6 +211,12 @@ void Measure(const std::string& benchmark, const fs::path& archive, int files) {
   }
   // Target: no slower than bsdtar (a ratio of at most 1).
   if (ours > 0 && bsdtar > 0) qrx::bench::Record(benchmark + " time ratio to bsdtar", "ours", ours / bsdtar, "x");
+  if (floor && floorBest < 1e300) {
+    fs::remove_all(floorDest);
+    qrx::bench::Record(benchmark, "floor: create, write, set time, close", floorBest, "s");
+    if (ours > 0) qrx::bench::Record(benchmark + " time ratio to the floor", "ours", ours / floorBest, "x");
+    if (bsdtar > 0) qrx::bench::Record(benchmark + " time ratio to the floor", "bsdtar", bsdtar / floorBest, "x");
+  }
 }
 
 // The Deflate archives shared with the Wine comparison (bench_archives.py):
@@ -174,6 +241,14 @@ int main() {
   }
   Measure("extract " + std::to_string(kSmallFiles) + " small stored files", small, kSmallFiles);
   Measure("extract one stored file of 256 MB", large, 1);
+  for (int count : {10000, 100000}) {
+    const fs::path tiny = Work() / ("tiny-" + std::to_string(count) + ".zip");
+    if (!MakeTinyArchive(tiny, count)) {
+      std::fprintf(stderr, "could not make %s\n", tiny.c_str());
+      continue;
+    }
+    Measure("extract " + std::to_string(count) + " Deflate files of 20-200 bytes", tiny, count, true);
+  }
   const auto deflated = DeflateArchives();
   if (deflated.empty()) std::fprintf(stderr, "could not make the Deflate archives\n");
   for (const auto& [files, archive] : deflated) {

@@ -2,7 +2,9 @@
 // window, CRC-32 of every flushed piece) against zlib's inflate (64 KiB output
 // buffer reused, crc32 of each piece) and libdeflate (whole buffer, its CRC), on
 // a corpus of text, source, binaries and compressed files made at zlib levels
-// 1, 6 and 9; and Deflate64 streams made by 7z, for which only ours runs.
+// 1, 6 and 9 and at libdeflate's level 12; ours and libdeflate also without
+// the CRC (the decoder alone); and Deflate64 streams made by 7z, for which
+// only ours runs.
 #include <libdeflate.h>
 #include <sched.h>
 #include <zlib.h>
@@ -135,13 +137,18 @@ std::uint32_t ZlibCrc(const Bytes& data) {
   return static_cast<std::uint32_t>(crc32(0, data.data(), static_cast<uInt>(data.size())));
 }
 
-// Ours, as the engine runs it: input in 8 KiB pieces, CRC of every flushed window.
+// Ours, as the engine runs it: input in 8 KiB pieces, CRC of every flushed
+// window (without `withCrc`, the pieces are only counted).
 struct OursSubject {
-  OursSubject(const Bytes& input, bool deflate64)
+  OursSubject(const Bytes& input, bool deflate64, bool withCrc = true)
       : stream(input), isDeflate64(deflate64), host(input.data(), input.size(), 8192) {
-    host.onFlush = [this](const std::uint8_t* bytes, std::size_t count) {
-      crc = qrx::Crc32Update(crc, bytes, count);
-    };
+    if (withCrc) {
+      host.onFlush = [this](const std::uint8_t* bytes, std::size_t count) {
+        crc = qrx::Crc32Update(crc, bytes, count);
+      };
+    } else {
+      host.onFlush = [this](const std::uint8_t*, std::size_t count) { produced += count; };
+    }
   }
   void Run() {
     host.Reset(stream.data(), stream.size());
@@ -154,6 +161,7 @@ struct OursSubject {
   bool isDeflate64;
   qrx::MemoryInflateHost host;
   std::uint32_t crc = 0;
+  std::size_t produced = 0;
 };
 
 // zlib writing into a reused 64 KiB buffer, crc32 of each piece.
@@ -181,10 +189,11 @@ struct ZlibSubject {
   std::uint32_t crc = 0;
 };
 
-// libdeflate into one buffer for the whole output, then its CRC.
+// libdeflate into one buffer for the whole output, then its CRC (unless not
+// `withCrc`).
 struct LibdeflateSubject {
-  LibdeflateSubject(const Bytes& input, std::size_t size)
-      : stream(input), out(size), decompressor(libdeflate_alloc_decompressor()) {}
+  LibdeflateSubject(const Bytes& input, std::size_t size, bool crcToo = true)
+      : stream(input), out(size), decompressor(libdeflate_alloc_decompressor()), withCrc(crcToo) {}
   ~LibdeflateSubject() { libdeflate_free_decompressor(decompressor); }
   void Run() {
     std::size_t produced = 0;
@@ -193,13 +202,23 @@ struct LibdeflateSubject {
         produced != out.size()) {
       std::abort();
     }
-    crc = libdeflate_crc32(0, out.data(), out.size());
+    if (withCrc) crc = libdeflate_crc32(0, out.data(), out.size());
   }
   const Bytes& stream;
   Bytes out;
   libdeflate_decompressor* decompressor;
+  bool withCrc;
   std::uint32_t crc = 0;
 };
+
+// libdeflate's own compressor at `level` (12, its strongest, has no zlib equal).
+Bytes LibdeflateDeflate(const Bytes& data, int level) {
+  libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
+  Bytes out(libdeflate_deflate_compress_bound(compressor, data.size()));
+  out.resize(libdeflate_deflate_compress(compressor, data.data(), data.size(), out.data(), out.size()));
+  libdeflate_free_compressor(compressor);
+  return out;
+}
 
 void CheckCrc(std::uint32_t crc, const Bytes& original, const char* who) {
   if (crc != ZlibCrc(original)) {
@@ -252,16 +271,21 @@ int main() {
   for (const Corpus& corpus : corpora) {
     if (filter != nullptr && corpus.name.find(filter) == std::string::npos) continue;
     std::printf("corpus %s: %zu bytes\n", corpus.name.c_str(), corpus.data.size());
-    for (int level : {1, 6, 9}) {
+    for (int level : {1, 6, 9, 12}) {
       const fs::path cached = dir / (corpus.name + ".L" + std::to_string(level) + ".deflate");
-      Bytes stream = fs::exists(cached) ? ReadFile(cached) : ZlibDeflate(corpus.data, level);
+      const auto make = [&] { return level <= 9 ? ZlibDeflate(corpus.data, level) : LibdeflateDeflate(corpus.data, level); };
+      Bytes stream = fs::exists(cached) ? ReadFile(cached) : make();
       if (!fs::exists(cached)) WriteFile(cached, stream);
       const std::string bench = "inflate " + corpus.name + " L" + std::to_string(level);
       OursSubject oursRun(stream, false);
       ZlibSubject zlibRun(stream);
       LibdeflateSubject libdeflateRun(stream, corpus.data.size());
+      OursSubject oursBare(stream, false, false);
+      LibdeflateSubject libdeflateBare(stream, corpus.data.size(), false);
       const auto best = BestOfRounds({[&] { oursRun.Run(); }, [&] { zlibRun.Run(); },
-                                      [&] { libdeflateRun.Run(); }});
+                                      [&] { libdeflateRun.Run(); }, [&] { oursBare.Run(); },
+                                      [&] { libdeflateBare.Run(); }});
+      if (oursBare.produced != corpus.data.size()) std::abort();
       CheckCrc(oursRun.crc, corpus.data, "ours");
       CheckCrc(zlibRun.crc, corpus.data, "zlib");
       CheckCrc(libdeflateRun.crc, corpus.data, "libdeflate");
@@ -273,6 +297,11 @@ int main() {
       qrx::bench::Record(bench, "libdeflate", libdeflate, "MB/s");
       qrx::bench::Record(bench, "ours/zlib", ours / zlib, "ratio");
       qrx::bench::Record(bench, "ours/libdeflate", ours / libdeflate, "ratio");
+      const double oursNoCrc = MegabytesPerSecond(corpus.data.size(), best[3]);
+      const double libdeflateNoCrc = MegabytesPerSecond(corpus.data.size(), best[4]);
+      qrx::bench::Record(bench, "ours without CRC", oursNoCrc, "MB/s");
+      qrx::bench::Record(bench, "libdeflate without CRC", libdeflateNoCrc, "MB/s");
+      qrx::bench::Record(bench, "ours/libdeflate without CRC", oursNoCrc / libdeflateNoCrc, "ratio");
       qrx::bench::Record(bench, "compression", static_cast<double>(stream.size()) / corpus.data.size(), "ratio");
     }
     // Deflate64 against our own Deflate on 7z's streams of the same data.

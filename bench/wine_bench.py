@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """The module under Wine beside 7za.exe, on the archives of bench_archives.py:
 many files, one big member, one small file. Each is installed silently with
--s1 (no window shown) and -s2 (the dialog shown), and extracted by 7za.exe
+-sq (no window at all), -s1 (the dialog hidden) and -s2 (the dialog shown),
+and extracted by 7za.exe
 (7-Zip's console archiver, the npm package 7zip-bin's win/x64 binary, fetched
 into the build folder when missing) and by qrx-unpack.exe (the engine alone,
-to tell the engine's time from the dialog's). The subjects take turns in every
+to tell the engine's time from the dialog's). For the one small file the floors
+of start-up take their turns too: a Windows program that returns at once and
+one that creates a never-shown window (qrx-startup-floor.exe), and the module's
+-sq and -s1 times are set against them. The subjects take turns in every
 round, each into a new empty folder of the same kind, after one untimed run
 each that warms the wineserver and the file cache.
 
@@ -64,7 +68,7 @@ def record(benchmark, subject, value, unit):
 class Case:
     """One archive and the commands that extract it into a folder."""
 
-    def __init__(self, name, archive, work, module, unpack, seven_zip):
+    def __init__(self, name, archive, work, module, unpack, seven_zip, floor=None):
         self.name = name
         self.archive = archive
         with zipfile.ZipFile(archive) as z:
@@ -82,9 +86,16 @@ class Case:
             "7za.exe": lambda dest: [seven_zip, "x", "-y", "-bd", "-o" + windows_path(dest),
                                      windows_path(archive)],
             "qrx-unpack.exe": lambda dest: [unpack, windows_path(archive), "-o" + windows_path(dest), "-y"],
+            "module -sq": lambda dest: [self.installer, "-sq", "-d" + windows_path(dest)],
             "module -s1": lambda dest: [self.installer, "-s1", "-d" + windows_path(dest)],
             "module -s2": lambda dest: [self.installer, "-s2", "-d" + windows_path(dest)],
         }
+        # Programs that extract nothing: only timed, never checked.
+        self.floors = {}
+        if floor and self.files == 1 and self.bytes < 10 << 20:
+            self.floors = {"empty program": lambda dest: [floor],
+                           "hidden window": lambda dest: [floor, "window"]}
+            self.commands.update(self.floors)
 
     def run(self, subject, dest):
         """Seconds one extraction takes; the folder is emptied first, untimed."""
@@ -135,6 +146,8 @@ def measure(case, out, condition=""):
     dests = {s: os.path.join(out, "out-" + s.replace(" ", "").replace(".exe", "")) for s in subjects}
     for s in subjects:  # warm-up, and every subject must extract everything
         case.run(s, dests[s])
+        if s in case.floors:
+            continue
         try:
             case.check(dests[s])
         except RuntimeError as error:
@@ -151,9 +164,13 @@ def measure(case, out, condition=""):
     for s in subjects:
         record(benchmark, s, statistics.median(times[s]), "s")
     for s in subjects:
-        if s != "7za.exe":
+        if s != "7za.exe" and s not in case.floors:
             ratios = [a / b for a, b in zip(times[s], times["7za.exe"])]
             record(benchmark, s + " / 7za.exe", statistics.median(ratios), "x")
+    for s in ("module -sq", "module -s1"):
+        for floor in case.floors:
+            ratios = [a / b for a, b in zip(times[s], times[floor])]
+            record(benchmark, f"{s} / {floor}", statistics.median(ratios), "x")
 
 
 # ---- request counting (--requests), for the notes ----
@@ -221,11 +238,12 @@ def main():
     out = os.path.join(build, "bench", "wine")
     module = os.path.join(build, "windows", "qrxsfx.exe")
     unpack = os.path.join(build, "windows", "qrx-unpack.exe")
+    floor = os.path.join(build, "windows", "qrx-startup-floor.exe")
     os.makedirs(out, exist_ok=True)
     seven_zip = fetch_7za(os.path.join(build, "bench", "7zip-bin"))
     archives = bench_archives.make_all(os.path.join(build, "bench", "archives"))
     only = os.environ.get("QRX_BENCH_FILTER")
-    cases = [Case(name[:-4], path, out, module, unpack, seven_zip) for name, path in archives.items()
+    cases = [Case(name[:-4], path, out, module, unpack, seven_zip, floor) for name, path in archives.items()
              if not only or only in name]
     for case in cases:
         if "--requests" in sys.argv:

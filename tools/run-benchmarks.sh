@@ -28,6 +28,9 @@ PY
 )}
 processor=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
 echo "== benchmarks on processors $cpus of $(nproc) ($processor); load: $(cut -d' ' -f1-3 /proc/loadavg)"
+# The processor the figures belong to (and how busy the machine was at the start).
+/usr/bin/python3 -c 'import json, sys; print(json.dumps({"benchmark": "processor", "subject": sys.argv[1], "value": float(sys.argv[2]), "unit": "load average at the start, on " + sys.argv[3] + " processors"}))' \
+  "$processor (pinned to $cpus)" "$(cut -d' ' -f1 /proc/loadavg)" "$(nproc)" | tee -a "$rows"
 # The module's size, as the release build makes it.
 if [ -f "$build/windows/qrxsfx.exe" ]; then
   size=$(stat -c %s "$build/windows/qrxsfx.exe")
