@@ -77,6 +77,11 @@ class WindowsTool(unittest.TestCase):
         self.expect(windows_tool("check", "setup.txt", "app", cwd=self.root), 0)
         _, out, _ = self.expect(windows_tool("check", "win.exe", cwd=self.root), 0)
         self.assertIn("no problems found", out)
+        # The package definitions, checksum included, are the Linux tool's.
+        for fmt in ("winget", "chocolatey", "intune"):
+            _, out, _ = self.expect(windows_tool("manifest", "linux.exe", "--format", fmt, cwd=self.root), 0)
+            self.assertEqual(out.replace("\r\n", "\n"),
+                             linux_tool("manifest", "linux.exe", "--format", fmt, cwd=self.root)[1], fmt)
 
         # What it built installs, long and non-ASCII names included.
         dest = harness.scratch_dir("windows_tool_installed")

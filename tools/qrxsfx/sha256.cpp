@@ -1,10 +1,12 @@
 // SHA-256 as FIPS 180-4 section 6.2 describes it.
 #include "qrxsfx/sha256.h"
 
-#include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <vector>
+
+#include "qrxsfx/tool_platform.h"
 
 namespace qrxsfx {
 namespace {
@@ -88,15 +90,15 @@ std::array<std::uint8_t, 32> Sha256::Finish() {
 }
 
 std::string FileSha256Hex(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return {};
+  std::ifstream in(FsPath(path), std::ios::binary);
+  if (!in) return {};
   Sha256 hash;
   std::vector<char> buffer(1 << 16);
-  std::size_t got;
-  while ((got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) hash.Update(buffer.data(), got);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) return {};
+  while (in) {
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    hash.Update(buffer.data(), static_cast<std::size_t>(in.gcount()));
+  }
+  if (in.bad()) return {};
   static const char kHex[] = "0123456789ABCDEF";
   std::string text;
   for (std::uint8_t byte : hash.Finish()) {

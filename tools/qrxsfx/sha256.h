@@ -23,8 +23,8 @@ class Sha256 {
   std::uint64_t length_ = 0;  // bytes hashed
 };
 
-// The SHA-256 of the file as upper-case hex (the form package manifests
-// use); empty when it cannot be read.
+// The SHA-256 of the file (a UTF-8 name) as upper-case hex, the form package
+// manifests use; empty when it cannot be read.
 std::string FileSha256Hex(const std::string& path);
 
 }  // namespace qrxsfx
