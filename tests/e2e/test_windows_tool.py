@@ -51,6 +51,7 @@ class WindowsTool(unittest.TestCase):
     def setUpClass(cls):
         cls.root = harness.scratch_dir("windows_tool")
         harness.write_tree(os.path.join(cls.root, "app"), FILES)
+        os.chmod(os.path.join(cls.root, "app", "readme.txt"), 0o444)  # the read-only attribute on Windows
         with open(os.path.join(cls.root, "setup.txt"), "w", encoding="utf-8") as f:
             f.write(SCRIPT)
 
