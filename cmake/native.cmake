@@ -89,6 +89,10 @@ if(NOT QRX_SANITIZE)
   add_test(NAME layers COMMAND ${Python3_EXECUTABLE} -m unittest -v test_layers
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/layers)
   set_tests_properties(layers PROPERTIES ENVIRONMENT "QRX_SOURCE=${CMAKE_SOURCE_DIR}")
+  # The paths the architecture page and the contributing guide name exist.
+  add_test(NAME doc_paths COMMAND ${Python3_EXECUTABLE} -m unittest -v test_doc_paths
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/docs)
+  set_tests_properties(doc_paths PROPERTIES ENVIRONMENT "QRX_SOURCE=${CMAKE_SOURCE_DIR}")
 endif()
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/tools/qrx-unpack/main.cpp)
