@@ -45,12 +45,12 @@ class DocumentPathsTest(unittest.TestCase):
                     path = os.path.join(ROOT, token.split()[0])
                 elif FILE_NAME.match(token):
                     with self.subTest(document=document, name=token):
-                        self.assertTrue(token in names, f"{document} names {token}, which no file is called")
+                        self.assertTrue(token in names, f"{document} names {token}, which no file is called: bring the document up to date")
                     continue
                 else:
                     continue
                 with self.subTest(document=document, path=token):
-                    self.assertTrue(os.path.exists(path), f"{document} names {token}, which does not exist")
+                    self.assertTrue(os.path.exists(path), f"{document} names {token}, which does not exist: bring the document up to date")
 
 
 if __name__ == "__main__":
