@@ -4,7 +4,9 @@ the classic 260-character limit; an installer it builds is byte for byte the
 one the Linux tool builds from the same files with the same SOURCE_DATE_EPOCH;
 both tools report the module's version resource as the product's version;
 and the installer it built installs. Names in the OEM code page (no UTF-8
-flag) come out the same from the module, both tools and qrx-unpack."""
+flag) come out the same from the module, both tools and qrx-unpack. On a
+Windows whose ANSI code page is not 1252 the tool reads an installer's script
+in the code page it was built for."""
 import io
 import os
 import re
@@ -162,6 +164,33 @@ class OemNames(unittest.TestCase):
         self.assertEqual(code, 0, err)
         code, out, _ = linux_tool("list", "rebuilt.exe", cwd=root)
         self.assertEqual({line.split("  ")[-1].strip() for line in out.splitlines()[1:-1]}, expected)
+
+
+class OtherCodePage(unittest.TestCase):
+    """The tool for Windows on a Cyrillic Windows (ANSI code page 1251, in a
+    Wine prefix of its own with a Russian locale) checks and verifies an
+    installer whose script was built for code page 1251."""
+
+    def test_script_of_a_1251_installer_on_a_1251_windows(self):
+        root = harness.scratch_dir("windows_tool_1251")
+        locales = os.path.join(root, "locales")
+        os.makedirs(locales)
+        subprocess.run(["localedef", "-i", "ru_RU", "-f", "UTF-8", os.path.join(locales, "ru_RU.UTF-8")],
+                       check=True, capture_output=True)
+        harness.write_tree(os.path.join(root, "app"), {"readme.txt": b"read me"})
+        with open(os.path.join(root, "setup.txt"), "w", encoding="utf-8") as f:
+            f.write("Title=\u0423\u0441\u0442\u0430\u043d\u043e\u0432\u043a\u0430\nPath=\u041f\u0440\u043e\u0433\u0440\u0430\u043c\u043c\u0430\n")
+        code, _, err = linux_tool("build", "-o", "setup.exe", "--code-page", "1251", "--script", "setup.txt", "app", cwd=root)
+        self.assertEqual(code, 0, err)
+        prefix = os.path.join(root, "prefix")
+        env = {"WINEPREFIX": prefix, "LOCPATH": locales, "LANG": "ru_RU.UTF-8", "LC_ALL": "ru_RU.UTF-8"}
+        self.addCleanup(subprocess.run, ["/usr/lib/wine/wineserver", "-k"], env=dict(os.environ, WINEPREFIX=prefix),
+                        capture_output=True)
+        code, out, err = run([harness.WINE, WINDOWS_TOOL, "verify", "setup.exe", "--code-page", "1251"], root, env)
+        self.assertEqual(code, 0, out + err)
+        self.assertIn("title:       \u0423\u0441\u0442\u0430\u043d\u043e\u0432\u043a\u0430", out)
+        code, out, err = run([harness.WINE, WINDOWS_TOOL, "check", "setup.exe", "--code-page", "1251"], root, env)
+        self.assertEqual((code, out.strip()), (0, "setup.exe: no problems found"), err)
 
 
 if __name__ == "__main__":

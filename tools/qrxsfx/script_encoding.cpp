@@ -153,12 +153,12 @@ std::u16string ScriptTextOf(std::string_view commentBytes, unsigned codePage) {
   return text;
 }
 
-std::string CommentBytesOf(std::u16string_view text1252) {
-  std::string bytes;
-  for (char16_t unit : text1252) {
-    const int byte = unit < 0x80 ? unit : qrx::CodePageByteOf(qrx::kCodePage1252, unit);
-    bytes += static_cast<char>(byte < 0 ? '?' : byte);
-  }
+std::string CommentBytesOf(std::u16string_view textAnsi) {
+  const std::u16string text(textAnsi.substr(0, textAnsi.find(u'\0')));
+  // Every unit of an ANSI text takes at most two bytes back (double-byte code pages).
+  std::string bytes(2 * text.size() + 1, '\0');
+  if (!qrx::WideToAnsi(text.c_str(), bytes.data(), bytes.size())) return {};
+  bytes.resize(bytes.find('\0'));
   return bytes;
 }
 

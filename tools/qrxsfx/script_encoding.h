@@ -46,9 +46,10 @@ EncodedScript EncodeScript(std::string_view utf8, unsigned codePage = kDefaultCo
 // the module's own conversion.
 std::u16string ScriptTextOf(std::string_view commentBytes, unsigned codePage = kDefaultCodePage);
 
-// The comment bytes again from the text the engine read in code page 1252,
-// which gives every byte a character of its own; for reading an installer's
-// script in another code page.
-std::string CommentBytesOf(std::u16string_view text1252);
+// The comment bytes again from the text the engine read in the ANSI code
+// page of the machine the tool runs on (1252 on Linux, which gives every byte
+// a character of its own; the system's on Windows, converted back by the
+// system); for reading an installer's script in the code page it was built for.
+std::string CommentBytesOf(std::u16string_view textAnsi);
 
 }  // namespace qrxsfx
