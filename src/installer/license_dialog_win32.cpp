@@ -42,6 +42,9 @@ INT_PTR CALLBACK LicenseDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
           return TRUE;
         }
         return FALSE;
+      case WM_DESTROY:
+        ReleaseSideBitmap(dialog, IDC_LICENSE_PICTURE);
+        return FALSE;
     }
   } catch (...) {
   }

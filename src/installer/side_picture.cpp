@@ -19,4 +19,17 @@ int AspectHeight(int width, int sourceWidth, int sourceHeight, int maxHeight) {
   return static_cast<int>(std::min<std::int64_t>(height, maxHeight));
 }
 
+PictureSize FitPictureInto(int width, int height, int boxWidth, int boxHeight) {
+  if (width <= 0 || height <= 0 || boxWidth <= 0 || boxHeight <= 0) return {};
+  if (width <= boxWidth && height <= boxHeight) return {width, height};
+  // The side that overflows most decides: width × boxHeight against
+  // height × boxWidth compares the two ratios without a division.
+  const std::int64_t byHeight = static_cast<std::int64_t>(width) * boxHeight;
+  const std::int64_t byWidth = static_cast<std::int64_t>(height) * boxWidth;
+  if (byHeight <= byWidth) {
+    return {static_cast<int>(std::max<std::int64_t>(1, byHeight / height)), boxHeight};
+  }
+  return {boxWidth, static_cast<int>(std::max<std::int64_t>(1, byWidth / width))};
+}
+
 }  // namespace qrx

@@ -22,4 +22,16 @@ bool IsHighDpiFor(int dpiX, int dpiY);
 // 0 when any of the sizes is 0 or less: there is no picture to make then.
 int AspectHeight(int width, int sourceWidth, int sourceHeight, int maxHeight);
 
+struct PictureSize {
+  int width = 0;
+  int height = 0;
+};
+
+// The size at which a picture of `width` × `height` fits into a box of
+// `boxWidth` × `boxHeight` with its proportions kept: the picture as it is
+// when it fits, otherwise scaled down until both sides fit (truncated, at
+// least 1 pixel each). Never larger than the picture, which is drawn for the
+// screen's DPI already. {0, 0} when the picture or the box is empty.
+PictureSize FitPictureInto(int width, int height, int boxWidth, int boxHeight);
+
 }  // namespace qrx

@@ -28,6 +28,9 @@ constexpr Gdiplus::ARGB kTransparentBackground = 0x00FFFFFF;
 constexpr int kMaxDialogChildren = 512;
 constexpr int kClassNameUnits = 128;
 constexpr LONG_PTR kStaticTypeMask = 0x1F;  // SS_TYPEMASK
+// The picture control's own fitted copy of the side picture, which the
+// dialog deletes when it closes.
+constexpr wchar_t kFittedPictureProperty[] = L"QrxFittedPicture";
 
 // Filled on first use; 0 means not yet read.
 int g_dpiX = 0;
@@ -269,11 +272,50 @@ HBITMAP SessionSideBitmap() {
   return static_cast<HBITMAP>(session.side_bitmap);
 }
 
+HBITMAP FitBitmapInto(HBITMAP bitmap, int boxWidth, int boxHeight) {
+  const SIZE size = BitmapSize(bitmap);
+  const PictureSize fitted = FitPictureInto(size.cx, size.cy, boxWidth, boxHeight);
+  if (fitted.width <= 0) return nullptr;
+  if (fitted.width == size.cx && fitted.height == size.cy) {
+    return static_cast<HBITMAP>(CopyImage(bitmap, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  }
+  return ScaleBitmap(bitmap, fitted.width, fitted.height);
+}
+
 void AttachSideBitmap(HWND dialog, int id) {
+  HWND control = GetDlgItem(dialog, id);
+  if (!control || GetPropW(control, kFittedPictureProperty)) return;
   HBITMAP bitmap = SessionSideBitmap();
   if (!bitmap) return;
-  if (SendDlgItemMessageW(dialog, id, STM_GETIMAGE, IMAGE_BITMAP, 0) == reinterpret_cast<LRESULT>(bitmap)) return;
-  SendDlgItemMessageW(dialog, id, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+  // The control still has the size the template gave it under the dialog's
+  // font and DPI (and a language block's scaling); a picture control takes
+  // the size of the bitmap it is given, so the bitmap is fitted first.
+  RECT box{};
+  GetClientRect(control, &box);
+  HBITMAP fitted = FitBitmapInto(bitmap, box.right, box.bottom);
+  if (!fitted) return;
+  SetPropW(control, kFittedPictureProperty, fitted);
+  const SIZE size = BitmapSize(fitted);
+  // Anchored at the top, centred across the control's width; in a mirrored
+  // dialog the coordinates are mirrored with it.
+  RECT placed{};
+  GetWindowRect(control, &placed);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&placed), 2);
+  const int left = std::min(placed.left, placed.right) + (box.right - size.cx) / 2;
+  SetWindowPos(control, nullptr, left, std::min(placed.top, placed.bottom), size.cx, size.cy,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(fitted));
+}
+
+void ReleaseSideBitmap(HWND dialog, int id) {
+  HWND control = GetDlgItem(dialog, id);
+  auto fitted = control ? static_cast<HBITMAP>(RemovePropW(control, kFittedPictureProperty)) : nullptr;
+  if (!fitted) return;
+  // A picture control keeps a copy of a bitmap with alpha values and hands
+  // that copy back here; both are deleted.
+  auto shown = reinterpret_cast<HBITMAP>(SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP, 0));
+  if (shown && shown != fitted) DeleteObject(shown);
+  DeleteObject(fitted);
 }
 
 void ShutdownGdiplus() {

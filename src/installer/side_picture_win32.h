@@ -34,9 +34,17 @@ HBITMAP LoadSideBitmap(HMODULE module);
 // picture and loads neither GDI+ nor the imaging component. None when the
 // module has no usable picture. The main routine releases it.
 HBITMAP SessionSideBitmap();
-// Sets the session's side picture into the picture control `id` of `dialog`
-// unless the control already holds it.
+// Puts the session's side picture into the picture control `id` of `dialog`,
+// fitted into the control's area as the dialog laid it out (proportions
+// kept, at the top, centred across), unless the control already holds it.
+// The fitted copy belongs to the control until ReleaseSideBitmap.
 void AttachSideBitmap(HWND dialog, int id);
+// Takes the fitted picture out of the control and deletes it; for the
+// dialog's WM_DESTROY.
+void ReleaseSideBitmap(HWND dialog, int id);
+// A copy of `bitmap` fitted into `boxWidth` × `boxHeight` (FitPictureInto);
+// none when nothing fits. The caller owns it.
+HBITMAP FitBitmapInto(HBITMAP bitmap, int boxWidth, int boxHeight);
 // Ends GDI+ when SessionSideBitmap started it.
 void ShutdownGdiplus();
 

@@ -450,6 +450,7 @@ INT_PTR CALLBACK StartDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         return FALSE;
       }
       case WM_DESTROY:
+        ReleaseSideBitmap(dialog, IDC_STARTDLG_PICTURE);
         // Lines reported after the dialog has gone go to the default sink.
         Errors().SetSink(nullptr);
         SetDefaultSinkOwner(nullptr);

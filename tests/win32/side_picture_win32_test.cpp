@@ -21,6 +21,8 @@ using std::min;
 #include <gdiplus.h>
 
 #include "installer/side_picture.h"
+#include "resource_ids.h"
+#include "session/sfx_session.h"
 
 namespace qrx {
 namespace {
@@ -390,6 +392,75 @@ TEST(SidePictureArithmetic, DpiAndAspectWithoutOverflowOrDivisionByZero) {
   EXPECT_EQ(AspectHeight(116, 0, 604, 377), 0);
   EXPECT_EQ(AspectHeight(116, 186, 0, 377), 0);
   EXPECT_EQ(AspectHeight(INT32_MAX, 1, INT32_MAX, 1000), 1000);
+}
+
+// The side picture in the two dialogs that show it: whatever the dialog
+// font makes of the control (under Wine's font at 96 DPI it is shorter than
+// the 302-pixel picture) and whatever the DPI made of the picture, the
+// control ends up no larger than the template gave it, above the etched line,
+// holding a bitmap of its own size with the picture's proportions.
+INT_PTR CALLBACK QuietDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+RECT ChildRect(HWND dialog, HWND child) {
+  RECT r{};
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+HWND EtchedLine(HWND dialog) {
+  for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (GetDlgCtrlID(child) == -1 && (GetWindowLongPtrW(child, GWL_STYLE) & 0x1F) == SS_ETCHEDHORZ) return child;
+  }
+  return nullptr;
+}
+
+TEST_F(SidePicture, PictureFitsItsControlAboveTheEtchedLine) {
+  LoadLibraryExW(L"riched20.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  SessionSideBitmap();  // loaded once; each case below puts its own picture in its place
+  HBITMAP loaded = static_cast<HBITMAP>(Session().side_bitmap);
+  struct Case {
+    const wchar_t* dialogName;
+    int picture;
+    int dpi;
+  } cases[] = {{L"STARTDLG", IDC_STARTDLG_PICTURE, 96}, {L"LICENSEDLG", IDC_LICENSE_PICTURE, 96},
+               {L"STARTDLG", IDC_STARTDLG_PICTURE, 144}, {L"LICENSEDLG", IDC_LICENSE_PICTURE, 192}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dpi << " " << c.picture);
+    SetScreenDpi(c.dpi, c.dpi);
+    HBITMAP picture = LoadSideBitmap(GetModuleHandleW(nullptr));
+    ASSERT_NE(picture, nullptr);
+    const Picture source = Describe(picture);
+    Session().side_bitmap = picture;
+    HWND dialog = CreateDialogParamW(GetModuleHandleW(nullptr), c.dialogName, nullptr, QuietDialog, 0);
+    ASSERT_NE(dialog, nullptr);
+    HWND control = GetDlgItem(dialog, c.picture);
+    const RECT box = ChildRect(dialog, control);
+    AttachSideBitmap(dialog, c.picture);
+    AttachSideBitmap(dialog, c.picture);  // a second call (the dialog being shown) changes nothing
+    const RECT placed = ChildRect(dialog, control);
+    EXPECT_GE(placed.left, box.left);
+    EXPECT_LE(placed.right, box.right);
+    EXPECT_EQ(placed.top, box.top);  // anchored at the top
+    EXPECT_LE(placed.bottom, box.bottom);
+    EXPECT_LE(placed.bottom, ChildRect(dialog, EtchedLine(dialog)).top);
+    EXPECT_LE(std::abs((placed.left - box.left) - (box.right - placed.right)), 1);  // centred across
+    auto shown = reinterpret_cast<HBITMAP>(SendMessageW(control, STM_GETIMAGE, IMAGE_BITMAP, 0));
+    const Picture fitted = Describe(shown);
+    EXPECT_EQ(fitted.width, placed.right - placed.left);
+    EXPECT_EQ(fitted.height, placed.bottom - placed.top);
+    // One side fills the control (but for the rounding of the other side's
+    // length); the proportions are the picture's.
+    EXPECT_TRUE(fitted.width == box.right - box.left || fitted.height >= box.bottom - box.top - 4)
+        << fitted.width << "x" << fitted.height << " in " << box.right - box.left << "x" << box.bottom - box.top;
+    EXPECT_NEAR(static_cast<double>(fitted.height) / fitted.width,
+                static_cast<double>(source.height) / source.width, 0.02);
+    ReleaseSideBitmap(dialog, c.picture);
+    EXPECT_EQ(SendMessageW(control, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+    DestroyWindow(dialog);
+    DeleteObject(picture);
+  }
+  Session().side_bitmap = loaded;
 }
 
 }  // namespace
