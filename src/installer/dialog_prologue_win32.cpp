@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "installer/dialog_fit_win32.h"
 #include "installer/side_picture_win32.h"
 #include "localisation/dialog_localizer_win32.h"
 
@@ -15,6 +16,7 @@ void DialogPrologue(HWND window, UINT message, const wchar_t* templateName) {
     std::string name;
     for (const wchar_t* c = templateName; c && *c; ++c) name.push_back(static_cast<char>(*c));
     LocalizeDialog(window, name, false);
+    FitDialogToWorkArea(window);
     ScaleDialogBitmaps(window);
   }
 }

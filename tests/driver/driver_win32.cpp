@@ -20,6 +20,12 @@
 //   combo <id>                        the combo box items, tab separated
 //   progress <id>                     progress bar position
 //   icon <id>                         1 when a static control shows an icon, else 0
+//   layout                            the current window's rectangle and the work area
+//                                     of its monitor (screen coordinates), then each
+//                                     control as <id>:<class>:<visible> and its rectangle
+//                                     in the window's client coordinates; rectangles are
+//                                     "left top right bottom"
+//   scroll <id> <lines>               scroll a multi-line edit control by lines
 //   focus                             identifier of the control with the keyboard focus (the
 //                                     window is brought to the front when it lost it)
 //   close                             post WM_CLOSE to the current window
@@ -192,6 +198,30 @@ void Children() {
     *text += L"\t" + std::to_wstring(GetDlgCtrlID(child)) + L":" + ClassOf(child) + L":" + WindowText(child);
     return TRUE;
   }, reinterpret_cast<LPARAM>(&out));
+  Answer(out);
+}
+
+std::wstring RectText(const RECT& r) {
+  return std::to_wstring(r.left) + L" " + std::to_wstring(r.top) + L" " + std::to_wstring(r.right) + L" " +
+         std::to_wstring(r.bottom);
+}
+
+void Layout() {
+  RECT window{};
+  GetWindowRect(g_window, &window);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(g_window, MONITOR_DEFAULTTONEAREST), &monitor);
+  RECT client{};
+  GetClientRect(g_window, &client);
+  std::wstring out = L"ok " + RectText(window) + L"\t" + RectText(monitor.rcWork) + L"\t" + RectText(client);
+  for (HWND child = GetWindow(g_window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, g_window, reinterpret_cast<POINT*>(&r), 2);
+    out += L"\t" + std::to_wstring(GetDlgCtrlID(child)) + L":" + ClassOf(child) + L":" +
+           (IsWindowVisible(child) ? L"1" : L"0") + L":" + RectText(r);
+  }
   Answer(out);
 }
 
@@ -413,6 +443,11 @@ bool Dispatch(const std::vector<std::wstring>& f) {
   else if (verb == L"style") Answer(L"ok " + std::to_wstring(GetWindowLongPtrW(Control(arg(1)), GWL_STYLE)));
   else if (verb == L"combo") Combo(Control(arg(1)));
   else if (verb == L"progress") Answer(L"ok " + std::to_wstring(SendMessageW(Control(arg(1)), PBM_GETPOS, 0, 0)));
+  else if (verb == L"layout") Layout();
+  else if (verb == L"scroll") {
+    SendMessageW(Control(arg(1)), EM_LINESCROLL, 0, _wtoi(arg(2).c_str()));
+    Answer(L"ok");
+  }
   else if (verb == L"icon") Answer(SendMessageW(Control(arg(1)), STM_GETICON, 0, 0) ? L"ok 1" : L"ok 0");
   else if (verb == L"focus") Focus();
   else if (verb == L"key") Key(Control(arg(1)), arg(2));
