@@ -1,6 +1,11 @@
-// Pure conversions between the script's texts, HTML documents and plain text.
+// Pure conversions between the script's texts, HTML documents and the plain
+// rendering shown where no HTML engine is available.
 #include "installer/html_text.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "foundation/text_convert.h"
@@ -26,8 +31,6 @@ bool StartsWithNoCase(const std::u16string& text, std::size_t at, std::u16string
   return true;
 }
 
-bool EndsWithSpace(const std::u16string& text) { return !text.empty() && text.back() == u' '; }
-
 // Finds `word` (lower case) from `from` on, ignoring case; npos when absent.
 std::size_t FindNoCase(const std::u16string& text, std::size_t from, std::u16string_view word) {
   for (std::size_t i = from; i + word.size() <= text.size(); ++i) {
@@ -36,18 +39,236 @@ std::size_t FindNoCase(const std::u16string& text, std::size_t from, std::u16str
   return std::u16string::npos;
 }
 
-// Skips the tag that starts at `at` ("<"), appending the line breaks it stands
-// for; returns the index after it.
-std::size_t SkipTag(const std::u16string& text, std::size_t at, std::u16string& out) {
-  if (StartsWithNoCase(text, at, u"</p>")) out += u"\r\n\r\n";
-  else if (StartsWithNoCase(text, at, u"<br>")) out += u"\r\n";
-  if (StartsWithNoCase(text, at, u"<style>")) {
-    std::size_t end = FindNoCase(text, at, u"</style>");
-    return end == std::u16string::npos ? text.size() : end + 8;
+// ---- The plain rendering -------------------------------------------------
+
+struct NamedEntity {
+  std::u16string_view name;
+  char16_t unit;
+};
+
+// The entities a script's author is likely to write; numeric references
+// reach every other character.
+constexpr NamedEntity kNamedEntities[] = {
+    {u"amp", u'&'},         {u"lt", u'<'},          {u"gt", u'>'},          {u"quot", u'"'},
+    {u"apos", u'\''},       {u"nbsp", u'\u00A0'},   {u"copy", u'\u00A9'},   {u"reg", u'\u00AE'},
+    {u"trade", u'\u2122'},  {u"ndash", u'\u2013'},  {u"mdash", u'\u2014'},  {u"hellip", u'\u2026'},
+    {u"laquo", u'\u00AB'},  {u"raquo", u'\u00BB'},  {u"bull", u'\u2022'},   {u"middot", u'\u00B7'},
+    {u"euro", u'\u20AC'},   {u"auml", u'\u00E4'},   {u"ouml", u'\u00F6'},   {u"uuml", u'\u00FC'},
+    {u"Auml", u'\u00C4'},   {u"Ouml", u'\u00D6'},   {u"Uuml", u'\u00DC'},   {u"szlig", u'\u00DF'},
+};
+
+constexpr char16_t kBullet[] = u"\u2022 ";
+constexpr std::size_t kMaxTagName = 16;
+
+bool IsHtmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f'; }
+bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// The text of a numeric or named reference between "&" and ";" ("#65",
+// "#x41", "amp"), or nothing when it names no character.
+std::optional<std::u16string> DecodeEntity(std::u16string_view name) {
+  if (name.size() >= 2 && name[0] == u'#') {
+    const bool hex = name[1] == u'x' || name[1] == u'X';
+    std::u16string_view digits = name.substr(hex ? 2 : 1);
+    if (digits.empty()) return std::nullopt;
+    std::uint32_t value = 0;
+    for (char16_t c : digits) {
+      std::uint32_t digit;
+      if (IsAsciiDigit(c)) digit = c - u'0';
+      else if (hex && c >= u'a' && c <= u'f') digit = c - u'a' + 10;
+      else if (hex && c >= u'A' && c <= u'F') digit = c - u'A' + 10;
+      else return std::nullopt;
+      value = value * (hex ? 16 : 10) + digit;
+      if (value > 0x10FFFF) return std::nullopt;
+    }
+    if (value == 0 || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
+    if (value < 0x10000) return std::u16string(1, static_cast<char16_t>(value));
+    value -= 0x10000;
+    return std::u16string{static_cast<char16_t>(0xD800 + (value >> 10)), static_cast<char16_t>(0xDC00 + (value & 0x3FF))};
   }
-  std::size_t close = text.find(u'>', at);
+  for (const NamedEntity& entity : kNamedEntities) {
+    if (entity.name == name) return std::u16string(1, entity.unit);
+  }
+  return std::nullopt;
+}
+
+enum class TagKind { kOther, kBlock, kBreak, kListItem, kOrderedList, kBold, kHeading, kSkipContent };
+
+struct Tag {
+  std::u16string name;  // lower case
+  bool closing = false;
+  std::size_t end = 0;  // the index after the tag's ">"
+};
+
+TagKind KindOf(const std::u16string& name) {
+  if (name == u"br") return TagKind::kBreak;
+  if (name == u"li") return TagKind::kListItem;
+  if (name == u"ol") return TagKind::kOrderedList;
+  if (name == u"b" || name == u"strong") return TagKind::kBold;
+  if (name.size() == 2 && name[0] == u'h' && name[1] >= u'1' && name[1] <= u'6') return TagKind::kHeading;
+  if (name == u"style" || name == u"script" || name == u"head" || name == u"title") return TagKind::kSkipContent;
+  for (std::u16string_view block : {u"p", u"div", u"ul", u"table", u"tr", u"hr", u"blockquote", u"pre", u"dl", u"dt",
+                                    u"dd", u"center", u"body", u"html"}) {
+    if (name == block) return TagKind::kBlock;
+  }
+  return TagKind::kOther;
+}
+
+// The tag that starts at `at` ("<" then a letter, "/" or "!"), or nothing
+// when the "<" is an ordinary character.
+std::optional<Tag> ReadTag(const std::u16string& text, std::size_t at) {
+  std::size_t i = at + 1;
+  if (i >= text.size()) return std::nullopt;
+  Tag tag;
+  if (text[i] == u'/') {
+    tag.closing = true;
+    ++i;
+  }
+  if (i >= text.size() || !(IsAsciiLetter(text[i]) || text[i] == u'!')) return std::nullopt;
+  while (i < text.size() && tag.name.size() < kMaxTagName && (IsAsciiLetter(text[i]) || IsAsciiDigit(text[i]))) {
+    tag.name += FoldAscii(text[i++]);
+  }
+  if (StartsWithNoCase(text, at, u"<!--")) {
+    const std::size_t close = text.find(u"-->", at + 4);
+    tag.end = close == std::u16string::npos ? text.size() : close + 3;
+    return tag;
+  }
+  const std::size_t close = text.find(u'>', i);
+  tag.end = close == std::u16string::npos ? text.size() : close + 1;
+  return tag;
+}
+
+// The index after the closing tag of `name` from `from` on (its content is
+// not shown), or the end of the text when it is never closed.
+std::size_t SkipContentOf(const std::u16string& text, std::size_t from, const std::u16string& name) {
+  const std::size_t closing = FindNoCase(text, from, u"</" + name);
+  if (closing == std::u16string::npos) return text.size();
+  const std::size_t close = text.find(u'>', closing);
   return close == std::u16string::npos ? text.size() : close + 1;
 }
+
+class PlainRenderer {
+ public:
+  explicit PlainRenderer(bool isHtml) : html_(isHtml) {}
+
+  void Text(char16_t c) {
+    if (html_ ? IsHtmlSpace(c) : c == u' ') {
+      pendingSpace_ = true;
+      return;
+    }
+    if (!html_ && c == u'\r') return;
+    if (!html_ && c == u'\n') return PlainLineEnd();
+    Put(std::u16string(1, c));
+  }
+
+  void Put(const std::u16string& units) {
+    OpenLine();
+    // A folded space goes with the words before it.
+    if (pendingSpace_ && (!html_ || !LineEmpty())) Append(u" ", LineEmpty() ? bold_ > 0 : current_.back().bold);
+    pendingSpace_ = false;
+    Append(units, bold_ > 0);
+  }
+
+  void OnTag(const Tag& tag) {
+    switch (KindOf(tag.name)) {
+      case TagKind::kBreak:
+        if (!tag.closing) LineBreak();
+        return;
+      case TagKind::kBlock:
+        return BlockBreak();
+      case TagKind::kOrderedList:
+        BlockBreak();
+        if (tag.closing) {
+          if (!counters_.empty()) counters_.pop_back();
+        } else {
+          counters_.push_back(0);
+        }
+        return;
+      case TagKind::kListItem:
+        EndLine();
+        if (!tag.closing) StartListItem();
+        return;
+      case TagKind::kHeading:
+        BlockBreak();
+        [[fallthrough]];
+      case TagKind::kBold:
+        bold_ += tag.closing ? (bold_ > 0 ? -1 : 0) : 1;
+        return;
+      case TagKind::kSkipContent:
+      case TagKind::kOther:
+        return;
+    }
+  }
+
+  std::vector<TextLine> Finish() {
+    EndLine();
+    while (!lines_.empty() && lines_.back().empty()) lines_.pop_back();
+    return std::move(lines_);
+  }
+
+ private:
+  bool LineEmpty() const { return current_.empty(); }
+
+  void Append(std::u16string_view units, bool bold) {
+    if (current_.empty() || current_.back().bold != bold) current_.push_back(TextRun{std::u16string(), bold});
+    current_.back().text += units;
+  }
+
+  // Content is about to start a line: a block before it stands apart.
+  void OpenLine() {
+    if (!LineEmpty()) return;
+    if (gap_ && !lines_.empty() && !lines_.back().empty()) lines_.emplace_back();
+    gap_ = false;
+  }
+
+  void EndLine() {
+    pendingSpace_ = false;
+    if (LineEmpty()) return;
+    lines_.push_back(std::move(current_));
+    current_.clear();
+  }
+
+  void BlockBreak() {
+    EndLine();
+    gap_ = true;
+  }
+
+  // <br>: ends the line, or gives an empty one; an HTML text keeps no more
+  // than one empty line in a row.
+  void LineBreak() {
+    if (!LineEmpty()) return EndLine();
+    pendingSpace_ = false;
+    if (html_ && (lines_.empty() || lines_.back().empty())) return;
+    lines_.emplace_back();
+    gap_ = false;
+  }
+
+  void PlainLineEnd() {
+    pendingSpace_ = false;
+    if (!LineEmpty()) return EndLine();
+    lines_.emplace_back();
+  }
+
+  void StartListItem() {
+    OpenLine();
+    std::u16string marker = kBullet;
+    if (!counters_.empty()) {
+      ++counters_.back();
+      marker.clear();
+      for (char c : std::to_string(counters_.back())) marker += static_cast<char16_t>(c);
+      marker += u". ";
+    }
+    Append(marker, false);
+  }
+
+  bool html_;
+  std::vector<TextLine> lines_;
+  TextLine current_;
+  bool pendingSpace_ = false;
+  bool gap_ = false;
+  int bold_ = 0;
+  std::vector<int> counters_;  // one per open <ol>
+};
 
 }  // namespace
 
@@ -88,36 +309,48 @@ std::u16string PlainTextToHtml(const std::u16string& document) {
   return out;
 }
 
-std::u16string HtmlToPlainText(const std::u16string& text) {
+std::vector<TextLine> HtmlToTextLines(const std::u16string& text) {
   const bool isHtml = LooksLikeHtml(text);
-  std::u16string out;
+  PlainRenderer out(isHtml);
   std::size_t i = 0;
   while (i < text.size()) {
     const char16_t c = text[i];
     if (c == u'<') {
-      i = SkipTag(text, i, out);
-      continue;
-    }
-    if (isHtml && (c == u'\r' || c == u'\n')) {
-      if (!EndsWithSpace(out)) out += u' ';
-      ++i;
-      continue;
-    }
-    if (isHtml && c == u'&') {
-      std::size_t end = text.find(u';', i);
-      if (end != std::u16string::npos && end - i < kEntitySearchSpan) {
-        i = end + 1;
+      if (std::optional<Tag> tag = ReadTag(text, i)) {
+        i = tag->end;
+        if (!tag->closing && KindOf(tag->name) == TagKind::kSkipContent) {
+          i = SkipContentOf(text, i, tag->name);
+          continue;
+        }
+        out.OnTag(*tag);
         continue;
       }
     }
-    if (c == u' ' && EndsWithSpace(out)) {
-      ++i;
-      continue;
+    if (isHtml && c == u'&') {
+      const std::size_t end = text.find(u';', i);
+      if (end != std::u16string::npos && end - i < kEntitySearchSpan) {
+        if (std::optional<std::u16string> decoded = DecodeEntity(std::u16string_view(text).substr(i + 1, end - i - 1))) {
+          out.Put(*decoded);
+          i = end + 1;
+          continue;
+        }
+      }
     }
-    out += c;
+    out.Text(c);
     ++i;
   }
-  return out;
+  return out.Finish();
+}
+
+std::u16string HtmlToPlainText(const std::u16string& text) {
+  std::u16string plain;
+  bool first = true;
+  for (const TextLine& line : HtmlToTextLines(text)) {
+    if (!first) plain += u"\r\n";
+    first = false;
+    for (const TextRun& run : line) plain += run.text;
+  }
+  return plain;
 }
 
 std::u16string BuildHtmlDocument(const std::u16string& text) {

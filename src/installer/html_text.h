@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace qrx {
 
@@ -15,9 +16,26 @@ bool LooksLikeHtml(const std::u16string& text);
 // becomes "&nbsp;".
 std::u16string PlainTextToHtml(const std::u16string& document);
 
-// Drops tags (</p> and <br> leave line breaks, <style> blocks vanish); for an
-// HTML text also folds line ends into spaces and drops entities. Runs of
-// spaces collapse to one.
+// One piece of a line of the plain rendering, bold or not.
+struct TextRun {
+  std::u16string text;
+  bool bold = false;
+};
+using TextLine = std::vector<TextRun>;
+
+// The plain rendering of a script text for a box without an HTML engine,
+// keeping the text's structure: headings, paragraphs, lists and divisions on
+// lines of their own with one empty line between blocks, <br> as a line
+// break, list items as "• item" (numbered in <ol>), <b>, <strong> and
+// headings bold, <style>, <script> and <head> content dropped, other tags
+// removed. For an HTML text white space folds into single spaces, lines start
+// and end without one, entities are decoded (named ones of a short list and
+// numeric ones; anything else stays as written) and no more than one empty
+// line follows another. A text that is not HTML keeps its own line ends and
+// entities; runs of spaces there collapse to one.
+std::vector<TextLine> HtmlToTextLines(const std::u16string& text);
+
+// HtmlToTextLines as one text: the lines joined by CR LF, bold dropped.
 std::u16string HtmlToPlainText(const std::u16string& text);
 
 // The whole document for the browser control, before encoding: the built-in

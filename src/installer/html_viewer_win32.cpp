@@ -17,6 +17,7 @@
 #include "foundation/com_ref_win32.h"
 #include "foundation/text_win32_cast.h"
 #include "installer/html_text.h"
+#include "installer/plain_rendering_win32.h"
 #include "installer/viewer_site_win32.h"
 
 namespace qrx {
@@ -194,7 +195,7 @@ bool HtmlViewer::LoadHtmlStream(IStream* stream) {
 
 void HtmlViewer::ShowPlainText() {
   if (!placeholder || url || !text) return;
-  SetWindowTextW(placeholder, AsWide(HtmlToPlainText(*text).c_str()));
+  ShowPlainRendering(placeholder, *text);
   ShowWindow(placeholder, SW_SHOW);
 }
 

@@ -3,6 +3,7 @@
 // must keep showing the plain-text rendering.
 #include <windows.h>
 #include <ole2.h>
+#include <richedit.h>
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ TEST_F(HtmlViewerTest, PlaceholderShowsThePlainTextUntilADocumentLoads) {
   ShowTextInViewer(viewer_, GetModuleHandleW(nullptr), placeholder_, u"<p>One</p><p>Two &amp; three</p>", nullptr,
                    false);
   PumpFor(300);
-  EXPECT_EQ(TextOf(placeholder_), u"One\r\n\r\nTwo three\r\n\r\n");
+  EXPECT_EQ(TextOf(placeholder_), u"One\r\n\r\nTwo & three");
   HWND window = ViewerWindow();
   ASSERT_NE(window, nullptr);
   // The viewer covers the placeholder less one pixel at the left and the right.
@@ -88,6 +89,41 @@ TEST_F(HtmlViewerTest, ShowingAgainReplacesTheWindowAndDestroyLeavesThePlacehold
   DestroyViewerWindow(viewer_);
   EXPECT_EQ(ViewerWindow(), nullptr);
   DestroyViewerWindow(viewer_);  // a second time is harmless
+}
+
+// In a rich edit placeholder (both dialogs have one) headings and <b> are
+// bold, and the text starts a little inside the box.
+TEST_F(HtmlViewerTest, RichEditPlaceholderShowsBoldRunsInsideAMargin) {
+  LoadLibraryExW(L"riched20.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  HWND rich = CreateWindowExW(0, RICHEDIT_CLASSW, L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY, 10, 20, 300,
+                              150, parent_, nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(rich, nullptr);
+  ShowTextInViewer(viewer_, GetModuleHandleW(nullptr), rich, u"<h3>Title</h3><p>Some <b>bold</b> text</p>", nullptr,
+                   false);
+  PumpFor(300);
+  GETTEXTLENGTHEX length{GTL_DEFAULT, 1200};
+  std::wstring text(static_cast<std::size_t>(SendMessageW(rich, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&length), 0)) + 1, L'\0');
+  GETTEXTEX get{static_cast<DWORD>(text.size() * sizeof(wchar_t)), GT_DEFAULT, 1200, nullptr, nullptr};
+  text.resize(static_cast<std::size_t>(
+      SendMessageW(rich, EM_GETTEXTEX, reinterpret_cast<WPARAM>(&get), reinterpret_cast<LPARAM>(text.data()))));
+  // The rich edit ends its paragraphs with CR alone.
+  EXPECT_EQ(text, L"Title\r\rSome bold text");
+  auto boldAt = [&](LONG from, LONG to) {
+    SendMessageW(rich, EM_SETSEL, from, to);
+    CHARFORMATW format{};
+    format.cbSize = sizeof format;
+    SendMessageW(rich, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+    return (format.dwMask & CFM_BOLD) && (format.dwEffects & CFE_BOLD);
+  };
+  EXPECT_TRUE(boldAt(0, 5));     // Title
+  EXPECT_FALSE(boldAt(7, 11));   // Some
+  EXPECT_TRUE(boldAt(12, 16));   // bold
+  EXPECT_FALSE(boldAt(17, 21));  // text
+  RECT area{};
+  SendMessageW(rich, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+  EXPECT_GT(area.left, 0);
+  EXPECT_GT(area.top, 0);
+  DestroyWindow(rich);
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
+#include "engine_test_support.h"
+
 namespace qrx {
 namespace {
 
@@ -28,20 +33,69 @@ TEST(PlainTextToHtml, BlankLinesBecomeBreaksAndSpaceRunsKeepTheirWidth) {
   EXPECT_EQ(PlainTextToHtml(u"a\n\nb\r\r"), u"a\n\nb\r\r");  // only CR LF pairs count
 }
 
-TEST(HtmlToPlainText, ParagraphsEntitiesAndSpaces) {
-  EXPECT_EQ(HtmlToPlainText(u"<p>One</p><p>Two &amp; three</p>"), u"One\r\n\r\nTwo three\r\n\r\n");
-  EXPECT_EQ(HtmlToPlainText(u"a<BR>b</b>"), u"a\r\nb");
-  EXPECT_EQ(HtmlToPlainText(u"x<style>p{}</style>y</i>"), u"xy");
-  EXPECT_EQ(HtmlToPlainText(u"x<STYLE>never closed</i>"), u"x");
-  EXPECT_EQ(HtmlToPlainText(u"one\r\ntwo</b>"), u"one two");              // HTML: line ends fold
-  EXPECT_EQ(HtmlToPlainText(u"R&D is &" + std::u16string(25, u'x') + u";</b>"),
-            u"R&D is &" + std::u16string(25, u'x') + u";");              // no ";" close enough
-  EXPECT_EQ(HtmlToPlainText(u"R&amp; D</b>"), u"R D");
+// The rendering where no HTML engine shows the text: the structure stays.
+TEST(HtmlToPlainText, HtmlKeepsItsStructure) {
+  struct Case {
+    const char16_t* html;
+    const char16_t* plain;
+  } cases[] = {
+      {u"<h3>Title</h3><p>Text</p>", u"Title\r\n\r\nText"},
+      {u"<p>One</p><p>Two &amp; three</p>", u"One\r\n\r\nTwo & three"},
+      {u"<ul><li>a</li><li>b</li></ul>after</b>", u"\u2022 a\r\n\u2022 b\r\n\r\nafter"},
+      {u"<ol><li>a<li>b</ol><ol><li>c</li></ol>", u"1. a\r\n2. b\r\n\r\n1. c"},
+      {u"a<BR>b<br/>c<br />d</b>", u"a\r\nb\r\nc\r\nd"},
+      {u"a<br><br><br><br>b</b>", u"a\r\n\r\nb"},                  // at most one empty line in a row
+      {u"<p>a</p><br><p>b</p>", u"a\r\n\r\nb"},
+      {u"  <p>\r\n  indented\r\n  text  </p>  ", u"indented text"},  // white space folds, lines trimmed
+      {u"one\r\ntwo</b>", u"one two"},
+      {u"x<style>p{}</style>y</i>", u"xy"},
+      {u"x<STYLE>never closed</i>", u"x"},
+      {u"<html><head><title>T</title></head><body><p>b</p></body></html>", u"b"},
+      {u"a<!-- <p>hidden</p> -->b</b>", u"ab"},
+      {u"1 < 2 and 3 > 2</b>", u"1 < 2 and 3 > 2"},                 // a "<" that starts no tag
+      {u"&lt;&gt;&quot;&apos;&copy;&#65;&#x42;&#x1F600;</b>", u"<>\"'\u00A9AB\U0001F600"},
+      {u"a&nbsp;&nbsp;b</b>", u"a\u00A0\u00A0b"},                  // no-break spaces do not fold
+      {u"R&D &bogus; &#0; &#xD800; &#99999999;</b>", u"R&D &bogus; &#0; &#xD800; &#99999999;"},
+      {u"R&D is &" u"xxxxxxxxxxxxxxxxxxxxxxxxx;</b>", u"R&D is &" u"xxxxxxxxxxxxxxxxxxxxxxxxx;"},  // no ";" close enough
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HtmlToPlainText(c.html), c.plain) << test::U8(c.html);
+  }
 }
 
 TEST(HtmlToPlainText, PlainTextKeepsLineEndsAndEntitiesButLosesTags) {
   EXPECT_EQ(HtmlToPlainText(u"a &amp; b\r\n<br>c  d"), u"a &amp; b\r\n\r\nc d");
-  EXPECT_EQ(HtmlToPlainText(u"unclosed <tag"), u"unclosed ");
+  EXPECT_EQ(HtmlToPlainText(u"a\r\n\r\n\r\nb\r\n"), u"a\r\n\r\n\r\nb");  // the author's empty lines stay
+  EXPECT_EQ(HtmlToPlainText(u"unclosed <tag"), u"unclosed");
+}
+
+// A folded space goes with the words before it, bold or not.
+TEST(HtmlToTextLines, HeadingsAndBoldTagsMakeBoldRuns) {
+  const std::vector<TextLine> lines =
+      HtmlToTextLines(u"<h3>Quorix <i>Demo</i></h3><p>Press <b>Install</b> or <strong>not</strong>.</p>");
+  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_EQ(lines[0].size(), 1u);
+  EXPECT_EQ(lines[0][0].text, u"Quorix Demo");
+  EXPECT_TRUE(lines[0][0].bold);
+  EXPECT_TRUE(lines[1].empty());
+  std::vector<std::pair<std::u16string, bool>> runs;
+  for (const TextRun& run : lines[2]) runs.emplace_back(run.text, run.bold);
+  EXPECT_EQ(runs, (std::vector<std::pair<std::u16string, bool>>{
+                      {u"Press ", false}, {u"Install ", true}, {u"or ", false}, {u"not", true}, {u".", false}}));
+}
+
+// The built-in introduction: three list items with empty lines between them,
+// none starting with a space.
+TEST(HtmlToPlainText, BuiltInIntroductionHasAnEvenMargin) {
+  const std::u16string intro =
+      u" <ul><li>Press <b>Extract</b> button to start extraction.</li><br><br> <li>Use <b>Browse</b> button to "
+      u"select the destination folder from the folders tree. It can also be entered manually.</li><br><br> <li>If "
+      u"the destination folder does not exist, it will be created automatically before extraction.</li></ul>";
+  EXPECT_EQ(HtmlToPlainText(intro),
+            u"\u2022 Press Extract button to start extraction.\r\n\r\n"
+            u"\u2022 Use Browse button to select the destination folder from the folders tree. It can also be entered "
+            u"manually.\r\n\r\n"
+            u"\u2022 If the destination folder does not exist, it will be created automatically before extraction.");
 }
 
 TEST(BuildHtmlDocument, PlainTextGetsHeadStyleAndConversion) {
