@@ -20,6 +20,24 @@ bool HasFileNamePart(const std::u16string& name) {
   return end > 0 && !IsPathSeparator(name[end - 1]);
 }
 
+// RENAMEDLG until it gives a usable name (true, the name in `typed`) or is
+// cancelled (false). A failed dialog counts as confirmed with the name
+// unchanged; the engine then asks again for that existing name, a bounded
+// number of times.
+bool AskUsableRename(OverwriteDialogs& dialogs, const std::u16string& name, std::u16string& typed) {
+  typed = name;
+  for (;;) {
+    const int result = dialogs.AskRename(typed);
+    if (result == 0) return false;
+    if (result < 0) {
+      typed = name;
+      return true;
+    }
+    if (IsUsableRename(name, typed)) return true;
+    dialogs.ExplainRefusedRename();
+  }
+}
+
 }  // namespace
 
 bool IsUsableRename(const std::u16string& name, const std::u16string& newName) {
@@ -41,10 +59,8 @@ int AnswerOverwritePrompt(SfxSession& session, OverwriteDialogs& dialogs, std::u
   for (;;) {
     answer = dialogs.AskReplace(name, newSize, newTime);
     if (answer != kRename) break;
-    std::u16string typed = name;
-    // A failed RENAMEDLG counts as confirmed with the name unchanged; the
-    // engine then asks again for that existing name, a bounded number of times.
-    if (dialogs.AskRename(typed) != 0 && IsUsableRename(name, typed)) {
+    std::u16string typed;
+    if (AskUsableRename(dialogs, name, typed)) {
       name = typed;
       break;
     }

@@ -20,15 +20,18 @@ class OverwriteDialogs {
   // RENAMEDLG: 1 when confirmed (the typed name is then in `name`), 0 when
   // cancelled, -1 when the dialog could not be shown (`name` unchanged).
   virtual int AskRename(std::u16string& name) = 0;
+  // Says why a name typed into RENAMEDLG was refused, before it is asked again.
+  virtual void ExplainRefusedRename() = 0;
 };
 
 // The answer for the existing output file `name` (a ReplaceAnswer of the
 // engine; -1 when REPLACEFILEDLG failed, which the engine takes as a skip).
 // Overwrite=1 answers replace and Overwrite=2 skip without asking; the
 // unattended mode (-sq) replaces without asking unless Overwrite=2. A Rename
-// puts the new name into `name`; a rename that is cancelled, empty, or would
-// name the destination folder itself or anything outside it asks the same
-// question again. Every answer but replace and replace all is remembered in
+// puts the new name into `name`; a cancelled rename asks the same question
+// again; a name that is empty, or would name the destination folder itself or
+// anything outside it, is explained and RENAMEDLG asks again with what was
+// typed. Every answer but replace and replace all is remembered in
 // `overwrite_prompt_answered`, and Cancel also in `overwrite_prompt_cancelled`.
 int AnswerOverwritePrompt(SfxSession& session, OverwriteDialogs& dialogs, std::u16string& name,
                           std::uint64_t newSize, std::uint64_t newTime);

@@ -10,6 +10,8 @@
 #include "installer/replace_dialog_texts.h"
 #include "installer/dialog_prologue_win32.h"
 #include "installer/main_dialog_window_win32.h"
+#include "localisation/message_ids.h"
+#include "localisation/message_text.h"
 #include "resources/resource_ids.h"
 #include "session/sfx_session.h"
 
@@ -140,6 +142,10 @@ class MainDialogOverwriteDialogs final : public OverwriteDialogs {
                                            reinterpret_cast<LPARAM>(&question));
     if (question.icon) DestroyIcon(question.icon);
     return answer >= kAnswerOffset ? static_cast<int>(answer - kAnswerOffset) : -1;
+  }
+
+  void ExplainRefusedRename() override {
+    ShowBoxOrLog(Owner(), LoadMessageText(IDS_RENAMEOUTSIDE), LoadMessageText(IDS_WARNING), MB_ICONWARNING);
   }
 
   int AskRename(std::u16string& name) override {

@@ -53,6 +53,7 @@ namespace {
 
 constexpr LPARAM kLogTextLimit = 0x400000;
 constexpr LONG_PTR kNoPrefixStyle = 0x80;  // SS_NOPREFIX
+constexpr LPARAM kCaretToEnd = 100000000;
 
 // The context RunInstaller handed to the running dialog, or none.
 const StartDialogContext* g_context = nullptr;
@@ -150,11 +151,29 @@ void ShowClosingMessage(HWND dialog) {
               MB_ICONINFORMATION | MessageBoxReadingFlags());
 }
 
+// The window as the run leaves it, shown before any closing box: the status
+// line says the run is over, the bar is full and OK reads Close. Cancel stays
+// where error lines wait to be read, since it ends the dialog as Close does.
+void ShowFinishedState(HWND dialog, bool withErrors) {
+  SetItemMessageText(dialog, IDC_DESTEDITTITLE, withErrors ? IDS_EXTRACTIONERRORS : IDS_EXTRACTIONDONE);
+  SendDlgItemMessageW(dialog, IDC_PROGRESS, PBM_SETPOS, 100, 0);
+  SetItemMessageText(dialog, IDOK, IDS_DONE);
+  EnableDlgItem(dialog, IDOK, true);
+  if (!withErrors) EnableDlgItem(dialog, IDCANCEL, false);
+  HWND log = GetDlgItem(dialog, IDC_INFOTEXT);
+  // The log is read from its last line, with nothing selected over its red lines.
+  SendMessageW(log, EM_SETSEL, kCaretToEnd, kCaretToEnd);
+  SendMessageW(log, EM_SCROLLCARET, 0, 0);
+  SetFocus(GetDlgItem(dialog, IDOK));
+  UpdateWindow(dialog);
+}
+
 void CloseInstallation(HWND dialog) {
   SfxSession& session = Session();
   if (Errors().ReportedMessageCount() < 1) {
     if (!session.cancelled && !session.overwrite_prompt_answered && !session.unattended &&
         (!session.done_text.empty() || !session.done_title.empty())) {
+      ShowFinishedState(dialog, false);
       ShowClosingMessage(dialog);
     }
     EndStartDialog(dialog, 1);
@@ -173,7 +192,7 @@ void CloseInstallation(HWND dialog) {
     return;
   }
   session.finished = true;
-  SetItemMessageText(dialog, IDOK, IDS_DONE);
+  ShowFinishedState(dialog, true);
   MessageBoxW(dialog, AsWide(summary.c_str()), MessageTextW(IDS_ERROR), MB_ICONWARNING | MessageBoxReadingFlags());
 }
 
@@ -424,7 +443,9 @@ INT_PTR CALLBACK StartDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         } catch (const std::bad_alloc&) {
           Errors().ReportOutOfMemory();
         }
-        return TRUE;
+        // A run that ended inside (silent level 1) has put the focus on
+        // Close; the dialog manager would give it to the log, all selected.
+        return Session().finished ? FALSE : TRUE;
       case WM_COMMAND:
         switch (LOWORD(wParam)) {
           case IDOK:

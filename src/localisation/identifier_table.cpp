@@ -16,7 +16,7 @@ constexpr IdentifierRow kRows[] = {
 #include "localisation/dialog_rows.inc"
 #undef QRX_DIALOG_ROW
 };
-static_assert(std::size(kRows) == kIdentifierRowCount, "the identifier table has 115 rows");
+static_assert(std::size(kRows) == kIdentifierRowCount, "every message and dialog row is in the identifier table");
 
 using Index = std::array<const IdentifierRow*, kIdentifierRowCount>;
 

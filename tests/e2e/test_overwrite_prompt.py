@@ -259,10 +259,17 @@ class RenameTest(unittest.TestCase):
                    harness.windows_path(os.path.join(work, "escaped.txt")), "nul"]
         with harness.Driver() as d:
             start(d, exe, dest)
+            answer(d, IDC_OWRRENAME, "sub\\a.txt")
             for name in refused:
-                answer(d, IDC_OWRRENAME, "sub\\a.txt")
                 rename_to(d, name)
-            answer(d, IDC_OWRNO, "sub\\a.txt")  # each refused name brought the same question back
+                d.find("Warning")  # each refused name is explained, and the name is asked for again
+                self.assertEqual(d.text(BOX_TEXT), "The new name must stay inside the destination folder")
+                d.click(IDOK)
+                d.ask("gone", 10000)
+            d.find(RENAME)
+            self.assertEqual(d.text(IDC_RENAMENEW), refused[-1])  # with what was typed
+            rename_to(d, "", confirm=False)
+            answer(d, IDC_OWRNO, "sub\\a.txt")  # the cancelled rename brought the same question back
             done, code = finish(d)
         self.assertEqual((done, code), (False, 10))
         self.assertEqual(tree_of(dest), {"sub/a.txt": b"old a"})

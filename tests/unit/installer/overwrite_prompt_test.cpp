@@ -39,6 +39,7 @@ class ScriptedDialogs : public OverwriteDialogs {
     if (result == 1) name = typed;
     return result;
   }
+  void ExplainRefusedRename() override { asked.push_back(u"refused"); }
 };
 
 TEST(OverwritePrompt, ScriptPresetsAnswerWithoutAskingAndLeaveTheClosingMessage) {
@@ -104,18 +105,41 @@ TEST(OverwritePrompt, RenameReturnsTheTypedName) {
   EXPECT_TRUE(session.overwrite_prompt_answered);
 }
 
-TEST(OverwritePrompt, CancelledOrRefusedRenameAsksTheSameQuestionAgain) {
+TEST(OverwritePrompt, CancelledRenameAsksTheSameQuestionAgain) {
   SfxSession session;
   ScriptedDialogs dialogs;
-  dialogs.replaceAnswers = {kRename, kRename, kRename, kSkip};
-  dialogs.renameAnswers = {{0, u""}, {1, u""}, {1, u"..\\out.txt"}};
+  dialogs.replaceAnswers = {kRename, kSkip};
+  dialogs.renameAnswers = {{0, u""}};
   std::u16string name = u"sub\\a.txt";
   EXPECT_EQ(AnswerOverwritePrompt(session, dialogs, name, 1, 1), kSkip);
   EXPECT_EQ(name, u"sub\\a.txt");
   EXPECT_EQ(dialogs.asked, (std::vector<std::u16string>{u"replace sub\\a.txt", u"rename sub\\a.txt",
-                                                         u"replace sub\\a.txt", u"rename sub\\a.txt",
-                                                         u"replace sub\\a.txt", u"rename sub\\a.txt",
                                                          u"replace sub\\a.txt"}));
+}
+
+// A refused name is explained, and RENAMEDLG comes back with what was typed.
+TEST(OverwritePrompt, RefusedRenameSaysWhyAndAsksForTheNameAgain) {
+  SfxSession session;
+  ScriptedDialogs dialogs;
+  dialogs.replaceAnswers = {kRename};
+  dialogs.renameAnswers = {{1, u""}, {1, u"..\\out.txt"}, {1, u"out.txt"}};
+  std::u16string name = u"sub\\a.txt";
+  EXPECT_EQ(AnswerOverwritePrompt(session, dialogs, name, 1, 1), kRename);
+  EXPECT_EQ(name, u"out.txt");
+  EXPECT_EQ(dialogs.asked, (std::vector<std::u16string>{u"replace sub\\a.txt", u"rename sub\\a.txt", u"refused",
+                                                         u"rename ", u"refused", u"rename ..\\out.txt"}));
+}
+
+TEST(OverwritePrompt, RefusedRenameThenCancelAsksTheSameQuestionAgain) {
+  SfxSession session;
+  ScriptedDialogs dialogs;
+  dialogs.replaceAnswers = {kRename, kReplace};
+  dialogs.renameAnswers = {{1, u"C:\\elsewhere.txt"}, {0, u""}};
+  std::u16string name = u"a.txt";
+  EXPECT_EQ(AnswerOverwritePrompt(session, dialogs, name, 1, 1), kReplace);
+  EXPECT_EQ(name, u"a.txt");
+  EXPECT_EQ(dialogs.asked, (std::vector<std::u16string>{u"replace a.txt", u"rename a.txt", u"refused",
+                                                         u"rename C:\\elsewhere.txt", u"replace a.txt"}));
 }
 
 TEST(OverwritePrompt, FailedRenameDialogRenamesToTheOldName) {

@@ -16,7 +16,7 @@ TEST(MessageTextTest, KnownTextIsCachedAndUnknownIsEmpty) {
   EXPECT_EQ(LoadMessageText(150), error);
   EXPECT_EQ(std::u16string(LoadMessageText(151)),
             u"Errors encountered while performing the operation\nLook at the information window for more details");
-  for (std::uint32_t id : {516u, 835u, 1030u, 1110u, 1135u, 99u, 264u}) {
+  for (std::uint32_t id : {516u, 835u, 1030u, 1110u, 1135u, 99u, 269u}) {
     EXPECT_EQ(std::u16string(LoadMessageText(id)), u"") << id;
   }
 }
@@ -42,7 +42,7 @@ TEST(IdentifierTableTest, HoldsTheMessageAndDialogRows) {
       EXPECT_EQ(row.name[0], '$');
     }
   }
-  EXPECT_EQ(messageRows, 75);
+  EXPECT_EQ(messageRows, 78);
   EXPECT_EQ(dialogRows, 40);
 }
 
