@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "foundation/message_box_win32.h"
+
 namespace qrx {
 namespace {
 
@@ -26,8 +28,8 @@ class Win32DefaultSink final : public MessageSink {
 
   int ShowBox(std::u16string_view text, std::u16string_view caption, std::uint32_t style) override {
     std::u16string t(text), c(caption);
-    return MessageBoxW(owner, reinterpret_cast<const wchar_t*>(t.c_str()),
-                       reinterpret_cast<const wchar_t*>(c.c_str()), style | box_flags);
+    return ShowMessageBox(owner, reinterpret_cast<const wchar_t*>(t.c_str()),
+                          reinterpret_cast<const wchar_t*>(c.c_str()), style | box_flags);
   }
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/com_ref_win32.h"
+#include "foundation/message_box_win32.h"
 #include "foundation/path_item_list.h"
 #include "foundation/text_win32_cast.h"
 #include "installer/run_log.h"
@@ -33,7 +34,7 @@ const wchar_t* MessageTextW(UINT id) { return AsWide(LoadMessageText(id)); }
 
 int ShowBoxOrLog(HWND owner, const std::u16string& text, const std::u16string& caption, UINT style) {
   if (!Session().unattended) {
-    return MessageBoxW(owner, AsWide(text.c_str()), AsWide(caption.c_str()), style | MessageBoxReadingFlags());
+    return ShowMessageBox(owner, AsWide(text.c_str()), AsWide(caption.c_str()), style | MessageBoxReadingFlags());
   }
   WriteRunLog(text);
   switch (style & MB_TYPEMASK) {

@@ -24,6 +24,7 @@
 #include "engine/engine_run.h"
 #include "engine/extract_options.h"
 #include "foundation/error_tracker.h"
+#include "foundation/message_box_win32.h"
 #include "foundation/message_sink.h"
 #include "foundation/path_system.h"
 #include "foundation/text_win32_cast.h"
@@ -147,7 +148,7 @@ void ShowClosingMessage(HWND dialog) {
     ShowWindow(dialog, SW_SHOWNORMAL);
     SetForegroundWindow(dialog);
   }
-  MessageBoxW(dialog, AsWide(session.done_text.c_str()), AsWide(caption.c_str()),
+  ShowMessageBox(dialog, AsWide(session.done_text.c_str()), AsWide(caption.c_str()),
               MB_ICONINFORMATION | MessageBoxReadingFlags());
 }
 
@@ -193,7 +194,7 @@ void CloseInstallation(HWND dialog) {
   }
   session.finished = true;
   ShowFinishedState(dialog, true);
-  MessageBoxW(dialog, AsWide(summary.c_str()), MessageTextW(IDS_ERROR), MB_ICONWARNING | MessageBoxReadingFlags());
+  ShowMessageBox(dialog, AsWide(summary.c_str()), MessageTextW(IDS_ERROR), MB_ICONWARNING | MessageBoxReadingFlags());
 }
 
 // ---- The installation ----------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include "foundation/exit_codes.h"
 #include "foundation/file_attributes.h"
+#include "foundation/message_box_win32.h"
 #include "foundation/path_name.h"
 #include "foundation/path_system.h"
 #include "foundation/system_dll_win32.h"
@@ -105,7 +106,7 @@ void WarnInMessageBox(const std::u16string& text) {
   LoadSystemDll(u"uxtheme.dll");
   // The language block is not loaded yet, so this box reads left to right;
   // it takes the flags like every other box all the same.
-  MessageBoxW(nullptr, AsWide(text.c_str()), AsWide(LoadMessageText(IDS_SECWARNING)),
+  ShowMessageBox(nullptr, AsWide(text.c_str()), AsWide(LoadMessageText(IDS_SECWARNING)),
               MB_ICONWARNING | MessageBoxReadingFlags());
 }
 

@@ -13,6 +13,7 @@
 #include "engine/central_directory.h"
 #include "engine/install_journal.h"
 #include "foundation/error_tracker.h"
+#include "foundation/message_box_win32.h"
 #include "foundation/path_name.h"
 #include "foundation/path_system.h"
 #include "foundation/process_wait.h"
@@ -110,7 +111,7 @@ void LogRunSummary(const SfxSession& session, const ErrorTracker& tracker) {
 void ShowUsageBox(const std::u16string& modulePath) {
   const std::u16string caption(NamePart(modulePath));
   const std::u16string text(LoadMessageText(IDS_USAGE));
-  MessageBoxW(nullptr, Wide(text), Wide(caption), MB_ICONINFORMATION | MB_SETFOREGROUND | MessageBoxReadingFlags());
+  ShowMessageBox(nullptr, Wide(text), Wide(caption), MB_ICONINFORMATION | MB_SETFOREGROUND | MessageBoxReadingFlags());
 }
 
 }  // namespace
