@@ -230,6 +230,21 @@ class Driver:
         self.close()
 
 
+def window_layout(driver):
+    """The driver's current window as the window tree has it: its rectangle and the work area of its
+    monitor (screen coordinates), its client size, and its controls, each with its identifier, class,
+    visibility and rectangle in client coordinates; rectangles are (left, top, right, bottom)."""
+    fields = driver.ask("layout").split("\t")
+    rect = lambda text: tuple(int(v) for v in text.split())
+    controls = []
+    for entry in fields[3:]:
+        ident, cls, visible, box = entry.split(":", 3)
+        controls.append({"id": int(ident), "class": cls, "visible": visible == "1", "rect": rect(box)})
+    client = rect(fields[2])
+    return {"window": rect(fields[0]), "work_area": rect(fields[1]), "client": (client[2], client[3]),
+            "controls": controls}
+
+
 def run_module(exe, *args, timeout=60, temp=None):
     """Runs the module without touching its windows; returns its full 32-bit exit code.
     `temp`: a Unix folder to be its temporary folder (see Driver.use_temp)."""

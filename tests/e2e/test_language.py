@@ -52,6 +52,7 @@ class ModuleImageTest(unittest.TestCase):
 class SourceTest(unittest.TestCase):
     def test_every_message_box_adds_the_reading_flags(self):
         """A right-to-left block gives every box MB_RTLREADING | MB_RIGHT, so no box may leave them out.
+        Every box goes through ShowMessageBox; only that function calls MessageBoxW.
 
         The foundation's default sink cannot ask the language itself: it adds
         the flags the language block gives it when it is loaded."""
@@ -62,8 +63,11 @@ class SourceTest(unittest.TestCase):
                 if name.endswith(".cpp"):
                     with open(os.path.join(root, name), encoding="utf-8") as f:
                         text = f.read()
+                    if name == "message_box_win32.cpp":
+                        continue
                     sources += text
-                    for match in re.finditer(r"\bMessageBoxW\s*\(", text):
+                    self.assertIsNone(re.search(r"\bMessageBoxW\s*\(", text), name)
+                    for match in re.finditer(r"\bShowMessageBox\s*\(", text):
                         end = text.find(";", match.end())
                         calls.append((name, text[match.start():end]))
         self.assertTrue(calls)
