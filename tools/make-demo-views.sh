@@ -7,7 +7,10 @@
 #     has Hebrew letters;
 #   - the side picture at 96, 120, 144 and 192 DPI, and on a 16-bit screen at
 #     96 and 144 DPI (the StretchBlt path), in a prefix of its own, since
-#     those runs change the prefix's DPI and need their own display.
+#     those runs change the prefix's DPI and need their own display;
+#   - the dialogs of an installation (long license, HTML introduction, replace
+#     and rename questions, closing box) at 96, 144 and 192 DPI on a
+#     1024 x 768 screen, in a prefix of its own as well.
 # Screenshots go to build/demo/.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -29,4 +32,9 @@ env -u DISPLAY QRX_WINEPREFIX="$pictures" QRX_XVFB_DEPTH=24 QRX_SCREEN=1600x1200
   "$here/with-wine.sh" /usr/bin/python3 "$here/demo_views.py" pictures screen 96 120 144 192 || status=1
 env -u DISPLAY QRX_WINEPREFIX="$pictures" QRX_XVFB_DEPTH=16 QRX_SCREEN=1600x1200 \
   "$here/with-wine.sh" /usr/bin/python3 "$here/demo_views.py" pictures depth16 96 144 || status=1
+
+# Every dialog of an installation that meets an existing file, on a screen of
+# the usual size, in a prefix of its own (its DPI changes).
+env -u DISPLAY QRX_WINEPREFIX="$root/build/wine/prefix-dialogs" QRX_XVFB_DEPTH=24 QRX_SCREEN=1024x768 \
+  "$here/with-wine.sh" /usr/bin/python3 "$here/demo_views.py" dialogs dialogs 96 144 192 || status=1
 exit $status
