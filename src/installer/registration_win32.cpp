@@ -9,6 +9,7 @@
 #include "foundation/error_tracker.h"
 #include "foundation/file_attributes.h"
 #include "foundation/look_up_entry.h"
+#include "foundation/message_box_win32.h"
 #include "foundation/path_name.h"
 #include "foundation/path_system.h"
 #include "foundation/text_format.h"
@@ -108,8 +109,8 @@ void DecideInstallScope(HWND dialog) {
   const bool asks = session.script_scope == InstallScope::Ask && session.switch_scope == InstallScope::Unset;
   if (asks && session.silent_level == 0 && !session.elevated_child && !session.unattended) {
     const UINT preselect = allUsers ? MB_DEFBUTTON1 : MB_DEFBUTTON2;
-    allUsers = MessageBoxW(dialog, AsWide(LoadMessageText(IDS_SCOPEASK)), AsWide(GetWindowString(dialog).c_str()),
-                           MB_YESNO | MB_ICONQUESTION | preselect | MessageBoxReadingFlags()) == IDYES;
+    allUsers = ShowMessageBox(dialog, AsWide(LoadMessageText(IDS_SCOPEASK)), AsWide(GetWindowString(dialog).c_str()),
+                              MB_YESNO | MB_ICONQUESTION | preselect | MessageBoxReadingFlags()) == IDYES;
   }
   session.scope = DecideScope(session, allUsers);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/exit_codes.h"
+#include "foundation/message_box_win32.h"
 #include "foundation/path_name.h"
 #include "foundation/path_system.h"
 #include "foundation/text_compare.h"
@@ -29,8 +30,8 @@ constexpr std::uint32_t kElevationRequired = 740;  // ERROR_ELEVATION_REQUIRED
 bool Quiet(const SfxSession& session) { return session.unattended || session.silent_level != 0; }
 
 int Box(const std::u16string& text, UINT style) {
-  return MessageBoxW(nullptr, AsWide(text.c_str()), AsWide(LoadMessageText(IDS_UNINSTALLTITLE)),
-                     style | MB_SETFOREGROUND | MessageBoxReadingFlags());
+  return ShowMessageBox(nullptr, AsWide(text.c_str()), AsWide(LoadMessageText(IDS_UNINSTALLTITLE)),
+                        style | MB_SETFOREGROUND | MessageBoxReadingFlags());
 }
 
 // A line of the run log; boxes show them at the end of an interactive run.
