@@ -57,7 +57,7 @@ list(REMOVE_ITEM QRX_TOOL_SOURCES ${CMAKE_SOURCE_DIR}/tools/qrxsfx/main.cpp)
 list(FILTER QRX_TOOL_SOURCES EXCLUDE REGEX "_win32\\.cpp$")
 add_library(qrxsfx_tool STATIC ${QRX_TOOL_SOURCES})
 target_include_directories(qrxsfx_tool PUBLIC ${CMAKE_SOURCE_DIR}/tools)
-target_link_libraries(qrxsfx_tool PUBLIC qrx_core ${LIBDEFLATE_LIBRARY} Threads::Threads PRIVATE qrx_warnings)
+target_link_libraries(qrxsfx_tool PUBLIC qrx_core ${LIBDEFLATE_LIBRARY} ${LIBLZMA_LIBRARY} Threads::Threads PRIVATE qrx_warnings)
 add_executable(qrxsfx ${CMAKE_SOURCE_DIR}/tools/qrxsfx/main.cpp)
 target_link_libraries(qrxsfx PRIVATE qrxsfx_tool qrx_warnings)
 

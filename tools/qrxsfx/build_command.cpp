@@ -1,5 +1,5 @@
 // qrxsfx build -o setup.exe [--module M] [--script FILE] [--code-page N]
-//               [--level 0..12] [--password P | --password-file F]
+//               [--method deflate|lzma] [--level N] [--password P | --password-file F]
 //               [--language FILE] [--preload "a.dll b.dll"] [--threads N]
 //               [--follow-outside-links] [--strict] [--quiet] INPUT...
 // Checks everything before it writes: the module, the script (encoding and
@@ -27,6 +27,9 @@ namespace qrxsfx {
 namespace {
 
 constexpr int kDefaultLevel = 9;
+constexpr char kLzmaReaders[] =
+    "LZMA members (ZIP method 14): the installer itself, 7-Zip and bsdtar (libarchive) read them; "
+    "Info-ZIP's unzip and other readers without LZMA do not";
 
 bool ParseNumber(const std::string& text, long low, long high, long& value) {
   char* end = nullptr;
@@ -61,7 +64,7 @@ bool LoadScript(const std::string& path, unsigned codePage, std::string& comment
 }  // namespace
 
 int RunBuild(const std::vector<std::string>& args) {
-  const CommandArguments a(args, {"-o", "--module", "--script", "--level", "--password", "--password-file",
+  const CommandArguments a(args, {"-o", "--module", "--script", "--method", "--level", "--password", "--password-file",
                                   "--language", "--preload", "--threads", "--code-page"},
                            {"--strict", "--quiet", "--follow-outside-links"});
   if (!a.Ok()) return Failure(a.Error());
@@ -72,9 +75,17 @@ int RunBuild(const std::vector<std::string>& args) {
 
   InstallerSpec spec;
   spec.output = *output;
+  const std::string method = a.Value("--method").value_or("deflate");
+  if (method != "deflate" && method != "lzma") return Failure("--method takes deflate or lzma");
+  spec.compression = method == "lzma" ? Compression::kLzma : Compression::kDeflate;
   long number = kDefaultLevel;
-  if (auto level = a.Value("--level"); level && !ParseNumber(*level, 0, 12, number)) {
+  if (auto level = a.Value("--level"); level && spec.compression == Compression::kDeflate &&
+                                       !ParseNumber(*level, 0, 12, number)) {
     return Failure("--level takes a number from 0 (store) to 12 (smallest)");
+  }
+  if (auto level = a.Value("--level"); level && spec.compression == Compression::kLzma &&
+                                       !ParseNumber(*level, 0, 9, number)) {
+    return Failure("--level with --method lzma takes a number from 0 (fastest) to 9 (smallest)");
   }
   spec.level = static_cast<int>(number);
   number = std::max(1u, std::thread::hardware_concurrency());
@@ -168,6 +179,7 @@ int RunBuild(const std::vector<std::string>& args) {
               Size(summary.packedBytes).c_str(), summary.zip64 ? " (ZIP64)" : "",
               static_cast<unsigned long long>(summary.moduleBytes),
               static_cast<unsigned long long>(summary.outputBytes));
+  if (spec.compression == Compression::kLzma) std::printf("%s\n", kLzmaReaders);
   return kExitClean;
 }
 

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "engine/engine_run.h"
+#include "engine/zip_format.h"
 #include "foundation/text_convert.h"
 #include "qrxsfx/archive_map.h"
 #include "qrxsfx/command_arguments.h"
@@ -44,6 +45,11 @@ int CheckInstaller(const std::string& path, unsigned codePage) {
   } else if (comment.length > kMaxScriptBytes) {
     findings.push_back({true, 0, "the script takes " + std::to_string(comment.length) +
                                      " bytes; the module reads at most " + std::to_string(kMaxScriptBytes)});
+  }
+  for (const qrx::EntryRecord& e : map.entries) {
+    if (qrx::zip::IsSupportedMethod(e.method)) continue;
+    findings.push_back({true, 0, qrx::WideToUtf8(e.name) + ": compression method " + std::to_string(e.method) +
+                                     ", which the module cannot extract (it decodes stored, Deflate, Deflate64 and LZMA)"});
   }
   const CheckResult check = CheckScript(ScriptTextOf(CommentBytesOf(comment.text), codePage), MemberNames(map), true);
   findings.insert(findings.end(), check.findings.begin(), check.findings.end());

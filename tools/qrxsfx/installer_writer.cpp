@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include <libdeflate.h>
 
@@ -15,6 +16,7 @@
 #include "qrxsfx/module_image.h"
 #include "qrxsfx/output_file.h"
 #include "qrxsfx/parallel_deflate.h"
+#include "qrxsfx/parallel_lzma.h"
 #include "qrxsfx/pe_image.h"
 #include "qrxsfx/tool_platform.h"
 #include "qrxsfx/zip_records.h"
@@ -23,6 +25,7 @@ namespace qrxsfx {
 namespace {
 
 using qrx::zip::kMethodDeflate;
+using qrx::zip::kMethodLzma;
 using qrx::zip::kMethodStored;
 
 std::string SystemError(const std::string& what) { return what + ": " + LastSystemError(); }
@@ -48,12 +51,18 @@ class Writer {
     summary_.moduleBytes = module.size();
 
     std::vector<PieceRequest> requests;
+    std::vector<LzmaRequest> lzmaRequests;
     for (const SourceEntry& entry : entries_) {
       if (entry.isFolder) continue;
+      if (spec_.compression == Compression::kLzma) {
+        lzmaRequests.push_back({entry.path, entry.size});
+        continue;
+      }
       std::vector<PieceRequest> pieces = PiecesOf(entry.path, entry.size);
       requests.insert(requests.end(), std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
     }
     PieceCompressor compressor(spec_.level, spec_.threads, std::move(requests));
+    if (!lzmaRequests.empty()) lzma_.emplace(spec_.level, spec_.threads, std::move(lzmaRequests));
     for (const SourceEntry& entry : entries_) {
       if (!WriteMember(entry, compressor, error)) return false;
     }
@@ -102,9 +111,10 @@ class Writer {
     return true;
   }
 
-  // The member's data: stored or deflated, then encrypted when a password is given.
+  // The member's data: stored, deflated or LZMA, then encrypted when a password is given.
   bool WriteData(const SourceEntry& entry, MemberRecord& m, PieceCompressor& compressor, std::uint64_t dataStart,
                  std::string& error) {
+    if (lzma_) return WriteLzmaData(entry, m, dataStart, error);
     std::uint32_t crc = 0;
     m.method = kMethodStored;
     const std::size_t pieceCount = static_cast<std::size_t>((entry.size + kPieceSize - 1) / kPieceSize);
@@ -128,11 +138,32 @@ class Writer {
       m.method = kMethodStored;
     }
     m.crc = crc;
-    if (m.aes) {
-      m.crc = 0;  // AE-2: the authentication code stands in for the CRC
-      if (!EncryptMemberData(out_, dataStart, spec_.password, error)) return false;
+    return Encrypt(m, dataStart, error);
+  }
+
+  // The file's LZMA stream (with its end marker, bit 1), or the file itself
+  // when that is no larger.
+  bool WriteLzmaData(const SourceEntry& entry, MemberRecord& m, std::uint64_t dataStart, std::string& error) {
+    LzmaMember member = lzma_->Take(nextFile_++);
+    if (!member.error.empty()) return Fail(error, member.error);
+    m.crc = member.crc;
+    if (member.packed.empty()) {
+      m.method = kMethodStored;
+      if (!RewriteStored(entry, dataStart, error)) return false;
+    } else {
+      m.method = kMethodLzma;
+      m.lzmaEndMarker = true;
+      if (!out_.Append(member.packed)) return Fail(error, SystemError(spec_.output));
     }
-    return true;
+    bytesDone_ += entry.size;
+    if (spec_.progress) spec_.progress(summary_.files, bytesDone_);
+    return Encrypt(m, dataStart, error);
+  }
+
+  bool Encrypt(MemberRecord& m, std::uint64_t dataStart, std::string& error) {
+    if (!m.aes) return true;
+    m.crc = 0;  // AE-2: the authentication code stands in for the CRC
+    return EncryptMemberData(out_, dataStart, spec_.password, error);
   }
 
   // Replaces the member's deflated data (which came out no smaller than the
@@ -174,6 +205,8 @@ class Writer {
   OutputFile out_;
   std::vector<MemberRecord> members_;
   std::size_t nextPiece_ = 0;
+  std::optional<LzmaCompressor> lzma_;  // with Compression::kLzma
+  std::size_t nextFile_ = 0;
   std::uint64_t bytesDone_ = 0;
 };
 

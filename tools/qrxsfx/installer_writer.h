@@ -15,11 +15,16 @@
 
 namespace qrxsfx {
 
+// How members are compressed: Deflate (method 8) with libdeflate, or LZMA
+// (method 14) with liblzma. Either way a member that does not shrink is stored.
+enum class Compression { kDeflate, kLzma };
+
 struct InstallerSpec {
   std::string output;
   std::string module;            // the bare module, qrxsfx.exe
   std::string comment;           // the script as comment bytes (script_encoding.h)
-  int level = 9;                 // 0 stores; 1 to 12 are libdeflate's levels
+  Compression compression = Compression::kDeflate;
+  int level = 9;                 // Deflate: 0 stores, 1 to 12 are libdeflate's levels; LZMA: liblzma's presets 0 to 9
   unsigned threads = 1;
   std::string password;          // UTF-8; empty: no encryption
   std::optional<std::vector<std::uint8_t>> language;  // the language file's bytes

@@ -20,6 +20,7 @@ std::string MethodName(const qrx::EntryRecord& e) {
   std::string method = e.method == kMethodStored     ? "Stored"
                        : e.method == kMethodDeflate   ? "Deflate"
                        : e.method == kMethodDeflate64 ? "Deflate64"
+                       : e.method == kMethodLzma      ? "LZMA"
                                                       : "Method " + std::to_string(e.method);
   if (e.aes.present) return "AES-" + std::to_string(64 + 64 * e.aes.strength) + " " + method;
   if (e.flags & qrx::kEntryEncrypted) return "ZipCrypto " + method;

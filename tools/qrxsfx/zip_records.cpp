@@ -16,6 +16,7 @@ constexpr std::uint32_t kZip64LocatorSignature = 0x07064B50;
 constexpr std::uint16_t kVersionDefault = 20;  // 2.0: Deflate, folders
 constexpr std::uint16_t kVersionZip64 = 45;    // 4.5: ZIP64 fields
 constexpr std::uint16_t kVersionAes = 51;      // 5.1: WinZip AES
+constexpr std::uint16_t kVersionLzma = 63;     // 6.3: LZMA
 // Version made by: host 0 (MS-DOS attributes in the external attributes), APPNOTE 6.3.
 constexpr std::uint16_t kVersionMadeBy = 63;
 constexpr std::uint16_t kAesVendorVersion = 2;  // AE-2: no CRC
@@ -58,6 +59,7 @@ bool HasNonAscii(const std::string& s) {
 std::uint16_t Flags(const MemberRecord& m) {
   std::uint16_t flags = 0;
   if (m.aes) flags |= kFlagEncrypted;
+  if (m.lzmaEndMarker) flags |= kFlagLzmaEndMarker;
   if (HasNonAscii(m.name)) flags |= kFlagUtf8Name;
   return flags;
 }
@@ -98,6 +100,7 @@ bool CentralNeedsZip64(const MemberRecord& m) {
 }
 
 std::uint16_t VersionNeeded(const MemberRecord& m, bool zip64) {
+  if (m.method == kMethodLzma) return kVersionLzma;
   if (m.aes) return kVersionAes;
   return zip64 ? kVersionZip64 : kVersionDefault;
 }

@@ -15,7 +15,8 @@ constexpr std::uint32_t kDosAttributeArchive = 0x20;
 
 struct MemberRecord {
   std::string name;              // UTF-8, "/" between components, folders end in "/"
-  std::uint16_t method = 0;      // of the data: 0 stored, 8 Deflate
+  std::uint16_t method = 0;      // of the data: 0 stored, 8 Deflate, 14 LZMA
+  bool lzmaEndMarker = false;    // the LZMA stream ends with its marker (general purpose bit 1)
   bool aes = false;              // WinZip AES-256 (AE-2): method 99 in the headers
   std::uint32_t crc = 0;         // 0 in AE-2 members
   std::uint64_t size = 0;
