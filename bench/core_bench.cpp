@@ -1,6 +1,7 @@
 // The module's hot paths on their own, with no reference library, so that the
 // same program builds natively and with the module's toolchain and flags (run
-// under Wine): inflate on the streams inflate_bench made, a stream of stored
+// under Wine): inflate on the streams inflate_bench made, LZMA on the members
+// lzma_bench made, a stream of stored
 // blocks (the plain copy through the window), CRC-32, AES counter mode,
 // HMAC-SHA1, a whole AES-256 member and its key derivation. Each build writes
 // its rows under its own subject; run-benchmarks.sh puts the two side by side.
@@ -24,6 +25,7 @@
 #include "engine/inflate.h"
 #include "engine/inflate_memory.h"
 #include "engine/inflate_tables.h"
+#include "engine/lzma_decoder.h"
 #include "foundation/crc32.h"
 
 namespace fs = std::filesystem;
@@ -103,6 +105,29 @@ void InflateRows(const fs::path& dir) {
     if (std::string(corpus) == "binary") {
       Row("hot path stored blocks", InflateSpeed(StoredStream(data), data.size(), crc), "MB/s");
     }
+  }
+}
+
+// LZMA members (ZIP header, properties, stream) as lzma_bench left them.
+void LzmaRows(const fs::path& dir) {
+  for (const char* corpus : {"usr-share-doc", "programs", "windows-program"}) {
+    const Bytes data = ReadFile(dir / (std::string(corpus) + ".corpus"));
+    const Bytes member = ReadFile(dir / (std::string(corpus) + ".member"));
+    if (data.empty() || member.empty()) {
+      std::printf("%s: no LZMA member in %s (lzma_bench makes it); skipped\n", corpus, dir.string().c_str());
+      continue;
+    }
+    const std::uint32_t expected = Crc(data);
+    qrx::MemoryInflateHost host(member.data(), member.size(), kRun);
+    std::uint32_t crc = 0;
+    host.onFlush = [&](const std::uint8_t* bytes, std::size_t count) { crc = qrx::Crc32Update(crc, bytes, count); };
+    bool ok = true;
+    const double seconds = qrx::bench::BestSeconds(3, [&] {
+      host.Reset(member.data(), member.size());
+      crc = 0xFFFFFFFFu;
+      ok = ok && qrx::DecodeLzma(host, data.size(), true) == qrx::InflateResult::kOk && ~crc == expected;
+    });
+    Row("hot path lzma " + std::string(corpus), ok ? MegabytesPerSecond(data.size(), seconds) : 0, "MB/s");
   }
 }
 
@@ -191,6 +216,7 @@ int main() {
   const fs::path dir = fs::path(work ? work : "build/bench") / "inflate";
   std::printf("core paths, %s\n", kSubject);
   InflateRows(dir);
+  LzmaRows(dir.parent_path() / "lzma");
   CryptoRows();
   qrx::ReleaseFixedTables();
   return 0;

@@ -2,7 +2,9 @@
 // every flushed piece, as the engine runs it) against liblzma's raw decoder
 // (64 KiB output buffer reused, zlib's crc32 of each piece), on the same
 // streams: liblzma's at preset 9 (what `qrxsfx build --method lzma` writes)
-// of text, programs and a real Windows program from a package.
+// of the documentation folder (text, much of it already gzipped), programs
+// and a real Windows program from a package. The members are left beside the
+// corpora for core_bench, which runs without liblzma in the module's build.
 #include <lzma.h>
 #include <sched.h>
 #include <zlib.h>
@@ -165,7 +167,7 @@ int main() {
     std::function<Bytes()> make;
   };
   const std::vector<Corpus> corpora = {
-      {"text", [] { return Gather("/usr/share/doc", 16 * kMB); }},
+      {"usr-share-doc", [] { return Gather("/usr/share/doc", 16 * kMB); }},
       {"programs", [] { return Gather("/usr/bin", 16 * kMB); }},
       {"windows-program", [] { return ReadFile(kWindowsProgram); }},
   };
@@ -184,6 +186,7 @@ int main() {
     std::printf("corpus %s: %zu bytes, %zu packed\n", corpus.name.c_str(), plain.size(), stream.size());
 
     const Bytes member = Member(stream);
+    WriteFile(dir / (corpus.name + ".member"), member);
     OursSubject ours(member, plain.size());
     LiblzmaSubject liblzma(stream);
     const auto best = BestOfRounds({[&] { ours.Run(); }, [&] { liblzma.Run(); }});

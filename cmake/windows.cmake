@@ -41,7 +41,7 @@ cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL qrx_link_others_plainly)
 set(QRX_SPEED_FLAGS -O2 CACHE STRING "Optimisation of the module's hot paths")
 set(QRX_SPEED_SOURCES ${QRX_CORE_SOURCES})
 list(FILTER QRX_SPEED_SOURCES INCLUDE REGEX
-     "/(inflate[a-z_]*|decoding_table|crc32[a-z_]*)\\.cpp$|/crypto/(aes[a-z_]*|sha1[a-z_]*|hmac_sha1|winzip_aes|traditional_cipher)\\.cpp$")
+     "/(inflate[a-z_]*|decoding_table|lzma_decoder|crc32[a-z_]*)\\.cpp$|/crypto/(aes[a-z_]*|sha1[a-z_]*|hmac_sha1|winzip_aes|traditional_cipher)\\.cpp$")
 set_source_files_properties(${QRX_SPEED_SOURCES} PROPERTIES COMPILE_OPTIONS "${QRX_SPEED_FLAGS}")
 
 # The module's runtime is the compiler's win32-thread variant: the process has

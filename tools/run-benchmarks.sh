@@ -41,6 +41,9 @@ for bench in $(ls "$build"/native/*_bench | grep -v '/core_bench$'); do
   echo "== $(basename "$bench")"
   taskset -c "$cpus" "$bench"
 done
+# Installer sizes with LZMA beside Deflate, zip -9, 7z and (when installed) makensis.
+echo "== lzma_sizes"
+taskset -c "$cpus" /usr/bin/python3 bench/lzma_sizes.py "$build"
 # The hot paths natively and in the module's build under Wine (they decode the
 # streams inflate_bench made), taking turns three times: the best of each counts.
 if [ -x "$build/windows/core_bench.exe" ]; then

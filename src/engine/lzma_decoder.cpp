@@ -60,9 +60,14 @@ struct Piece {
   const std::uint8_t* end;
 };
 
-Piece NextPiece(InflateHost& host) {
+// The next piece of input; empty (next == end) once there is none. Out of the
+// decoding loop's way: it inlines only the test for an empty piece.
+__attribute__((noinline, cold)) Piece NextPiece(InflateHost& host, bool& truncated) {
   Piece p{nullptr, nullptr};
-  if (!host.NextInput(&p.next, &p.end)) p = {nullptr, nullptr};
+  if (truncated || !host.NextInput(&p.next, &p.end)) {
+    truncated = true;
+    return {nullptr, nullptr};
+  }
   return p;
 }
 
@@ -76,14 +81,10 @@ struct RangeDecoder {
 
   QRX_LZMA_INLINE std::uint32_t Byte(InflateHost& host) {
     if (next == end) {
-      if (truncated) return 0;
-      const Piece p = NextPiece(host);
-      if (p.next == nullptr) {
-        truncated = true;
-        return 0;
-      }
+      const Piece p = NextPiece(host, truncated);  // zeros stand in past the end
       next = p.next;
       end = p.end;
+      if (next == end) return 0;
     }
     return *next++;
   }
@@ -106,20 +107,6 @@ struct RangeDecoder {
     p = static_cast<Prob>(p - (p >> kMoveBits));
     return 1;
   }
-  QRX_LZMA_INLINE unsigned Tree(InflateHost& host, Prob* probs, unsigned bits) {
-    unsigned m = 1;
-    for (unsigned i = 0; i < bits; ++i) m = (m << 1) | Bit(host, probs[m]);
-    return m - (1u << bits);
-  }
-  QRX_LZMA_INLINE unsigned ReverseTree(InflateHost& host, Prob* probs, unsigned bits) {
-    unsigned m = 1, symbol = 0;
-    for (unsigned i = 0; i < bits; ++i) {
-      const unsigned bit = Bit(host, probs[m]);
-      m = (m << 1) | bit;
-      symbol |= bit << i;
-    }
-    return symbol;
-  }
   QRX_LZMA_INLINE std::uint32_t Direct(InflateHost& host, unsigned bits) {
     std::uint32_t result = 0;
     for (unsigned i = 0; i < bits; ++i) {
@@ -132,22 +119,60 @@ struct RangeDecoder {
     }
     return result;
   }
-  QRX_LZMA_INLINE unsigned Length(InflateHost& host, LengthModel& m, unsigned posState) {
-    if (!Bit(host, m.choice)) return Tree(host, m.low[posState], 3);
-    if (!Bit(host, m.choice2)) return 8 + Tree(host, m.mid[posState], 3);
-    return 16 + Tree(host, m.high, 8);
-  }
-  // `length` counts from 0 (the match length minus 2).
-  QRX_LZMA_INLINE std::uint32_t Distance(InflateHost& host, Model& m, unsigned length) {
-    const unsigned slot = Tree(host, m.posSlot[std::min(length, 3u)], 6);
-    if (slot < 4) return slot;
-    const unsigned direct = (slot >> 1) - 1;
-    std::uint32_t distance = (2 | (slot & 1)) << direct;
-    if (slot < kEndPosModelIndex) return distance + ReverseTree(host, m.posSpecial + distance - slot, direct);
-    distance += Direct(host, direct - kAlignBits) << kAlignBits;
-    return distance + ReverseTree(host, m.align, kAlignBits);
-  }
 };
+
+// Bit sources for the symbol decoders below: the decoding loop's inlines the
+// range decoder; the end-marker check, run once per member, calls it.
+struct InlineBits {
+  RangeDecoder& rc;
+  InflateHost& host;
+  QRX_LZMA_INLINE unsigned Bit(Prob& p) { return rc.Bit(host, p); }
+  QRX_LZMA_INLINE std::uint32_t Direct(unsigned bits) { return rc.Direct(host, bits); }
+};
+
+struct CalledBits {
+  RangeDecoder& rc;
+  InflateHost& host;
+  __attribute__((noinline)) unsigned Bit(Prob& p) { return rc.Bit(host, p); }
+  __attribute__((noinline)) std::uint32_t Direct(unsigned bits) { return rc.Direct(host, bits); }
+};
+
+template <typename Bits>
+QRX_LZMA_INLINE unsigned Tree(Bits& b, Prob* probs, unsigned bits) {
+  unsigned m = 1;
+  for (unsigned i = 0; i < bits; ++i) m = (m << 1) | b.Bit(probs[m]);
+  return m - (1u << bits);
+}
+
+template <typename Bits>
+QRX_LZMA_INLINE unsigned ReverseTree(Bits& b, Prob* probs, unsigned bits) {
+  unsigned m = 1, symbol = 0;
+  for (unsigned i = 0; i < bits; ++i) {
+    const unsigned bit = b.Bit(probs[m]);
+    m = (m << 1) | bit;
+    symbol |= bit << i;
+  }
+  return symbol;
+}
+
+template <typename Bits>
+QRX_LZMA_INLINE unsigned Length(Bits& b, LengthModel& m, unsigned posState) {
+  if (!b.Bit(m.choice)) return Tree(b, m.low[posState], 3);
+  if (!b.Bit(m.choice2)) return 8 + Tree(b, m.mid[posState], 3);
+  return 16 + Tree(b, m.high, 8);
+}
+
+// `length` counts from 0 (the match length minus 2).
+template <typename Bits>
+QRX_LZMA_INLINE std::uint32_t Distance(Bits& b, Model& m, unsigned length) {
+  const unsigned slot = Tree(b, m.posSlot[std::min(length, 3u)], 6);
+  if (slot < 4) return slot;
+  const unsigned direct = (slot >> 1) - 1;
+  std::uint32_t distance = (2 | (slot & 1)) << direct;
+  if (slot < kEndPosModelIndex) return distance + ReverseTree(b, m.posSpecial + distance - slot, direct);
+  distance += b.Direct(direct - kAlignBits) << kAlignBits;
+  return distance + ReverseTree(b, m.align, kAlignBits);
+}
 
 inline unsigned AfterLiteral(unsigned state) { return state < 4 ? 0 : state < 10 ? state - 3 : state - 6; }
 
@@ -215,10 +240,11 @@ bool LzmaDecoder::Grow() {
 }
 
 bool LzmaDecoder::FinalSymbolIsMarker() {
+  CalledBits b{rc_, host_};
   const unsigned posState = static_cast<unsigned>(declared_) & pbMask_;
-  if (!rc_.Bit(host_, model_.isMatch[state_][posState]) || rc_.Bit(host_, model_.isRep[state_])) return false;
-  const unsigned length = rc_.Length(host_, model_.length, posState);
-  return rc_.Distance(host_, model_, length) == kEndMarkerDistance;
+  if (!b.Bit(model_.isMatch[state_][posState]) || b.Bit(model_.isRep[state_])) return false;
+  const unsigned length = Length(b, model_.length, posState);
+  return Distance(b, model_, length) == kEndMarkerDistance;
 }
 
 InflateResult LzmaDecoder::Run() {
@@ -233,6 +259,7 @@ InflateResult LzmaDecoder::Run() {
 
   RangeDecoder rc = rc_;
   InflateHost& host = host_;
+  InlineBits bits{rc, host};
   Model& m = model_;
   Prob* const literals = literals_.get();
   std::uint8_t* buffer = buffer_.get();
@@ -299,8 +326,8 @@ InflateResult LzmaDecoder::Run() {
         state = AfterLiteral(state);
         continue;
       }
-      unsigned length;
-      if (rc.Bit(host, m.isRep[state])) {
+      const bool repeat = rc.Bit(host, m.isRep[state]);
+      if (repeat) {
         if (at == 0) {
           bad = true;
           break;
@@ -328,15 +355,17 @@ InflateResult LzmaDecoder::Run() {
           rep1 = rep0;
           rep0 = distance;
         }
-        length = rc.Length(host, m.repLength, posState);
-        state = state < kLiteralStates ? 8 : 11;
       } else {
         rep3 = rep2;
         rep2 = rep1;
         rep1 = rep0;
-        length = rc.Length(host, m.length, posState);
+      }
+      unsigned length = Length(bits, repeat ? m.repLength : m.length, posState);
+      if (repeat) {
+        state = state < kLiteralStates ? 8 : 11;
+      } else {
         state = state < kLiteralStates ? 7 : 10;
-        rep0 = rc.Distance(host, m, length);
+        rep0 = Distance(bits, m, length);
         // Also the end marker, which cannot come before the declared size.
         if (rep0 >= at || rep0 >= dictionarySize) {
           bad = true;
