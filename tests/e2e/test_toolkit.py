@@ -1,5 +1,6 @@
 """The distributor's path end to end: installers built by qrxsfx are installed
-by the module under Wine, file for file; an installer signed after it was
+by the module under Wine, file for file (Deflate and LZMA members, plain and
+AES-encrypted); an installer signed after it was
 built verifies (osslsigncode and qrxsfx verify) and installs; one signed
 before the archive was appended is rejected by qrxsfx verify; and the manual's
 CI example runs as it stands."""
@@ -92,6 +93,21 @@ class Toolkit(unittest.TestCase):
         code, dest = self.install(installer)
         self.assertEqual(code, 0)
         self.assertEqual(tree_of(dest), tree_of(self.app))
+
+    def test_the_module_installs_lzma_members_and_their_aes_form(self):
+        for name, extra in (("lzma", []), ("lzma_aes", ["--password", "geheim"])):
+            with self.subTest(name):
+                installer = os.path.join(self.work, name + ".exe")
+                tool("build", "-o", installer, "--method", "lzma", "--script", self.script, *extra, self.app)
+                with zipfile.ZipFile(installer) as z:
+                    info = z.getinfo("readme.txt")
+                    self.assertEqual(info.compress_type, 99 if extra else 14)
+                password = ["-p" + extra[1]] if extra else []
+                dest = os.path.join(self.work, name)
+                code = harness.run_module(installer, "-s1", "-d" + harness.windows_path(dest), *password,
+                                          timeout=120)
+                self.assertEqual(code, 0)
+                self.assertEqual(tree_of(dest), tree_of(self.app))
 
     def test_signed_after_building_verifies_and_installs(self):
         installer, signed = os.path.join(self.work, "setup.exe"), os.path.join(self.work, "signed.exe")
