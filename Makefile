@@ -43,11 +43,13 @@ kit: deps tool windows-tool
 	@cmake --build $(BUILD)/windows -j $(JOBS) --target qrxsfx
 
 # The tool for Windows, in a configuration of its own (its compiler variant
-# has threads), with libdeflate compiled from its Debian source package.
+# has threads), with libdeflate and liblzma compiled from their Debian source packages.
 windows-tool: deps
 	@tools/fetch-source-package.sh libdeflate $(BUILD)/sources
+	@tools/fetch-source-package.sh xz-utils $(BUILD)/sources
 	@cmake -S . -B $(BUILD)/windows-tool $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-tool.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DQRX_WERROR=$(WERROR) -DQRX_LIBDEFLATE_SOURCE=$(abspath $(BUILD))/sources/libdeflate \
+	  -DQRX_LIBLZMA_SOURCE=$(abspath $(BUILD))/sources/xz-utils \
 	  -DQRX_TOOL_OUTPUT_DIR=$(abspath $(BUILD))/windows >/dev/null
 	@cmake --build $(BUILD)/windows-tool -j $(JOBS)
 

@@ -5,8 +5,11 @@
 // The dictionary starts small and doubles (while it has not wrapped) up to
 // min(max(dictionary size, 1 MiB), declared size), so a header's claim costs
 // nothing until the stream really produces that much output. Once full it is
-// circular. The hot state (range, code, input pointer, output position) lives
-// in locals of Run(); everything else is in the decoder object.
+// circular. Input goes through a staging buffer that always holds a symbol's
+// worth of bytes ahead of the reader (zeros past the end of the input), so
+// that taking a byte needs no test. The hot state (range, code, input pointer,
+// output position) lives in locals of Run(); everything else is in the decoder
+// object.
 #include "engine/lzma_decoder.h"
 
 #include <algorithm>
@@ -39,6 +42,10 @@ constexpr std::size_t kZipHeaderBytes = 4;     // encoder version, properties si
 constexpr std::size_t kPropertiesBytes = 5;
 constexpr std::size_t kMinBuffer = 1u << 20;   // fewer, larger flushes for small dictionaries
 constexpr std::size_t kFirstCapacity = 1u << 20;
+// A symbol takes at most 48 range-coder bytes (a match with the longest
+// distance), the end check one more.
+constexpr std::size_t kLookahead = 64;
+constexpr std::size_t kStageBytes = 4096;
 
 struct LengthModel {
   Prob choice, choice2;
@@ -55,20 +62,64 @@ struct Model {
   LengthModel length, repLength;
 };
 
-struct Piece {
-  const std::uint8_t* next;
-  const std::uint8_t* end;
+// The member's input, staged. Refill() keeps the unread bytes and tops the
+// stage up from the host's pieces; reading may go on without it up to
+// RefillAt(), kLookahead bytes before the end of what is staged.
+class StagedInput {
+ public:
+  explicit StagedInput(InflateHost& host) : host_(host) {}
+
+  const std::uint8_t* Start() { return Refill(stage_); }
+  const std::uint8_t* Refill(const std::uint8_t* next);
+  const std::uint8_t* RefillAt() const { return refillAt_; }
+  // A byte was wanted past the end of the input (zeros stood in).
+  bool Truncated(const std::uint8_t* next) const { return truncated_ || (ended_ && next > stage_ + filled_); }
+  // Hands the unread bytes of the host's last piece back.
+  void GiveBack(const std::uint8_t* next);
+
+ private:
+  InflateHost& host_;
+  const std::uint8_t* pieceStart_ = nullptr;  // the host's current piece, taken up to piece_
+  const std::uint8_t* piece_ = nullptr;
+  const std::uint8_t* pieceEnd_ = nullptr;
+  std::size_t filled_ = 0;  // input bytes in the stage; zeros follow them
+  bool ended_ = false, truncated_ = false;
+  const std::uint8_t* refillAt_ = stage_;
+  std::uint8_t stage_[kStageBytes + kLookahead];
 };
 
-// The next piece of input; empty (next == end) once there is none. Out of the
-// decoding loop's way: it inlines only the test for an empty piece.
-__attribute__((noinline, cold)) Piece NextPiece(InflateHost& host, bool& truncated) {
-  Piece p{nullptr, nullptr};
-  if (truncated || !host.NextInput(&p.next, &p.end)) {
-    truncated = true;
-    return {nullptr, nullptr};
+const std::uint8_t* StagedInput::Refill(const std::uint8_t* next) {
+  const std::uint8_t* staged = stage_ + filled_;
+  if (next > staged) {
+    truncated_ = true;
+    next = staged;
   }
-  return p;
+  filled_ = static_cast<std::size_t>(staged - next);
+  std::memmove(stage_, next, filled_);
+  while (filled_ < kStageBytes && !ended_) {
+    if (piece_ == pieceEnd_) {
+      if (!host_.NextInput(&pieceStart_, &pieceEnd_)) {
+        ended_ = true;
+        pieceStart_ = piece_ = pieceEnd_ = nullptr;
+        break;
+      }
+      piece_ = pieceStart_;
+    }
+    const std::size_t n = std::min(static_cast<std::size_t>(pieceEnd_ - piece_), kStageBytes - filled_);
+    std::memcpy(stage_ + filled_, piece_, n);
+    piece_ += n;
+    filled_ += n;
+  }
+  std::memset(stage_ + filled_, 0, sizeof stage_ - filled_);
+  refillAt_ = stage_ + (ended_ ? kStageBytes : filled_ - kLookahead);
+  return stage_;
+}
+
+void StagedInput::GiveBack(const std::uint8_t* next) {
+  if (pieceStart_ == nullptr) return;
+  const std::uint8_t* staged = stage_ + filled_;
+  const std::size_t unread = next < staged ? static_cast<std::size_t>(staged - next) : 0;
+  host_.GiveBackInput(piece_ - std::min(unread, static_cast<std::size_t>(piece_ - pieceStart_)));
 }
 
 // Kept in locals by the compiler: nothing takes its address outside inlined code.
@@ -76,26 +127,15 @@ struct RangeDecoder {
   std::uint32_t range = 0xFFFFFFFF;
   std::uint32_t code = 0;
   const std::uint8_t* next = nullptr;
-  const std::uint8_t* end = nullptr;
-  bool truncated = false;  // a byte was wanted past the input's end; zeros stood in
 
-  QRX_LZMA_INLINE std::uint32_t Byte(InflateHost& host) {
-    if (next == end) {
-      const Piece p = NextPiece(host, truncated);  // zeros stand in past the end
-      next = p.next;
-      end = p.end;
-      if (next == end) return 0;
-    }
-    return *next++;
-  }
-  QRX_LZMA_INLINE void Normalize(InflateHost& host) {
+  QRX_LZMA_INLINE void Normalize() {
     if (range < kTopValue) {
       range <<= 8;
-      code = (code << 8) | Byte(host);
+      code = (code << 8) | *next++;
     }
   }
-  QRX_LZMA_INLINE unsigned Bit(InflateHost& host, Prob& p) {
-    Normalize(host);
+  QRX_LZMA_INLINE unsigned Bit(Prob& p) {
+    Normalize();
     const std::uint32_t bound = (range >> kProbBits) * p;
     if (code < bound) {
       range = bound;
@@ -107,10 +147,10 @@ struct RangeDecoder {
     p = static_cast<Prob>(p - (p >> kMoveBits));
     return 1;
   }
-  QRX_LZMA_INLINE std::uint32_t Direct(InflateHost& host, unsigned bits) {
+  QRX_LZMA_INLINE std::uint32_t Direct(unsigned bits) {
     std::uint32_t result = 0;
     for (unsigned i = 0; i < bits; ++i) {
-      Normalize(host);
+      Normalize();
       range >>= 1;
       code -= range;
       const std::uint32_t mask = 0u - (code >> 31);  // all ones when the bit is 0
@@ -125,16 +165,14 @@ struct RangeDecoder {
 // range decoder; the end-marker check, run once per member, calls it.
 struct InlineBits {
   RangeDecoder& rc;
-  InflateHost& host;
-  QRX_LZMA_INLINE unsigned Bit(Prob& p) { return rc.Bit(host, p); }
-  QRX_LZMA_INLINE std::uint32_t Direct(unsigned bits) { return rc.Direct(host, bits); }
+  QRX_LZMA_INLINE unsigned Bit(Prob& p) { return rc.Bit(p); }
+  QRX_LZMA_INLINE std::uint32_t Direct(unsigned bits) { return rc.Direct(bits); }
 };
 
 struct CalledBits {
   RangeDecoder& rc;
-  InflateHost& host;
-  __attribute__((noinline)) unsigned Bit(Prob& p) { return rc.Bit(host, p); }
-  __attribute__((noinline)) std::uint32_t Direct(unsigned bits) { return rc.Direct(host, bits); }
+  __attribute__((noinline)) unsigned Bit(Prob& p) { return rc.Bit(p); }
+  __attribute__((noinline)) std::uint32_t Direct(unsigned bits) { return rc.Direct(bits); }
 };
 
 template <typename Bits>
@@ -155,11 +193,23 @@ QRX_LZMA_INLINE unsigned ReverseTree(Bits& b, Prob* probs, unsigned bits) {
   return symbol;
 }
 
+// Each decoder picks its tree first and runs one tree loop, so that the
+// inlined bit decoding appears once for all its trees.
 template <typename Bits>
 QRX_LZMA_INLINE unsigned Length(Bits& b, LengthModel& m, unsigned posState) {
-  if (!b.Bit(m.choice)) return Tree(b, m.low[posState], 3);
-  if (!b.Bit(m.choice2)) return 8 + Tree(b, m.mid[posState], 3);
-  return 16 + Tree(b, m.high, 8);
+  Prob* probs = m.low[posState];
+  unsigned bits = 3, base = 0;
+  if (b.Bit(m.choice)) {
+    if (!b.Bit(m.choice2)) {
+      probs = m.mid[posState];
+      base = 8;
+    } else {
+      probs = m.high;
+      bits = 8;
+      base = 16;
+    }
+  }
+  return base + Tree(b, probs, bits);
 }
 
 // `length` counts from 0 (the match length minus 2).
@@ -169,9 +219,15 @@ QRX_LZMA_INLINE std::uint32_t Distance(Bits& b, Model& m, unsigned length) {
   if (slot < 4) return slot;
   const unsigned direct = (slot >> 1) - 1;
   std::uint32_t distance = (2 | (slot & 1)) << direct;
-  if (slot < kEndPosModelIndex) return distance + ReverseTree(b, m.posSpecial + distance - slot, direct);
-  distance += b.Direct(direct - kAlignBits) << kAlignBits;
-  return distance + ReverseTree(b, m.align, kAlignBits);
+  Prob* probs = m.align;
+  unsigned bits = kAlignBits;
+  if (slot < kEndPosModelIndex) {
+    probs = m.posSpecial + distance - slot;
+    bits = direct;
+  } else {
+    distance += b.Direct(direct - kAlignBits) << kAlignBits;
+  }
+  return distance + ReverseTree(b, probs, bits);
 }
 
 inline unsigned AfterLiteral(unsigned state) { return state < 4 ? 0 : state < 10 ? state - 3 : state - 6; }
@@ -179,11 +235,11 @@ inline unsigned AfterLiteral(unsigned state) { return state < 4 ? 0 : state < 10
 class LzmaDecoder {
  public:
   LzmaDecoder(InflateHost& host, std::uint64_t declaredSize, bool endMarker)
-      : host_(host), declared_(declaredSize), endMarker_(endMarker) {}
+      : host_(host), declared_(declaredSize), endMarker_(endMarker), input_(host) {}
 
   InflateResult Decode() {
     const InflateResult result = Run();
-    if (rc_.next != nullptr) host_.GiveBackInput(rc_.next);
+    input_.GiveBack(rc_.next);
     return result;
   }
 
@@ -191,12 +247,12 @@ class LzmaDecoder {
   InflateResult Run();
   bool ReadHeader();
   bool Grow();
-  bool Flush();  // false when cancelled
   bool FinalSymbolIsMarker();
 
   InflateHost& host_;
   const std::uint64_t declared_;
   const bool endMarker_;
+  StagedInput input_;
   RangeDecoder rc_;
   Model model_;
   std::unique_ptr<Prob[]> literals_;
@@ -211,11 +267,11 @@ class LzmaDecoder {
 };
 
 bool LzmaDecoder::ReadHeader() {
-  std::uint8_t header[kZipHeaderBytes + kPropertiesBytes];
-  for (std::uint8_t& b : header) b = static_cast<std::uint8_t>(rc_.Byte(host_));
+  const std::uint8_t* header = rc_.next = input_.Start();
+  rc_.next += kZipHeaderBytes + kPropertiesBytes;
   const unsigned propertiesSize = header[2] | (header[3] << 8);
   unsigned properties = header[4];
-  if (rc_.truncated || propertiesSize != kPropertiesBytes || properties >= 9 * 5 * 5) return false;
+  if (propertiesSize != kPropertiesBytes || properties >= 9 * 5 * 5) return false;
   lc_ = properties % 9;
   properties /= 9;
   lpMask_ = (1u << (properties % 5)) - 1;
@@ -224,9 +280,9 @@ bool LzmaDecoder::ReadHeader() {
                                                                         (header[7] << 16) |
                                                                         (static_cast<std::uint32_t>(header[8]) << 24)));
   // The range coder's first byte is always 0; the next four start the code.
-  if (rc_.Byte(host_) != 0) return false;
-  for (int i = 0; i < 4; ++i) rc_.code = (rc_.code << 8) | rc_.Byte(host_);
-  return !rc_.truncated;
+  if (*rc_.next++ != 0) return false;
+  for (int i = 0; i < 4; ++i) rc_.code = (rc_.code << 8) | *rc_.next++;
+  return !input_.Truncated(rc_.next);
 }
 
 bool LzmaDecoder::Grow() {
@@ -240,7 +296,8 @@ bool LzmaDecoder::Grow() {
 }
 
 bool LzmaDecoder::FinalSymbolIsMarker() {
-  CalledBits b{rc_, host_};
+  rc_.next = input_.Refill(rc_.next);
+  CalledBits b{rc_};
   const unsigned posState = static_cast<unsigned>(declared_) & pbMask_;
   if (!b.Bit(model_.isMatch[state_][posState]) || b.Bit(model_.isRep[state_])) return false;
   const unsigned length = Length(b, model_.length, posState);
@@ -258,8 +315,9 @@ InflateResult LzmaDecoder::Run() {
   if (limit_ > 0 && !Grow()) return InflateResult::kNoMemory;
 
   RangeDecoder rc = rc_;
+  const std::uint8_t* refillAt = input_.RefillAt();
   InflateHost& host = host_;
-  InlineBits bits{rc, host};
+  InlineBits bits{rc};
   Model& m = model_;
   Prob* const literals = literals_.get();
   std::uint8_t* buffer = buffer_.get();
@@ -305,9 +363,13 @@ InflateResult LzmaDecoder::Run() {
     if (pending != 0) pending = copy(pending);
     bool bad = false;
     while (pos < stop && pending == 0) {
+      if (rc.next >= refillAt) {
+        rc.next = input_.Refill(rc.next);
+        refillAt = input_.RefillAt();
+      }
       const std::uint64_t at = base + pos;
       const unsigned posState = static_cast<unsigned>(at) & pbMask;
-      if (!rc.Bit(host, m.isMatch[state][posState])) {
+      if (!rc.Bit(m.isMatch[state][posState])) {
         const unsigned previous = pos > 0 ? buffer[pos - 1] : at > 0 ? buffer[capacity - 1] : 0;
         Prob* probs = literals + kLiteralCoderSize * (((static_cast<unsigned>(at) & lpMask) << lc) + (previous >> (8 - lc)));
         unsigned symbol = 1;
@@ -316,24 +378,24 @@ InflateResult LzmaDecoder::Run() {
           do {
             const unsigned matchBit = (matchByte >> 7) & 1;
             matchByte <<= 1;
-            const unsigned bit = rc.Bit(host, probs[0x100 + (matchBit << 8) + symbol]);
+            const unsigned bit = rc.Bit(probs[0x100 + (matchBit << 8) + symbol]);
             symbol = (symbol << 1) | bit;
             if (bit != matchBit) break;
           } while (symbol < 0x100);
         }
-        while (symbol < 0x100) symbol = (symbol << 1) | rc.Bit(host, probs[symbol]);
+        while (symbol < 0x100) symbol = (symbol << 1) | rc.Bit(probs[symbol]);
         buffer[pos++] = static_cast<std::uint8_t>(symbol);
         state = AfterLiteral(state);
         continue;
       }
-      const bool repeat = rc.Bit(host, m.isRep[state]);
+      const bool repeat = rc.Bit(m.isRep[state]);
       if (repeat) {
         if (at == 0) {
           bad = true;
           break;
         }
-        if (!rc.Bit(host, m.isRepG0[state])) {
-          if (!rc.Bit(host, m.isRep0Long[state][posState])) {  // one byte from rep0
+        if (!rc.Bit(m.isRepG0[state])) {
+          if (!rc.Bit(m.isRep0Long[state][posState])) {  // one byte from rep0
             state = state < kLiteralStates ? 9 : 11;
             buffer[pos] = buffer[source(rep0)];
             ++pos;
@@ -341,10 +403,10 @@ InflateResult LzmaDecoder::Run() {
           }
         } else {
           std::uint32_t distance;
-          if (!rc.Bit(host, m.isRepG1[state])) {
+          if (!rc.Bit(m.isRepG1[state])) {
             distance = rep1;
           } else {
-            if (!rc.Bit(host, m.isRepG2[state])) {
+            if (!rc.Bit(m.isRepG2[state])) {
               distance = rep2;
             } else {
               distance = rep3;
@@ -386,7 +448,7 @@ InflateResult LzmaDecoder::Run() {
       sinceCheck_ += pos - flushed_;
       flushed_ = pos;
     }
-    if (rc.truncated) break;
+    if (input_.Truncated(rc.next)) break;
     if (sinceCheck_ >= kLzmaPieceBytes || done == declared_) {
       sinceCheck_ = 0;
       host.OnProgress();
@@ -400,8 +462,8 @@ InflateResult LzmaDecoder::Run() {
       // yet 0; after the marker, or at the end of a stream without one, the
       // encoder's flush leaves the code at 0, read to its last byte.
       if ((endMarker_ || rc_.code != 0) && !FinalSymbolIsMarker()) return InflateResult::kBadData;
-      rc_.Normalize(host_);  // the flush's last byte, which must keep the code at 0
-      return rc_.truncated || rc_.code != 0 ? InflateResult::kBadData : InflateResult::kOk;
+      rc_.Normalize();  // the flush's last byte, which must keep the code at 0
+      return input_.Truncated(rc_.next) || rc_.code != 0 ? InflateResult::kBadData : InflateResult::kOk;
     }
     if (pos == capacity) {
       if (capacity < limit_ && base == 0) {

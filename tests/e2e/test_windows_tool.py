@@ -1,7 +1,8 @@
 """The distributor's tool built for Windows (qrxsfx-tool.exe) under Wine:
 build, check, verify and list on a tree with non-ASCII names and paths beyond
 the classic 260-character limit; an installer it builds is byte for byte the
-one the Linux tool builds from the same files with the same SOURCE_DATE_EPOCH;
+one the Linux tool builds from the same files with the same SOURCE_DATE_EPOCH
+(with Deflate and with LZMA members, from the same libraries' sources);
 both tools report the module's version resource as the product's version;
 and the installer it built installs. Names in the OEM code page (no UTF-8
 flag) come out the same from the module, both tools and qrx-unpack. On a
@@ -89,6 +90,23 @@ class WindowsTool(unittest.TestCase):
         # What it built installs, long and non-ASCII names included.
         dest = harness.scratch_dir("windows_tool_installed")
         code = harness.run_module(os.path.join(self.root, "win.exe"), "-s2", "-d" + harness.windows_path(dest))
+        self.assertEqual(code, 0)
+        installed = harness.tree_of(dest)
+        for name, data in FILES.items():
+            self.assertEqual(installed[name], data, name)
+
+    def test_lzma_members_are_the_linux_tools_and_install(self):
+        self.expect(windows_tool("build", "-o", "win-lzma.exe", "--method", "lzma", "--module",
+                                 harness.windows_path(harness.MODULE), "app", cwd=self.root), 0)
+        self.expect(linux_tool("build", "-o", "linux-lzma.exe", "--method", "lzma", "--module", harness.MODULE,
+                               "app", cwd=self.root), 0)
+        with open(os.path.join(self.root, "win-lzma.exe"), "rb") as w, \
+                open(os.path.join(self.root, "linux-lzma.exe"), "rb") as l:
+            self.assertTrue(w.read() == l.read(), "the Windows and Linux tools wrote different LZMA installers")
+        _, out, _ = self.expect(windows_tool("list", "win-lzma.exe", cwd=self.root), 0)
+        self.assertRegex(out, r"LZMA +\S+ \S+ +readme\.txt")
+        dest = harness.scratch_dir("windows_tool_lzma")
+        code = harness.run_module(os.path.join(self.root, "win-lzma.exe"), "-s2", "-d" + harness.windows_path(dest))
         self.assertEqual(code, 0)
         installed = harness.tree_of(dest)
         for name, data in FILES.items():

@@ -1,18 +1,15 @@
-// The workers: each file is read in pieces with pread and streamed through
-// one liblzma encoder; the encoder is given up as soon as its output is no
+// The workers: each file is read in pieces and streamed through one liblzma
+// encoder; the encoder is given up as soon as its output is no
 // smaller than the file, which is then stored.
 #include "qrxsfx/parallel_lzma.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <lzma.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include <libdeflate.h>
+
+#include "qrxsfx/tool_platform.h"
 
 namespace qrxsfx {
 namespace {
@@ -79,9 +76,9 @@ class Encoder {
 LzmaMember Compress(const LzmaRequest& request, int level) {
   LzmaMember member;
   if (request.size == 0) return member;
-  const int fd = open(request.path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    member.error = request.path + ": " + std::strerror(errno);
+  SystemFile file;
+  if (!file.OpenRead(request.path)) {
+    member.error = request.path + ": " + LastSystemError();
     return member;
   }
   Encoder encoder;
@@ -92,14 +89,18 @@ LzmaMember Compress(const LzmaRequest& request, int level) {
   std::uint32_t crc = 0;
   while (member.error.empty() && offset < request.size) {
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), request.size - offset));
-    const ssize_t n = pread(fd, buffer.data(), want, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) member.error = request.path + ": " + std::strerror(errno);
-    if (n == 0) member.error = request.path + ": the file became shorter while the installer was built";
-    if (n <= 0) break;
-    crc = libdeflate_crc32(crc, buffer.data(), static_cast<std::size_t>(n));
-    offset += static_cast<std::uint64_t>(n);
-    if (packing && !encoder.Code(buffer.data(), static_cast<std::size_t>(n), offset == request.size, member.packed)) {
+    std::size_t got = 0;
+    if (!file.ReadAt(offset, buffer.data(), want, got)) {
+      member.error = request.path + ": " + LastSystemError();
+      break;
+    }
+    if (got < want) {
+      member.error = request.path + ": the file became shorter while the installer was built";
+      break;
+    }
+    crc = libdeflate_crc32(crc, buffer.data(), got);
+    offset += got;
+    if (packing && !encoder.Code(buffer.data(), got, offset == request.size, member.packed)) {
       member.error = request.path + ": the LZMA encoder failed";
     }
     // No smaller than the file: it is stored, and the CRC is all that is still needed.
@@ -109,10 +110,10 @@ LzmaMember Compress(const LzmaRequest& request, int level) {
     }
   }
   std::uint8_t probe;
-  if (member.error.empty() && pread(fd, &probe, 1, static_cast<off_t>(request.size)) == 1) {
+  std::size_t got = 0;
+  if (member.error.empty() && file.ReadAt(request.size, &probe, 1, got) && got == 1) {
     member.error = request.path + ": the file grew while the installer was built";
   }
-  close(fd);
   member.crc = crc;
   return member;
 }
