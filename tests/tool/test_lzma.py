@@ -2,7 +2,8 @@
 stream ends with its marker, general purpose bit 1), each the smaller of LZMA
 and stored; Python's zipfile, 7z and bsdtar read them back byte for byte, the
 module's engine extracts the same tree, and the output does not depend on the
-number of threads. check names members of a method the module cannot extract."""
+number of threads. check warns about members of a method the module cannot
+extract."""
 import os
 import subprocess
 import unittest
@@ -92,7 +93,7 @@ class LzmaBuild(unittest.TestCase):
 
 
 class CheckMethods(unittest.TestCase):
-    def test_a_member_the_module_cannot_extract_is_an_error(self):
+    def test_a_member_the_module_cannot_extract_is_a_warning(self):
         s = Scratch()
         self.addCleanup(s.close)
         with zipfile.ZipFile(s("archive.zip"), "w") as z:
@@ -100,7 +101,7 @@ class CheckMethods(unittest.TestCase):
             z.writestr("packed.bz2.txt", "bzip2 inside", zipfile.ZIP_BZIP2)
         with open(s("setup.exe"), "wb") as out:
             out.write(read(fake_module(s("qrxsfx.exe"))) + read(s("archive.zip")))
-        _, out, _ = run_tool("check", s("setup.exe"), check=2)
+        _, out, _ = run_tool("check", s("setup.exe"), check=1)
         self.assertIn("packed.bz2.txt: compression method 12, which the module cannot extract", out)
         self.assertNotIn("ok.txt", out)
 

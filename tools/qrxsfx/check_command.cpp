@@ -48,7 +48,9 @@ int CheckInstaller(const std::string& path, unsigned codePage) {
   }
   for (const qrx::EntryRecord& e : map.entries) {
     if (qrx::zip::IsSupportedMethod(e.method)) continue;
-    findings.push_back({true, 0, qrx::WideToUtf8(e.name) + ": compression method " + std::to_string(e.method) +
+    // A warning, as for script lines the module takes otherwise: the installer
+    // runs, but ends with an error for that file.
+    findings.push_back({false, 0, qrx::WideToUtf8(e.name) + ": compression method " + std::to_string(e.method) +
                                      ", which the module cannot extract (it decodes stored, Deflate, Deflate64 and LZMA)"});
   }
   const CheckResult check = CheckScript(ScriptTextOf(CommentBytesOf(comment.text), codePage), MemberNames(map), true);
