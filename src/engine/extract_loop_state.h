@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 
 #include "engine/engine_result.h"
 #include "engine/entry_checks.h"
@@ -34,6 +35,9 @@ struct LoopState {
   // to; empty when it could not be read.
   std::u16string outputFolder;
   FolderTimes folderTimes;
+  // Folders on the way to output names, as written in them, already seen to
+  // be real folders and not links (so each is asked about once per run).
+  std::unordered_set<std::u16string> plainFolders;
   EngineResult result = ResultOk;        // the highest engine result so far
 
   void Raise(EngineResult r) { result = std::max(result, r); }

@@ -3,6 +3,7 @@
 // the file with the existing-file decision, the password and the member.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/archive_input.h"
@@ -21,7 +22,13 @@
 #include "foundation/file_attributes.h"
 #include "foundation/look_up_entry.h"
 #include "foundation/path_long.h"
+#include "foundation/path_name.h"
 #include "foundation/path_safe.h"
+#include "foundation/path_system.h"
+#include "foundation/text_char_class.h"
+#include "foundation/text_format.h"
+#include "localisation/message_ids.h"
+#include "localisation/message_text.h"
 
 namespace qrx {
 
@@ -67,6 +74,39 @@ bool RefuseOverlongName(LoopState& st, const std::u16string& name) {
   if (FitsOutputPathLimitsFrom(name, folder)) return false;
   SetLastSystemError(NameTooLongError());
   Errors().ReportCreateFailure(name);
+  st.Raise(ResultCannotCreate);
+  return true;
+}
+
+// The first existing folder on the way to `name` (relative to the
+// destination) that is a link: a junction, symbolic link or mount point,
+// which would lead the output elsewhere. With `itself`, `name` counts too (a
+// folder entry). Stops at the first part that does not exist: this run makes
+// the rest.
+std::optional<std::u16string> LinkOnTheWay(LoopState& st, const std::u16string& name, bool itself) {
+  const std::size_t end = itself ? name.size() + 1 : name.size();
+  for (std::size_t i = 1; i < end; ++i) {
+    if (i < name.size() && !IsPathSeparator(name[i])) continue;
+    std::u16string folder = name.substr(0, i);
+    if (st.plainFolders.count(folder) != 0) continue;
+    const std::uint32_t attributes = FileAttributesOf(folder);
+    if (attributes == kInvalidFileAttributes) return std::nullopt;
+    if (attributes & kAttributeReparsePoint) return folder;
+    if (!(attributes & kAttributeDirectory)) return std::nullopt;  // a file in the way fails on its own
+    st.plainFolders.insert(std::move(folder));
+  }
+  return std::nullopt;
+}
+
+// A name that leads through a link already in the destination (one this run
+// did not make: it makes none) is refused before anything is written through
+// it, as a file that cannot be created, with a line naming the link.
+bool RefuseLinkedPath(LoopState& st, const std::u16string& name, bool isFolder) {
+  const std::optional<std::u16string> link = LinkOnTheWay(st, name, isFolder);
+  if (!link) return false;
+  SetLastSystemError(0);  // the line below says why
+  Errors().ReportCreateFailure(name);
+  Errors().ReportMessage(MK_PLAIN_TEXT, FormatText(LoadMessageText(IDS_LINKINDESTINATION), FullPathName(*link)));
   st.Raise(ResultCannotCreate);
   return true;
 }
@@ -162,7 +202,7 @@ bool ExtractFile(ExtractionContext& ctx, LoopState& st, const EntryRecord& entry
     return false;
   }
   if (decision != kReplace) return true;
-  if (RefuseOverlongName(st, name)) return true;  // a new name from the prompt
+  if (RefuseOverlongName(st, name) || RefuseLinkedPath(st, name, false)) return true;  // a new name from the prompt
 
   ctx.memberEncrypted = (entry.flags & kEntryEncrypted) != 0;
   if (ctx.memberEncrypted) {
@@ -201,6 +241,7 @@ bool LocalEntry(ExtractionContext& ctx, LoopState& st, EntryRecord& entry) {
   }
   if (!ctx.callbacks->OnEntryStatus(output.name, false)) return false;
   if (RefuseOverlongName(st, output.name)) return true;
+  if (!ctx.options->IsTest() && RefuseLinkedPath(st, output.name, output.isFolder)) return true;
   if (output.isFolder) {
     if (ctx.options->IsTest()) ++ctx.entriesCreated;
     else ExtractFolder(ctx, st, entry, output.name);

@@ -1,7 +1,7 @@
 """Hostile input through the real module under Wine: a signed installer whose
 certificate table (which the signature does not cover) names other volumes;
 a bare module whose appended archive holds a language block in a member's
-data; a member nested 16,000 folders deep; Shortcut subfolders that climb out of the shell folders; Setup,
+data; a folder link planted in the destination; a member nested 16,000 folders deep; Shortcut subfolders that climb out of the shell folders; Setup,
 Presetup and Shortcut targets longer than the shell takes. Every run is
 unattended and ends by itself."""
 import glob
@@ -95,6 +95,34 @@ def unattended(name, script, files=None):
     code = harness.run_module(exe, "-sq", "-d" + harness.windows_path(os.path.join(work, "out")),
                               "-sl" + harness.windows_path(log), timeout=60)
     return code, log_lines(log), work
+
+
+class LinkInTheDestinationTest(unittest.TestCase):
+    def test_a_folder_link_planted_in_the_destination_is_not_followed(self):
+        """Wine makes a reparse point (FILE_ATTRIBUTE_REPARSE_POINT) of a Unix symbolic link to a
+        folder; one to a file it shows as a plain file, so file links are tested natively."""
+        work = harness.scratch_dir("hostile-link")
+        outside = os.path.join(work, "outside")
+        dest = os.path.join(work, "out")
+        os.makedirs(outside)
+        os.makedirs(dest)
+        os.symlink(outside, os.path.join(dest, "sub"))
+        archive = harness.zip_bytes({"sub/x.txt": b"through", "sub/inner/y.txt": b"deeper", "a.txt": b"A"})
+        exe = harness.make_installer(os.path.join(work, "setup.exe"), archive)
+        log = os.path.join(work, "run.log")
+        code = harness.run_module(exe, "-sq", "-d" + harness.windows_path(dest),
+                                  "-sl" + harness.windows_path(log), timeout=60)
+        self.assertEqual(code, 9)
+        self.assertEqual(os.listdir(outside), [])
+        self.assertTrue(os.path.islink(os.path.join(dest, "sub")))
+        with open(os.path.join(dest, "a.txt"), "rb") as f:
+            self.assertEqual(f.read(), b"A")
+        lines = log_lines(log)
+        self.assertIn("Cannot create sub\\x.txt", lines)
+        named = [line for line in lines if line.endswith(" is a link to another place: nothing is extracted through it")]
+        self.assertEqual(len(named), 2, lines)
+        self.assertEqual(named[0], harness.windows_path(os.path.join(dest, "sub")) +
+                         " is a link to another place: nothing is extracted through it")
 
 
 class DeepNestingTest(unittest.TestCase):

@@ -13,6 +13,7 @@
 #include "engine/output_files.h"
 #include "foundation/error_tracker.h"
 #include "engine_test_support.h"
+#include "recording_sink.h"
 
 namespace qrx {
 namespace {
@@ -148,6 +149,43 @@ TEST_F(ExistingFiles, LinkInAFilesPlaceIsReplacedNotWrittenThrough) {
     EXPECT_EQ(ReadAll(out_ / "one.txt"), "new one");
     fs::remove(out_ / "one.txt");
     fs::create_symlink(outside, out_ / "one.txt");
+  }
+}
+
+// A link already in the destination on the way to a member (a folder link
+// a user planted before an elevated installation) is never followed: the
+// member fails as a file that cannot be created, the link is named, and
+// nothing lands where it leads. Members beside it still come out.
+TEST_F(ExistingFiles, LinksOnTheWayToAMemberAreNotFollowed) {
+  const fs::path outside = dir_.path() / "outside";
+  fs::create_directories(outside / "inner");
+  fs::remove_all(out_ / "sub");
+  fs::create_directory_symlink(outside, out_ / "sub");
+  struct Case { const char* what; std::string name; };
+  const Case cases[] = {
+      {"a file in the linked folder", "sub/two.txt"},
+      {"a file below it", "sub/inner/deep.txt"},
+      {"a folder below it", "sub/inner/made/"},
+      {"the link itself as a folder entry", "sub/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool folder = c.name.back() == '/';
+    WriteAll(archive_, MiniZip({{c.name, folder ? "" : "through"}, {"three.txt", "new three"}}));
+    RecordingSink sink;
+    Errors().SetSink(&sink);
+    ExtractOptions options;
+    options.overwriteMode = 1;
+    const std::uint32_t code = Run(options);
+    Errors().SetSink(nullptr);
+    EXPECT_EQ(code, static_cast<std::uint32_t>(XC_CREATE));
+    ASSERT_EQ(sink.lines.size(), 2u);
+    EXPECT_EQ(sink.lines[0].rfind(u"Cannot create sub", 0), 0u) << U8(sink.lines[0]);
+    const std::u16string named = U16((out_ / "sub").string()) + u" is a link to another place";
+    EXPECT_EQ(sink.lines[1].rfind(named, 0), 0u) << U8(sink.lines[1]);
+    EXPECT_EQ(Snapshot(outside), (std::map<std::string, std::string>{{"inner", "D"}}));
+    EXPECT_EQ(ReadAll(out_ / "three.txt"), "new three");
+    EXPECT_TRUE(fs::is_symlink(out_ / "sub"));
   }
 }
 

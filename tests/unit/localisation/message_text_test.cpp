@@ -42,7 +42,7 @@ TEST(IdentifierTableTest, HoldsTheMessageAndDialogRows) {
       EXPECT_EQ(row.name[0], '$');
     }
   }
-  EXPECT_EQ(messageRows, 78);
+  EXPECT_EQ(messageRows, 79);
   EXPECT_EQ(dialogRows, 40);
 }
 
