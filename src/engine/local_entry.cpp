@@ -26,9 +26,6 @@
 #include "foundation/path_safe.h"
 #include "foundation/path_system.h"
 #include "foundation/text_char_class.h"
-#include "foundation/text_format.h"
-#include "localisation/message_ids.h"
-#include "localisation/message_text.h"
 
 namespace qrx {
 
@@ -106,7 +103,7 @@ bool RefuseLinkedPath(LoopState& st, const std::u16string& name, bool isFolder) 
   if (!link) return false;
   SetLastSystemError(0);  // the line below says why
   Errors().ReportCreateFailure(name);
-  Errors().ReportMessage(MK_PLAIN_TEXT, FormatText(LoadMessageText(IDS_LINKINDESTINATION), FullPathName(*link)));
+  Errors().ReportMessage(MK_LINK_IN_DESTINATION, {}, FullPathName(*link));
   st.Raise(ResultCannotCreate);
   return true;
 }

@@ -64,6 +64,7 @@ enum MessageKind : std::uint32_t {
   MK_VOLUME_ABSENT = 71,           // IDS_CANNOTFINDVOL
   // 120 has no name: identifier 1110, no text.
   MK_PASSWORD_WRONG_BOX = 136,     // a modal box, not a line; slot 1 optional
+  MK_LINK_IN_DESTINATION = 140,    // IDS_LINKINDESTINATION, slot 1 (the link met on the way to an output name)
 };
 
 // One report for ReportMessage. By convention slot 0 holds the archive's name

@@ -57,6 +57,7 @@ constexpr KindRow kKindRows[] = {
     {MK_VOLUME_ABSENT, IDS_CANNOTFINDVOL, MessageArgs::kNone},
     {static_cast<MessageKind>(120), 1110, MessageArgs::kNone},
     {MK_PASSWORD_WRONG_BOX, IDS_WRONGPASSWORD, MessageArgs::kNone},
+    {MK_LINK_IN_DESTINATION, IDS_LINKINDESTINATION, MessageArgs::kSlot1},
 };
 
 class UnboundHost final : public ErrorTrackerHost {

@@ -58,7 +58,7 @@ TEST(MessageTextWin32, EveryMessageRowHasItsStringTableText) {
     ASSERT_NE(expected, std::end(kRows)) << row.name;
     EXPECT_EQ(std::u16string(text), expected->text) << row.name;
   }
-  EXPECT_EQ(rows, 78);
+  EXPECT_EQ(rows, 79);
 }
 
 TEST(MessageTextWin32, StringTableTextIsCutToCapacity) {
