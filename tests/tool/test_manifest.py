@@ -11,6 +11,13 @@ import yaml
 import tool_harness as th
 
 MANUAL = os.path.join(th.SOURCE, "docs", "running-an-installer.md")
+# The values winget's installer-manifest schema allows for ReturnResponse and ElevationRequirement.
+RETURN_RESPONSES = {"packageInUse", "packageInUseByApplication", "installInProgress", "fileInUse",
+                    "missingDependency", "diskFull", "insufficientMemory", "invalidParameter", "noNetwork",
+                    "contactSupport", "rebootRequiredToFinish", "rebootRequiredForInstall", "rebootInitiated",
+                    "cancelledByUser", "alreadyInstalled", "downgrade", "blockedByPolicy", "systemNotSupported",
+                    "custom"}
+ELEVATION = {"elevationRequired", "elevationProhibited", "elevatesSelf"}
 
 
 def manual_exit_codes():
@@ -56,7 +63,9 @@ class ManifestTest(unittest.TestCase):
         self.assertEqual(returned[255], "cancelledByUser")
         self.assertEqual(returned[9], "fileInUse")
         self.assertLessEqual(set(returned), manual_exit_codes())
-        self.assertNotIn(0, returned)
+        self.assertLessEqual(set(returned.values()), RETURN_RESPONSES)
+        self.assertIn(m["ElevationRequirement"], ELEVATION)
+        self.assertNotIn(0, returned)  # the schema allows no 0 among the return codes
 
     def test_a_per_user_destination_lets_the_installer_elevate_itself(self):
         for script in ("Path=%LOCALAPPDATA%\\MyApp\r\n", "TempMode\r\nSetup=a.txt\r\n"):
