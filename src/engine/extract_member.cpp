@@ -129,7 +129,9 @@ EngineResult ExtractMember(ExtractionContext& ctx, const std::u16string& name, b
   ctx.memberCrc = 0xFFFFFFFF;
   if (!testing && !CreateOutputFile(ctx, name, knownAbsent)) {
     CreateFolderChain(name, true, ctx.options->journal);
-    if (!CreateOutputFile(ctx, name, true)) {
+    // Looked up again unless the caller knew: the journal must not take a file
+    // that was there for one this run created.
+    if (!CreateOutputFile(ctx, name, knownAbsent)) {
       Errors().ReportCreateFailure(name);
       return ResultCannotCreate;
     }
