@@ -18,6 +18,21 @@ std::u16string Key(const std::u16string& name) {
   return WindowsNameKey(qrx::WideToUtf8(relative));
 }
 
+// ".." itself, or what Windows takes for it once it drops trailing dots and
+// spaces (".. ", "...").
+bool IsParentPart(std::u16string_view part) {
+  std::size_t kept = part.size();
+  while (kept > 0 && (part[kept - 1] == u'.' || part[kept - 1] == u' ')) --kept;
+  return kept == 0 && part.substr(0, 2) == u"..";
+}
+
+// A part that names nothing: empty, or "." (also ". ").
+bool IsEmptyPart(std::u16string_view part) {
+  std::size_t kept = part.size();
+  while (kept > 0 && (part[kept - 1] == u'.' || part[kept - 1] == u' ')) --kept;
+  return kept == 0 && !IsParentPart(part);
+}
+
 }  // namespace
 
 MemberIndex::MemberIndex(const std::vector<std::string>& members) {
@@ -72,25 +87,6 @@ std::u16string ShortcutTargetOf(const std::u16string& item, const MemberIndex& m
   qrx::SplitTargetArguments(system, target, arguments);
   return target;
 }
-
-namespace {
-
-// ".." itself, or what Windows takes for it once it drops trailing dots and
-// spaces (".. ", "...").
-bool IsParentPart(std::u16string_view part) {
-  std::size_t kept = part.size();
-  while (kept > 0 && (part[kept - 1] == u'.' || part[kept - 1] == u' ')) --kept;
-  return kept == 0 && part.substr(0, 2) == u"..";
-}
-
-// A part that names nothing: empty, or "." (also ". ").
-bool IsEmptyPart(std::u16string_view part) {
-  std::size_t kept = part.size();
-  while (kept > 0 && (part[kept - 1] == u'.' || part[kept - 1] == u' ')) --kept;
-  return kept == 0 && !IsParentPart(part);
-}
-
-}  // namespace
 
 bool IsArchiveRelative(const std::u16string& name) {
   if (name.empty() || qrx::IsPathSeparator(name[0]) || name.find(u'%') != std::u16string::npos) return false;
