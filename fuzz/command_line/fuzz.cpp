@@ -14,6 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qrx::ParseCommandLineSwitches(line, session);
   if (session.silent_level < 0 || session.silent_level > 2) __builtin_trap();
   if (session.silent_from_command_line != (session.silent_level != 0)) __builtin_trap();
+  // The unattended mode never runs at level 0, which would wait for the user.
+  if (session.unattended && session.silent_level == 0) __builtin_trap();
+  // The early reading of the DLL check agrees with the parser on -sq and the log.
+  const qrx::UnattendedSwitches early = qrx::ReadUnattendedSwitches(line);
+  if (early.unattended != session.unattended || early.log_file != session.log_file) __builtin_trap();
   std::optional<std::u16string> parameters = qrx::SetupParametersText(line);
   if (parameters && parameters->size() > line.size()) __builtin_trap();
   // The parameters are always a tail of the line, exactly as typed.
