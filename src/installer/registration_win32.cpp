@@ -12,6 +12,7 @@
 #include "foundation/message_box_win32.h"
 #include "foundation/path_name.h"
 #include "foundation/path_system.h"
+#include "foundation/text_compare.h"
 #include "foundation/text_format.h"
 #include "foundation/text_win32_cast.h"
 #include "installer/app_registration.h"
@@ -168,6 +169,13 @@ void RegisterInstallation() {
   const std::u16string key = kUninstallKeyBase + session.app_id;
   // An upgrade rewrites the entry whole: no value of the older version stays.
   DeleteRegistryKey(root, key);
+  // An earlier installation into this folder for the other scope is replaced by this one.
+  const RegistryRoot other = root == RegistryRoot::CurrentUser ? RegistryRoot::LocalMachine : RegistryRoot::CurrentUser;
+  std::u16string otherLocation;
+  if (ReadRegistryString(other, key, u"InstallLocation", otherLocation, u"") &&
+      CompareNoCase(otherLocation, destination) == 0) {
+    DeleteRegistryKey(other, key);
+  }
   for (const EntryValue& value : UninstallEntryValues(session.app_id, facts)) {
     if (value.is_number) WriteRegistryNumber(root, key, value.name, value.number);
     else WriteRegistryString(root, key, value.name, value.text);

@@ -168,6 +168,35 @@ class RegistrationTest(unittest.TestCase):
         self.assertFalse(os.path.exists(public_link))
         self.assertIsNone(reg_values("HKLM", app_id))
 
+    def test_the_interactive_uninstaller_asks_first(self):
+        app_id = "Quorix.E2E.Ask.Uninstall"
+        dest = os.path.join(self.work, "app")
+        self.forget("HKCU", app_id)
+        exe = self.make("setup.exe", FILES_V1, ["AppId=" + app_id, "Scope=user", "Title=Asked App"])
+        self.assertEqual(harness.run_module(exe, "-sq", "-d" + harness.windows_path(dest)), 0)
+        installed = harness.tree_of(dest)
+        command = reg_values("HKCU", app_id)["UninstallString"][1]
+        with harness.Driver() as d:
+            d.ask("start", command)
+            d.find("Uninstall")
+            self.assertIn("Remove Asked App", d.text(harness.BOX_TEXT))
+            d.click(harness.IDNO)
+            self.assertEqual(d.wait(), 255)
+        self.assertEqual(harness.tree_of(dest), installed)
+        self.assertIsNotNone(reg_values("HKCU", app_id))
+        with harness.Driver() as d:
+            d.ask("start", command)
+            d.find("Uninstall")
+            d.click(harness.IDYES)
+            # The closing box, once the question has gone.
+            self.assertTrue(harness.wait_until(lambda: d.try_find("Uninstall", ms=500) is not None and
+                                               "was removed" in d.text(harness.BOX_TEXT)))
+            self.assertIn("Asked App was removed", d.text(harness.BOX_TEXT))
+            d.click(harness.IDOK)
+            self.assertEqual(d.wait(), 0)
+        self.assertEqual(list(harness.tree_of(dest)), ["uninstall.exe"])
+        self.assertIsNone(reg_values("HKCU", app_id))
+
     def test_switches_choose_the_scope_over_the_script(self):
         for switch, script_scope, root, other in (("/CURRENTUSER", "machine", "HKCU", "HKLM"),
                                                    ("/ALLUSERS", "user", "HKLM", "HKCU")):
