@@ -11,6 +11,7 @@
 #include "foundation/path_system.h"
 #include "foundation/text_compare.h"
 #include "foundation/text_format.h"
+#include "foundation/text_number.h"
 #include "foundation/text_win32_cast.h"
 #include "installer/app_registration.h"
 #include "installer/installer_main.h"
@@ -69,26 +70,103 @@ void RemoveEntry(const UninstallRecord& record, const std::u16string& folder) {
   DeleteRegistryKey(root, key);
 }
 
+// A copy of this uninstaller in a fresh temporary folder, started to remove
+// this one's file (and its folder) once this process has ended.
+bool StartFinisher(const SfxSession& session, const std::u16string& folder, bool folderCreated) {
+  wchar_t temp[MAX_PATH + 1] = {};
+  const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
+  if (length == 0 || length > MAX_PATH) return false;
+  const std::u16string pid = UIntToText(GetCurrentProcessId());
+  std::u16string copyFolder;
+  for (unsigned n = 0; n < 100; ++n) {
+    copyFolder = JoinPath(AsU16(temp), u"QrxSFX-uninstall-" + pid + u"-" + UIntToText(n));
+    if (CreateDirectoryW(AsWide(copyFolder.c_str()), nullptr)) break;
+    copyFolder.clear();
+  }
+  if (copyFolder.empty()) return false;
+  const std::u16string copy = JoinPath(copyFolder, kUninstallerName);
+  if (!CopyFileW(AsWide(session.module_path.c_str()), AsWide(copy.c_str()), TRUE)) {
+    RemoveDirectoryW(AsWide(copyFolder.c_str()));
+    return false;
+  }
+  // Windows paths hold no double quote, so quoting is enough.
+  std::u16string line = u"\"" + copy + u"\" /UNINSTALL-FINISH=" + pid + (folderCreated ? u"R" : u"") + u" \"-d" +
+                        folder + u"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(AsWide(copy.c_str()), AsWide(line.data()), nullptr, nullptr, FALSE, 0, nullptr,
+                      AsWide(copyFolder.c_str()), &startup, &process)) {
+    DeleteFileW(AsWide(copy.c_str()));
+    RemoveDirectoryW(AsWide(copyFolder.c_str()));
+    return false;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}
+
 // The uninstaller itself and the folder it lies in, last: a running program
-// cannot delete its own file on Windows, so both are scheduled for the next
-// restart when the deletion fails.
-void RemoveSelf(const SfxSession& session, const std::u16string& folder, bool folderCreated, std::u16string& lines) {
-  if (!DeleteFileW(AsWide(session.module_path.c_str()))) {
-    if (MoveFileExW(AsWide(session.module_path.c_str()), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
-      Report(lines, FormatText(LoadMessageText(IDS_UNINSTALLLATER), session.module_path));
-    } else {
-      Report(lines, FormatText(LoadMessageText(IDS_UNINSTALLFAILED), session.module_path));
-    }
+// cannot delete its own file on Windows. For all users both are removed at
+// the next restart; a user without administrator rights cannot schedule
+// that, so a copy from the temporary folder removes them once this process
+// has ended (the copy itself goes at the next restart, or with the
+// temporary files).
+void RemoveSelf(const SfxSession& session, const UninstallRecord& record, const std::u16string& folder,
+                std::u16string& lines) {
+  const bool folderCreated = record.destination_created;
+  if (DeleteFileW(AsWide(session.module_path.c_str()))) {
+    if (folderCreated) RemoveDirectoryW(AsWide(folder.c_str()));
+    return;
   }
-  if (folderCreated && !RemoveDirectoryW(AsWide(folder.c_str()))) {
-    MoveFileExW(AsWide(folder.c_str()), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  if (record.scope == InstallScope::User && StartFinisher(session, folder, folderCreated)) return;
+  if (MoveFileExW(AsWide(session.module_path.c_str()), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+    Report(lines, FormatText(LoadMessageText(IDS_UNINSTALLLATER), session.module_path));
+    if (folderCreated) MoveFileExW(AsWide(folder.c_str()), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  } else {
+    Report(lines, FormatText(LoadMessageText(IDS_UNINSTALLFAILED), session.module_path));
   }
+}
+
+// The finisher's work: only for a running uninstall.exe of `folder` whose
+// record is gone (its uninstall went through), so the switch given by hand
+// can remove nothing else.
+std::uint32_t FinishUninstall(const SfxSession& session) {
+  const std::u16string& value = session.uninstall_finish;
+  const bool removeFolder = !value.empty() && (value.back() == u'R' || value.back() == u'r');
+  const std::u16string number = removeFolder ? value.substr(0, value.size() - 1) : value;
+  const std::u16string uninstaller = JoinPath(session.destination, kUninstallerName);
+  const std::u16string record = JoinPath(session.destination, kUninstallRecordName);
+  const DWORD pid = static_cast<DWORD>(TextToInt64(number));
+  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (!process) return XC_OPEN;
+  wchar_t image[32768] = {};
+  DWORD size = 32768;
+  const bool same = QueryFullProcessImageNameW(process, 0, image, &size) &&
+                    CompareNoCase(AsU16(image), FullPathName(uninstaller)) == 0 &&
+                    GetFileAttributesW(AsWide(record.c_str())) == INVALID_FILE_ATTRIBUTES;
+  const bool ended = same && WaitForSingleObject(process, 60000) == WAIT_OBJECT_0;
+  CloseHandle(process);
+  if (!ended) return XC_FATAL;
+  // The ended process's image may stay mapped a moment longer.
+  bool removed = false;
+  for (int attempt = 0; attempt < 50 && !removed; ++attempt) {
+    removed = DeleteFileW(AsWide(uninstaller.c_str())) != FALSE || GetLastError() == ERROR_FILE_NOT_FOUND;
+    if (!removed) Sleep(100);
+  }
+  if (removeFolder) RemoveDirectoryW(AsWide(session.destination.c_str()));
+  std::u16string own = session.module_path;
+  RemoveNamePart(own);
+  MoveFileExW(AsWide(session.module_path.c_str()), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  MoveFileExW(AsWide(own.c_str()), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  return removed ? XC_SUCCESS : XC_WRITE;
 }
 
 }  // namespace
 
 std::uint32_t RunUninstaller() {
   SfxSession& session = Session();
+  if (!session.uninstall_finish.empty()) return FinishUninstall(session);
   std::u16string folder = session.module_path;
   RemoveNamePart(folder);
   const std::u16string recordPath = JoinPath(folder, kUninstallRecordName);
@@ -130,7 +208,7 @@ std::uint32_t RunUninstaller() {
   for (const std::u16string& stuck : outcome.failed) Report(lines, FormatText(LoadMessageText(IDS_UNINSTALLFAILED), stuck));
   RemoveEntry(record, folder);
   DeleteFileW(AsWide(recordPath.c_str()));
-  RemoveSelf(session, folder, record.destination_created, lines);
+  RemoveSelf(session, record, folder, lines);
 
   if (!Quiet(session)) {
     std::u16string text = FormatText(LoadMessageText(IDS_UNINSTALLDONE), name);

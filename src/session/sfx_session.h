@@ -70,6 +70,10 @@ struct SfxSession {
   InstallScope scope = InstallScope::Unset;
   // /UNINSTALL: this module is the uninstaller in an installed program's folder.
   bool uninstall_mode = false;
+  // /UNINSTALL-FINISH=<pid>[R]: this copy of the uninstaller, started from
+  // the temporary folder, removes the uninstaller process <pid> left behind
+  // (its own file, and with R the emptied folder `destination`).
+  std::u16string uninstall_finish;
 
   // Mode flags and levels.
   // 0 shows every dialog, 1 none (the installation runs inside

@@ -31,7 +31,9 @@ bool ApplyWordSwitch(const std::u16string& token, SfxSession& session) {
   if (EqualsAsciiNoCase(word, u"ALLUSERS")) session.switch_scope = InstallScope::Machine;
   else if (EqualsAsciiNoCase(word, u"CURRENTUSER")) session.switch_scope = InstallScope::User;
   else if (EqualsAsciiNoCase(word, u"UNINSTALL")) session.uninstall_mode = true;
-  else return false;
+  else if (word.size() > 17 && EqualsAsciiNoCase(word.substr(0, 17), u"UNINSTALL-FINISH=")) {
+    session.uninstall_finish = std::u16string(word.substr(17));
+  } else return false;
   return true;
 }
 

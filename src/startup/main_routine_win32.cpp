@@ -142,7 +142,7 @@ std::uint32_t RunMainRoutine() {
   SetEnvironmentVariableW(L"sfxname", Wide(session.module_path));
   SetStartTimeVariable();
 
-  if (session.uninstall_mode) {
+  if (session.uninstall_mode || !session.uninstall_finish.empty()) {
     const std::uint32_t code = RunUninstaller();
     WriteRunLog(ExitCodeLogText(code));
     ShutdownUiComponents(ui);

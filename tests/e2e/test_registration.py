@@ -125,8 +125,9 @@ class RegistrationTest(unittest.TestCase):
         log = os.path.join(self.work, "uninstall.log")
         self.assertEqual(run_command_line(quiet + ' "-sl' + harness.windows_path(log) + '"'), 0)
 
-        left = sorted(harness.tree_of(dest)) if os.path.isdir(dest) else []
-        self.assertEqual([p for p in left if p != "uninstall.exe"], ["data/settings.ini", "docs/notes.txt"])
+        # A per-user uninstaller cannot schedule its own removal: a copy of it removes it once it has ended.
+        self.assertTrue(harness.wait_until(lambda: not os.path.exists(os.path.join(dest, "uninstall.exe"))))
+        self.assertEqual(sorted(harness.tree_of(dest)), ["data/settings.ini", "docs/notes.txt"])
         self.assertFalse(os.path.exists(os.path.join(dest, "lib")))
         self.assertIsNone(reg_values("HKCU", app_id))
         self.assertFalse(os.path.exists(link_folder))
@@ -194,7 +195,8 @@ class RegistrationTest(unittest.TestCase):
             self.assertIn("Asked App was removed", d.text(harness.BOX_TEXT))
             d.click(harness.IDOK)
             self.assertEqual(d.wait(), 0)
-        self.assertEqual(list(harness.tree_of(dest)), ["uninstall.exe"])
+        # The installation made the folder: nothing of it is left once the uninstaller's copy has run.
+        self.assertTrue(harness.wait_until(lambda: not os.path.exists(dest)))
         self.assertIsNone(reg_values("HKCU", app_id))
 
     def test_switches_choose_the_scope_over_the_script(self):
@@ -286,6 +288,11 @@ class RegistrationTest(unittest.TestCase):
                 self.assertEqual(unchanged(victim), b"victim")
                 self.assertEqual(set(harness.tree_of(dest)) | {"uninstall.dat"}, set(installed) | {"uninstall.dat"})
                 self.assertIsNotNone(reg_values("HKCU", app_id))
+        # The finishing switch given by hand removes nothing: no uninstaller of this folder is running.
+        for pid in ("0", "1R", "x"):
+            self.assertNotEqual(harness.run_module(uninstaller, "/UNINSTALL-FINISH=" + pid,
+                                                   "-d" + harness.windows_path(dest)), 0)
+            self.assertTrue(os.path.isfile(uninstaller))
 
 
 if __name__ == "__main__":
