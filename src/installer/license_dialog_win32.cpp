@@ -4,6 +4,9 @@
 #include <windows.h>
 #include <richedit.h>
 
+#include <algorithm>
+#include <string>
+
 #include "foundation/text_win32_cast.h"
 #include "installer/html_viewer.h"
 #include "installer/side_picture_win32.h"
@@ -14,7 +17,14 @@
 namespace qrx {
 namespace {
 
-constexpr WPARAM kLicenseTextLimit = 65536;
+constexpr std::size_t kLicenseTextLimit = 65536;
+
+// The box takes at least the usual 65536 characters and never cuts a longer
+// license: its plain rendering is at most twice as long as the text (a
+// numbered list item can take more units than its tag).
+LPARAM LicenseTextLimit(const std::u16string& text) {
+  return static_cast<LPARAM>(std::max(kLicenseTextLimit, 2 * text.size() + 16));
+}
 
 // The WM_INITDIALOG parameter is the HtmlViewer the text is shown in.
 INT_PTR CALLBACK LicenseDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -26,7 +36,7 @@ INT_PTR CALLBACK LicenseDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         if (session.app_icon) SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(session.app_icon));
         AttachSideBitmap(dialog, IDC_LICENSE_PICTURE);
         if (!session.license_title.empty()) SetWindowTextW(dialog, AsWide(session.license_title.c_str()));
-        SendDlgItemMessageW(dialog, IDC_LICENSE_TEXT, EM_EXLIMITTEXT, 0, kLicenseTextLimit);
+        SendDlgItemMessageW(dialog, IDC_LICENSE_TEXT, EM_EXLIMITTEXT, 0, LicenseTextLimit(session.license_text));
         SendDlgItemMessageW(dialog, IDC_LICENSE_TEXT, EM_SETBKGNDCOLOR, 0, GetSysColor(COLOR_BTNFACE));
         SetForegroundWindow(dialog);
         HtmlViewer* viewer = reinterpret_cast<HtmlViewer*>(lParam);
