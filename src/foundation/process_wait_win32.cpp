@@ -1,4 +1,4 @@
-// WaitForProcessPumping through WaitForSingleObject and the message queue.
+// WaitForProcessPumping through WaitForMultipleObjects and the message queue.
 #include "foundation/process_wait.h"
 
 #include <windows.h>
@@ -10,10 +10,19 @@ constexpr DWORD kWaitStepMs = 10;
 
 }  // namespace
 
-void WaitForProcessPumping(void* process) {
+void WaitForProcessPumping(void* process) { WaitForProcessPumping(process, nullptr, {}); }
+
+void WaitForProcessPumping(void* process, void* event, const std::function<void*()>& onEvent) {
   bool quitSeen = false;
   WPARAM quitCode = 0;
-  while (WaitForSingleObject(static_cast<HANDLE>(process), kWaitStepMs) == WAIT_TIMEOUT) {
+  for (;;) {
+    const HANDLE handles[2] = {static_cast<HANDLE>(process), static_cast<HANDLE>(event)};
+    const DWORD result = WaitForMultipleObjects(event ? 2 : 1, handles, FALSE, kWaitStepMs);
+    if (result == WAIT_OBJECT_0 + 1) {
+      event = onEvent();
+      continue;
+    }
+    if (result != WAIT_TIMEOUT) break;  // the process ended, or the wait failed
     MSG message;
     if (!PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) continue;
     const BOOL got = GetMessageW(&message, nullptr, 0, 0);

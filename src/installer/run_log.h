@@ -46,11 +46,22 @@ std::vector<std::u16string> RunLogHeader(std::u16string_view commandLine, bool e
 // added when it has no ".exe"): where a failed -sq run without -sl leaves its log.
 std::u16string AutomaticLogName(std::u16string_view tempFolder, std::u16string_view modulePath);
 
+// An elevated instance never opens a log by name (a user could have turned
+// the log's folder into a link meanwhile): it hands the bytes of its lines to
+// the installing process, which writes them into its own log. Start-up sets
+// the relay before StartRunLog; an elevated instance without one keeps no log.
+using RunLogRelay = void (*)(const std::string& bytes);
+void SetRunLogRelay(RunLogRelay relay);
+
 // Windows: makes the session's log_file a full path, empties the file and
-// writes the header (an elevated instance, `append`, adds to the file of the
-// process that started it). Without a log file, an unattended run keeps its
-// lines in memory for FinishRunLog; any other run logs nothing.
-void StartRunLog(bool append);
+// writes the header. An elevated instance (`elevated`) sends its lines, the
+// header first, to the relay instead. Without a log file, an unattended run
+// keeps its lines in memory for FinishRunLog; any other run logs nothing.
+void StartRunLog(bool elevated);
+// In the installing process: the bytes of complete lines that its elevated
+// instance sent, appended as they came (to the log, or to the lines kept in
+// memory; nothing without either).
+void AppendRunLogBytes(const std::string& bytes);
 // Appends `text` with the current time; nothing without a log. Failures are
 // not reported: the log never changes how the installation goes.
 void WriteRunLog(std::u16string_view text);

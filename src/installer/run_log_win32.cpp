@@ -1,8 +1,8 @@
 // The log file is opened for each line and closed again, appending with
-// sharing for readers and writers: an elevated instance writes into the same
-// file while the process that started it waits, and a deployment tool may
-// read it while the installation runs. An unattended run without -sl keeps
-// its lines in memory until it knows whether it failed.
+// sharing for readers and writers, so that a deployment tool may read it while
+// the installation runs. An elevated instance's lines reach it through the
+// installing process, which writes them while it waits. An unattended run
+// without -sl keeps its lines in memory until it knows whether it failed.
 #include "installer/run_log.h"
 
 #include <windows.h>
@@ -17,6 +17,10 @@ namespace {
 // The lines of an unattended run that has no -sl yet, already formatted.
 bool g_keepInMemory = false;
 std::string g_kept;
+// An elevated instance's way to the installing process's log, and whether
+// this run's lines take it.
+RunLogRelay g_relay = nullptr;
+bool g_relayed = false;
 
 void WriteBytes(const std::u16string& path, const std::string& bytes, DWORD access, DWORD disposition) {
   HANDLE file = CreateFileW(AsWide(path.c_str()), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -36,16 +40,22 @@ std::u16string TempFolder() {
 
 }  // namespace
 
-void StartRunLog(bool append) {
+void SetRunLogRelay(RunLogRelay relay) { g_relay = relay; }
+
+void StartRunLog(bool elevated) {
   SfxSession& session = Session();
   g_keepInMemory = false;
   g_kept.clear();
-  if (session.log_file.empty()) {
+  g_relayed = false;
+  if (elevated) {
+    if (!g_relay) return;  // no way to the installing process: no log, never one opened by name
+    g_relayed = true;
+  } else if (session.log_file.empty()) {
     if (!session.unattended) return;
     g_keepInMemory = true;
   } else {
     session.log_file = FullPathName(session.log_file);
-    if (!append) WriteBytes(session.log_file, {}, GENERIC_WRITE, CREATE_ALWAYS);  // a new, empty file
+    WriteBytes(session.log_file, {}, GENERIC_WRITE, CREATE_ALWAYS);  // a new, empty file
   }
   const wchar_t* line = GetCommandLineW();
   for (const std::u16string& text : RunLogHeader(line ? AsU16(line) : u"", session.elevated_child)) {
@@ -55,15 +65,28 @@ void StartRunLog(bool append) {
 
 void WriteRunLog(std::u16string_view text) {
   const std::u16string& path = Session().log_file;
-  if (path.empty() && !g_keepInMemory) return;
+  if (!g_relayed && path.empty() && !g_keepInMemory) return;
   SYSTEMTIME now;
   GetLocalTime(&now);
   const LogTime time{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds};
+  if (g_relayed) {
+    g_relay(FormatRunLogLines(time, text));
+    return;
+  }
   if (path.empty()) {
     g_kept += FormatRunLogLines(time, text);
     return;
   }
   WriteBytes(path, FormatRunLogLines(time, text), FILE_APPEND_DATA, OPEN_ALWAYS);
+}
+
+void AppendRunLogBytes(const std::string& bytes) {
+  const std::u16string& path = Session().log_file;
+  if (!path.empty()) {
+    WriteBytes(path, bytes, FILE_APPEND_DATA, OPEN_ALWAYS);
+  } else if (g_keepInMemory) {
+    g_kept += bytes;
+  }
 }
 
 void FinishRunLog(std::uint32_t code, bool fromSetupProgram) {

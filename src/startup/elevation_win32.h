@@ -18,10 +18,17 @@ struct SfxSession;
 // child_process then holds its handle. An empty destination starts nothing.
 bool StartElevatedInstance(HWND owner, const std::u16string& destination);
 
+// In the installing process: waits for the elevated instance (pumping
+// messages) and meanwhile writes the run-log lines it sends over the pipe
+// into this process's log, in order, the last of them after it ended.
+void WaitRelayingElevatedLog(HANDLE process);
+
 // In the elevated instance: receives the hand-over from the process named by
 // pipe_id and applies it ("sfxcmd" and "sfxpar" from the installing
-// process's command line, the archive password). False, with nothing
-// applied, when no hand-over arrived from that process.
+// process's command line, the archive password), and from then on sends this
+// instance's run-log lines to that process over the pipe. False, with
+// nothing applied and no log for this instance, when no hand-over arrived
+// from that process.
 bool ReceiveHandover(SfxSession& session);
 
 }  // namespace qrx

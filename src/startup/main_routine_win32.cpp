@@ -70,7 +70,7 @@ void ApplyCommandLine(SfxSession& session) {
 // Waits for the elevated instance; its exit code when it could be read.
 std::optional<std::uint32_t> WaitForElevatedInstance(SfxSession& session) {
   HANDLE process = static_cast<HANDLE>(session.child_process);
-  WaitForProcessPumping(process);
+  WaitRelayingElevatedLog(process);  // its log lines join this process's log meanwhile
   std::optional<std::uint32_t> code;
   DWORD exitCode = 0;
   if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0 && GetExitCodeProcess(process, &exitCode)) code = exitCode;
@@ -136,7 +136,7 @@ std::uint32_t RunMainRoutine() {
   const bool windowless = RunsWithoutWindow(session);
   UiComponents ui;
   if (!windowless) InitUiComponents(ui);
-  StartRunLog(session.elevated_child);  // an elevated instance adds to its parent's log
+  StartRunLog(session.elevated_child);  // an elevated instance's lines go to its parent over the pipe
 
   session.module_path = ModuleFileName();
   SetEnvironmentVariableW(L"sfxname", Wide(session.module_path));

@@ -9,7 +9,6 @@ namespace {
 
 constexpr DWORD kPipeBufferBytes = 16384;
 constexpr DWORD kReceiveChunkBytes = 1024;
-constexpr DWORD kAcknowledgementReadBytes = 64;
 
 // Completes an overlapped call that may have returned at once or be pending.
 bool FinishIo(PipeChannel& channel, BOOL started) { return started || WaitPipeIo(channel); }
@@ -69,9 +68,18 @@ bool SendOverPipe(PipeChannel& channel, const std::vector<std::uint8_t>& message
                                    &channel.overlapped))) {
     return false;
   }
-  std::uint8_t acknowledgement[kAcknowledgementReadBytes];
-  return FinishIo(channel, ReadFile(channel.pipe, acknowledgement, kAcknowledgementReadBytes, &done,
-                                    &channel.overlapped));
+  // Exactly the acknowledgement's bytes: what follows them on the pipe are
+  // the instance's log lines.
+  std::uint8_t acknowledgement[sizeof kHandoverAcknowledgement];
+  for (DWORD have = 0; have < sizeof acknowledgement; have += done) {
+    done = 0;
+    if (!FinishIo(channel, ReadFile(channel.pipe, acknowledgement + have, sizeof acknowledgement - have, &done,
+                                    &channel.overlapped))) {
+      return false;
+    }
+    if (!GetOverlappedResult(channel.pipe, &channel.overlapped, &done, FALSE) || done == 0) return false;
+  }
+  return true;
 }
 
 bool ReceiveOverPipe(PipeChannel& channel, std::u16string_view name, std::uint32_t serverProcessId,

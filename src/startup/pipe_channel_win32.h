@@ -1,8 +1,9 @@
 // The named pipe between the installing process (the server) and its
 // elevated instance (the client): one hand-over message one way, a 4-byte
-// acknowledgement back. Every wait of the server is bounded by
-// pipe_timeout_ms; the client reads with blocking calls during its start-up.
-// Each side checks that its peer is the process it expects before it writes.
+// acknowledgement back, then the instance's run-log lines until it ends.
+// Every wait of the server is bounded by pipe_timeout_ms; the client reads
+// with blocking calls during its start-up. Each side checks that its peer is
+// the process it expects before it writes.
 #pragma once
 
 #include <windows.h>
@@ -48,7 +49,8 @@ bool CreatePipeServer(PipeChannel& channel, std::u16string_view name);
 bool WaitPipeIo(PipeChannel& channel);
 
 // Waits for the client, checks that it is process `clientProcessId`, and
-// only then writes the whole message and reads the acknowledgement.
+// only then writes the whole message and reads the acknowledgement (its 4
+// bytes and no more).
 bool SendOverPipe(PipeChannel& channel, const std::vector<std::uint8_t>& message, std::uint32_t clientProcessId);
 
 // Connects to the pipe `name`, checks that its server is process

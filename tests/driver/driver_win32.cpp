@@ -49,8 +49,11 @@
 //                                     this driver), as that process would (its
 //                                     last 1024 bytes, the password block,
 //                                     protected cross-process first); ok <id>
-//   pipeack <ms>                      wait for that client's answer; ok <its bytes
-//                                     in hex>, err when none came
+//   pipeack <ms>                      wait for that client's answer (4 bytes) and
+//                                     for it to close its end; ok <the answer in
+//                                     hex>, err when none came
+//   pipelog                           after pipeack: what the client sent behind
+//                                     its answer (its run-log lines), as text
 //   hold <path>                       open the file sharing nothing, as a program
 //                                     that uses it would, until "release"
 //   release                           close the files "hold" opened
@@ -359,11 +362,13 @@ void AddDialog(const std::wstring& path, const std::wstring& name) {
   Answer(added && written ? L"ok" : L"err update");
 }
 
-// The pipe served by servepipe: one client, one message, its answer kept.
+// The pipe served by servepipe: one client, one message, its answer and
+// what it sent after it kept.
 struct ServedPipe {
   HANDLE pipe = INVALID_HANDLE_VALUE;
   std::vector<unsigned char> message;
   std::vector<unsigned char> answer;
+  std::string log;
   bool answered = false;
   HANDLE thread = nullptr;
 };
@@ -374,11 +379,18 @@ DWORD WINAPI ServePipe(void*) {
   if (ConnectNamedPipe(s.pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED) {
     DWORD done = 0;
     if (WriteFile(s.pipe, s.message.data(), static_cast<DWORD>(s.message.size()), &done, nullptr)) {
-      unsigned char answer[64];
-      if (ReadFile(s.pipe, answer, sizeof answer, &done, nullptr)) {
-        s.answer.assign(answer, answer + done);
+      unsigned char answer[4];
+      DWORD have = 0;
+      while (have < sizeof answer && ReadFile(s.pipe, answer + have, sizeof answer - have, &done, nullptr) && done) {
+        have += done;
+      }
+      if (have > 0) {
+        s.answer.assign(answer, answer + have);
         s.answered = true;
       }
+      char chunk[4096];
+      s.log.clear();
+      while (ReadFile(s.pipe, chunk, sizeof chunk, &done, nullptr) && done) s.log.append(chunk, done);
     }
   }
   DisconnectNamedPipe(s.pipe);
@@ -426,6 +438,15 @@ void PipeAnswer(const std::wstring& ms) {
   Answer(L"ok " + text);
 }
 
+void PipeLog() {
+  if (g_served.thread) return Answer(L"err still serving");
+  const std::string& log = g_served.log;
+  const int n = MultiByteToWideChar(CP_UTF8, 0, log.data(), static_cast<int>(log.size()), nullptr, 0);
+  std::wstring text(n, L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, log.data(), static_cast<int>(log.size()), text.data(), n);
+  Answer(L"ok " + text);
+}
+
 bool Dispatch(const std::vector<std::wstring>& f) {
   const std::wstring& verb = f[0];
   auto arg = [&](size_t i) { return i < f.size() ? f[i] : std::wstring(); };
@@ -470,6 +491,7 @@ bool Dispatch(const std::vector<std::wstring>& f) {
   else if (verb == L"adddialog") AddDialog(arg(1), arg(2));
   else if (verb == L"servepipe") StartServingPipe(arg(1), arg(2));
   else if (verb == L"pipeack") PipeAnswer(arg(1));
+  else if (verb == L"pipelog") PipeLog();
   else if (verb == L"setenv") Answer(SetEnvironmentVariableW(arg(1).c_str(), arg(2).c_str()) ? L"ok" : L"err setenv");
   else if (verb == L"hold") Hold(arg(1));
   else if (verb == L"release") Release();

@@ -298,6 +298,31 @@ class HandoverMissingTest(unittest.TestCase):
             self.assertEqual(d.wait(), 1)
 
 
+class ElevatedLogTest(unittest.TestCase):
+    def setUp(self):
+        if WINE.switch_user and shutil.which("setpriv") is None:
+            self.skipTest("setpriv is needed to run Wine unprivileged")
+
+    def test_the_elevated_instances_lines_join_the_installing_processes_log_in_order(self):
+        work = WINE.workdir("elevate-log")
+        files = {"a.txt": b"alpha"}
+        exe = encrypted_installer(work, files, b"Overwrite=1\r\n")
+        dest = locked_folder(os.path.join(work, "dest"), files)
+        log = os.path.join(work, "run.log")
+        with WINE.driver() as d:
+            d.start(exe, "-s1", "-p" + PASSWORD, "-d" + harness.windows_path(dest), "-sl" + harness.windows_path(log))
+            self.assertEqual(d.wait(), 0)
+        with open(log, "rb") as f:
+            lines = [line.split("  ", 1)[1] for line in f.read().decode("utf-8").split("\r\n") if line]
+        self.assertIn("elevated: no", lines[:4])
+        child = lines.index("elevated: yes")  # the instance's header follows the installing process's lines
+        self.assertIn("Extracting files to " + harness.windows_path(dest) + " folder", lines[child:])
+        exits = [i for i, line in enumerate(lines) if line.startswith("exit code 0")]
+        self.assertEqual(len(exits), 2, lines)  # the instance's, then the installing process's, last
+        self.assertGreater(exits[0], child)
+        self.assertEqual(exits[1], len(lines) - 1)
+
+
 def handover_message(command_line, startup, programs, desktop, password):
     """The hand-over message as the installing process sends it, from its published layout: for
     each text a 64-bit length in UTF-16 units and the text, then the 1024-byte password block
@@ -355,6 +380,30 @@ class HandoverServedTest(unittest.TestCase):
         # The shortcut goes to the desktop folder the installing process named.
         self.assertTrue(os.path.exists(os.path.join(desktop, "QrxHandedOver.lnk")))
         self.assertFalse(os.path.exists(own_link))
+
+    def test_elevated_instance_sends_its_log_over_the_pipe_and_never_opens_it(self):
+        """Its -sl names the installing process's log; a user could have turned that folder into a
+        link meanwhile, so the instance never opens it: its lines, header first and exit code
+        last, come back over the pipe behind the acknowledgement."""
+        work, exe, files, desktop = self.installer("handover-log")
+        self.own_desktop_link()
+        message = handover_message("installer.exe -s1", "C:\\unused", "C:\\unused",
+                                   harness.windows_path(desktop), PASSWORD)
+        dest = os.path.join(work, "out")
+        log = os.path.join(work, "logs", "run.log")  # its folder does not even exist
+        with harness.Driver() as d:
+            pid = d.ask("servepipe", "self", message.hex())
+            d.start(exe, "-el" + pid, "-s2", "-d" + harness.windows_path(dest), "-sl" + harness.windows_path(log))
+            self.assertEqual(d.wait(), 0)
+            self.assertEqual(d.ask("pipeack", 5000), "01000000")
+            sent = d.ask("pipelog")
+        self.assertFalse(os.path.exists(os.path.dirname(log)))
+        lines = [line.split("  ", 1)[1] for line in sent.split("\r\n") if line]
+        self.assertTrue(sent.endswith("\r\n"))
+        self.assertIn("elevated: yes", lines[:4])
+        self.assertIn("Extracting files to " + harness.windows_path(dest) + " folder", lines)
+        self.assertTrue(lines[-1].startswith("exit code 0"), lines[-1])
+        self.assertEqual(harness.tree_of(dest), files)
 
     def test_pipe_served_by_another_process_is_not_read_and_the_password_is_asked_for(self):
         work, exe, files, desktop = self.installer("handover-wrong-server")
