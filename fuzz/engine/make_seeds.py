@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the engine target's seeds for the code small archives never reach:
 make_seeds.py CORPUS_FOLDER. Python's zipfile and Info-ZIP zip make the
-archives; a few header fields are then changed by hand. A split archive is
+archives (Deflate and LZMA members among them); a few header fields are then
+changed by hand. A split archive is
 one input, its volumes joined by the marker the target splits at."""
 import io
 import os
@@ -134,6 +135,10 @@ def main(folder):
         # offsets then count from the wrong place) asks for the portable code,
         # a second run, replace-all answers and a password in advance.
         "options_portable.zip": bytes([0x36]) + zip_of({"a.txt": b"A" * 3000}, zipfile.ZIP_DEFLATED),
+        # LZMA members (Python's own writer: end marker, bit 1), with and without the option byte.
+        "lzma_members.zip": zip_of({"text.txt": b"".join(b"row %d of the log\n" % (i % 700) for i in range(9000)),
+                                    "small.bin": pattern(300, 3)}, zipfile.ZIP_LZMA),
+        "options_lzma.zip": bytes([0x37]) + zip_of({"a.txt": b"AB" * 2000}, zipfile.ZIP_LZMA),
     }
     for name, data in seeds.items():
         with open(os.path.join(folder, name), "wb") as f:

@@ -265,6 +265,15 @@ def python_deflate(c):
     expect_tree(c, SAMPLE)
 
 
+@case("python_lzma")
+def python_lzma(c):
+    """Python's own LZMA writer (method 14, end marker, bit 1), not liblzma's raw LZMA1 filter through 7z."""
+    with zipfile.ZipFile(c.archive, "w", zipfile.ZIP_LZMA) as z:
+        for rel, data in SAMPLE.items():
+            z.writestr(zipfile.ZipInfo(rel, DATE), data, zipfile.ZIP_LZMA)
+    expect_tree(c, SAMPLE)
+
+
 COMPRESSIBLE = {
     "text/lines.txt": b"".join(b"line %d of a text that repeats itself\n" % (i % 97) for i in range(20000)),
     "text/short.txt": b"short",
