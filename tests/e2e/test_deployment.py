@@ -144,6 +144,23 @@ class Deployment(unittest.TestCase):
             d.click(IDCANCEL)
             self.assertEqual(d.wait(), 1602)
 
+    def test_a_file_left_for_the_restart_gives_3010_with_sm(self):
+        # A running program cannot be deleted, only renamed: Delete leaves it for the restart.
+        os.makedirs(self.dest)
+        busy = os.path.join(self.dest, "busy.exe")
+        shutil.copy(harness.RECORDER, busy)
+        program = subprocess.Popen([harness.WINE, busy, "sleep=20000"], stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        self.addCleanup(program.wait)
+        self.addCleanup(program.kill)
+        harness.wait_until(lambda: os.path.exists(busy + ".record"))
+        log = os.path.join(self.work, "run.log")
+        archive = harness.zip_bytes({"a.txt": b"A"}, b"Delete=busy.exe\r\n")
+        self.assertEqual(self.quiet(archive, "-sm", "-sl" + harness.windows_path(log)), 3010)
+        texts = log_texts(log)
+        self.assertIn("left for removal at the next restart: " + harness.windows_path(busy + ".0.tmp"), texts)
+        self.assertEqual(texts[-1], "exit code 3010: installed; a restart is needed to finish")
+
     # ---- taking back a failed run ------------------------------------------
 
     def test_cancel_during_extraction_takes_back_what_the_run_created(self):
