@@ -169,6 +169,10 @@ std::uint32_t RunUninstaller() {
   if (!session.uninstall_finish.empty()) return FinishUninstall(session);
   std::u16string folder = session.module_path;
   RemoveNamePart(folder);
+  // Started by a short name, the folder still compares with the entry's InstallLocation.
+  wchar_t longFolder[32768] = {};
+  const DWORD longLength = GetLongPathNameW(AsWide(folder.c_str()), longFolder, 32768);
+  if (longLength > 0 && longLength < 32768) folder = AsU16(longFolder);
   const std::u16string recordPath = JoinPath(folder, kUninstallRecordName);
   // Nothing of the folder may be in use while it is emptied.
   wchar_t system[MAX_PATH] = {};

@@ -101,6 +101,9 @@ class ManifestTest(unittest.TestCase):
                 self.assertEqual(m.get("Scope"), scope)
                 self.assertEqual(m["ElevationRequirement"], elevation)
                 self.assertEqual(m["UpgradeBehavior"], "install")
+                _, shown, _ = th.run_tool("verify", exe, check=0)
+                whom = {"user": "the current user", "machine": "all users", None: "the user's choice"}[scope]
+                self.assertIn("registers:   MyCompany.MyApp 2.1.0, for " + whom, shown)
                 self.assertEqual(m["AppsAndFeaturesEntries"], [{"DisplayName": "My App 2", "Publisher": 'My "Quoted" Co',
                                                                 "DisplayVersion": "2.1.0",
                                                                 "ProductCode": "MyCompany.MyApp"}])

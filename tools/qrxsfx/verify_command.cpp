@@ -107,6 +107,11 @@ void PrintScript(const std::u16string& script, const CheckResult& check) {
   if (!s.destination.empty()) std::printf("  destination: %s\n", s.destination.c_str());
   if (s.silentLevel) std::printf("  silent:      level %d\n", s.silentLevel);
   if (!s.license.empty()) std::printf("  license:     %s\n", s.license.c_str());
+  if (!s.appId.empty()) {
+    std::printf("  registers:   %s%s%s, for %s\n", s.appId.c_str(), s.appVersion.empty() ? "" : " ",
+                s.appVersion.c_str(),
+                s.scope == "user" ? "the current user" : s.scope == "ask" ? "the user's choice" : "all users");
+  }
   for (const std::string& p : s.programs) std::printf("  %s\n", p.c_str());
   for (const std::string& c : s.shortcuts) std::printf("  shortcut:    %s\n", c.c_str());
   std::printf("--- script\n%s%s--- end of script\n", qrx::WideToUtf8(script).c_str(),
