@@ -2,8 +2,10 @@
 """Writes the engine target's seeds for the code small archives never reach:
 make_seeds.py CORPUS_FOLDER. Python's zipfile and Info-ZIP zip make the
 archives (Deflate and LZMA members among them); a few header fields are then
-changed by hand. A split archive is
-one input, its volumes joined by the marker the target splits at."""
+changed by hand. Info-ZIP zip, 7z and bsdtar write a small tree each as they
+would for a user (their time blocks reach code no other seed does); the
+Unicode path blocks, which none of them writes, are made by hand. A split
+archive is one input, its volumes joined by the marker the target splits at."""
 import io
 import os
 import shutil
@@ -12,6 +14,7 @@ import subprocess
 import sys
 import tempfile
 import zipfile
+import zlib
 
 MARKER = b"QRXVOLUM"
 DATE = (2021, 6, 15, 10, 30, 44)
@@ -118,6 +121,83 @@ def made_volumes(case):
         shutil.rmtree(work)
 
 
+def by_tool(command, files):
+    """The archive a real producer writes of `files`: `command` is its
+    argument list with "OUT" for the archive's path, run in the files' folder."""
+    work = tempfile.mkdtemp()
+    try:
+        src = os.path.join(work, "src")
+        for name, data in files.items():
+            path = os.path.join(src, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(data)
+        stamp = 1623753044  # 2021-06-15, as the other seeds' date
+        for root, dirs, names in os.walk(src):
+            for n in dirs + names:
+                os.utime(os.path.join(root, n), (stamp, stamp))
+        out = os.path.join(work, "out.zip")
+        subprocess.run([out if a == "OUT" else a for a in command], cwd=src, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(out, "rb") as f:
+            return f.read()
+    finally:
+        shutil.rmtree(work)
+
+
+# What the producers write besides names and data: Info-ZIP and bsdtar the
+# extended timestamp (0x5455) and Unix owner blocks, 7z the NTFS times
+# (0x000A), and folders as entries of their own.
+PRODUCER_FILES = {"readme.txt": b"Read me first.\r\n" * 20, "docs/guide.txt": b"A guide\n" * 300,
+                  "bin/tool.dat": pattern(3000, 3), "empty.txt": b""}
+
+
+def producer_seeds():
+    seeds = {}
+    tools = {
+        "infozip_timestamps.zip": ["zip", "-q", "-r", "OUT", "."],
+        "infozip_stored_timestamps.zip": ["zip", "-q", "-r", "-0", "OUT", "."],
+        "sevenzip_ntfs_times.zip": ["7z", "a", "-tzip", "-bd", "-y", "-mtc=on", "OUT", "."],
+        "bsdtar_timestamps.zip": ["bsdtar", "--format", "zip", "-cf", "OUT", "."],
+    }
+    for name, command in tools.items():
+        if shutil.which(command[0]):
+            seeds[name] = by_tool(command, PRODUCER_FILES)
+    return seeds
+
+
+def unicode_path_block(utf8_name, raw_name, version=1, crc=None):
+    """The Unicode path block (0x7075): version, CRC-32 of the raw name, UTF-8 name."""
+    crc = zlib.crc32(raw_name) if crc is None else crc
+    data = struct.pack("<BI", version, crc) + utf8_name
+    return struct.pack("<HH", 0x7075, len(data)) + data
+
+
+def with_unicode_paths():
+    """Raw OEM names with Unicode path blocks in both headers: one that applies,
+    one whose CRC belongs to another name, one of another version, one too
+    short to hold a name, and one naming a path that climbs out."""
+    names = [("\u00dcbung.txt", "\u00dcbung.txt".encode("cp437"), {}),
+             ("wrong_crc.txt", b"wrong_crc.txt", {"crc": 1}),
+             ("version2.txt", b"version2.txt", {"version": 2}),
+             ("short.txt", b"short.txt", None),
+             ("../escape.txt", b"inside.txt", {})]
+    out, cd = bytearray(), bytearray()
+    for i, (utf8, raw, options) in enumerate(names):
+        data = b"data %d" % i
+        if options is None:
+            block = struct.pack("<HH", 0x7075, 5) + struct.pack("<BI", 1, zlib.crc32(raw))
+        else:
+            block = unicode_path_block(utf8.encode("utf-8"), raw, **options)
+        offset = len(out)
+        out += struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, 0, 0x5596, 0x52CF, zlib.crc32(data), len(data),
+                           len(data), len(raw), len(block)) + raw + block + data
+        cd += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 20, 0, 0, 0x5596, 0x52CF, zlib.crc32(data),
+                          len(data), len(data), len(raw), len(block), 0, 0, 0, 0, offset) + raw + block
+    end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, len(names), len(names), len(cd), len(out), 0)
+    return bytes(out + cd + end)
+
+
 def main(folder):
     os.makedirs(folder, exist_ok=True)
     seeds = {
@@ -139,7 +219,9 @@ def main(folder):
         "lzma_members.zip": zip_of({"text.txt": b"".join(b"row %d of the log\n" % (i % 700) for i in range(9000)),
                                     "small.bin": pattern(300, 3)}, zipfile.ZIP_LZMA),
         "options_lzma.zip": bytes([0x37]) + zip_of({"a.txt": b"AB" * 2000}, zipfile.ZIP_LZMA),
+        "unicode_path_blocks.zip": with_unicode_paths(),
     }
+    seeds.update(producer_seeds())
     for name, data in seeds.items():
         with open(os.path.join(folder, name), "wb") as f:
             f.write(data)
