@@ -1,11 +1,14 @@
 // Arbitrary comment text through every script pass, with a host that keeps
-// the dialog, registry and file system in memory. The first byte picks the
-// starting silent level and the command-line flags; the rest is the script as
-// UTF-16 (pairs of bytes, little-endian).
+// the dialog, registry and file system in memory, and the texts the dialogs
+// show (the introduction, the license, the comment itself) through the HTML
+// document and the plain rendering. The first byte picks the starting silent
+// level and the command-line flags; the rest is the script as UTF-16 (pairs
+// of bytes, little-endian).
 #include <cstddef>
 #include <cstdint>
 
 #include "fake_script_host.h"
+#include "installer/html_text.h"
 #include "installer/script_interpreter.h"
 #include "session/sfx_session.h"
 
@@ -34,5 +37,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // to 1 (command line) stays 1 whatever the script says.
   if (session.script_text != script) __builtin_trap();
   if ((options & 0x03) == 1 && session.silent_level != 1) __builtin_trap();
+
+  // The rendering's runs hold no line ends, and with its line ends it is at
+  // most twice as long as the text (the license box is sized on that).
+  for (const std::u16string* shown : {&session.intro_text, &session.license_text, &script}) {
+    std::size_t units = 0;
+    for (const qrx::TextLine& line : qrx::HtmlToTextLines(*shown)) {
+      for (const qrx::TextRun& run : line) {
+        if (run.text.find_first_of(u"\r\n") != std::u16string::npos) __builtin_trap();
+        units += run.text.size();
+      }
+      units += 2;
+    }
+    if (units > 2 * shown->size() + 16) __builtin_trap();
+    if (qrx::HtmlDocumentBytes(*shown).compare(0, 3, "\xEF\xBB\xBF") != 0) __builtin_trap();
+  }
   return 0;
 }

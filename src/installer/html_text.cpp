@@ -327,8 +327,11 @@ std::vector<TextLine> HtmlToTextLines(const std::u16string& text) {
       }
     }
     if (isHtml && c == u'&') {
-      const std::size_t end = text.find(u';', i);
-      if (end != std::u16string::npos && end - i < kEntitySearchSpan) {
+      // Only the units the reference may span are searched, so a text full
+      // of "&" costs no more than one pass.
+      const std::size_t found = std::u16string_view(text).substr(i, kEntitySearchSpan).find(u';');
+      if (found != std::u16string_view::npos) {
+        const std::size_t end = i + found;
         if (std::optional<std::u16string> decoded = DecodeEntity(std::u16string_view(text).substr(i + 1, end - i - 1))) {
           out.Put(*decoded);
           i = end + 1;

@@ -63,6 +63,18 @@ TEST(HtmlToPlainText, HtmlKeepsItsStructure) {
   }
 }
 
+// A script comment holds up to 65535 units; texts made of what makes the
+// rendering search ahead ("&" without ";", "<" without ">") stay linear.
+TEST(HtmlToPlainText, HostileTextsTakeOnePass) {
+  const std::u16string ampersands = u"</b>" + std::u16string(65000, u'&');
+  EXPECT_EQ(HtmlToPlainText(ampersands), std::u16string(65000, u'&'));
+  const std::u16string tags = u"</b>" + std::u16string(32000, u'<') + u"a";
+  EXPECT_EQ(HtmlToPlainText(tags), std::u16string(32000, u'<').substr(0, 31999));
+  std::u16string opened;
+  for (int i = 0; i < 8000; ++i) opened += u"<li><b>&amp";
+  EXPECT_FALSE(HtmlToPlainText(u"</p>" + opened).empty());
+}
+
 TEST(HtmlToPlainText, PlainTextKeepsLineEndsAndEntitiesButLosesTags) {
   EXPECT_EQ(HtmlToPlainText(u"a &amp; b\r\n<br>c  d"), u"a &amp; b\r\n\r\nc d");
   EXPECT_EQ(HtmlToPlainText(u"a\r\n\r\n\r\nb\r\n"), u"a\r\n\r\n\r\nb");  // the author's empty lines stay
