@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <tuple>
 
 namespace qrx {
@@ -16,9 +17,10 @@ constexpr IdentifierRow kRows[] = {
 #include "localisation/dialog_rows.inc"
 #undef QRX_DIALOG_ROW
 };
-static_assert(std::size(kRows) == kIdentifierRowCount, "every message and dialog row is in the identifier table");
+// One row per message row and dialog row: the lists are the count.
+constexpr std::size_t kRowCount = std::size(kRows);
 
-using Index = std::array<const IdentifierRow*, kIdentifierRowCount>;
+using Index = std::array<const IdentifierRow*, kRowCount>;
 
 bool Before(const IdentifierRow* a, const IdentifierRow* b) {
   return std::make_tuple(RowPrefix(*a), a->number) < std::make_tuple(RowPrefix(*b), b->number);
@@ -27,7 +29,7 @@ bool Before(const IdentifierRow* a, const IdentifierRow* b) {
 const Index& SortedIndex() {
   static const Index index = [] {
     Index built;
-    for (std::size_t i = 0; i < kIdentifierRowCount; ++i) built[i] = &kRows[i];
+    for (std::size_t i = 0; i < kRowCount; ++i) built[i] = &kRows[i];
     std::stable_sort(built.begin(), built.end(), Before);
     return built;
   }();

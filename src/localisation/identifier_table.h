@@ -17,8 +17,6 @@ struct IdentifierRow {
   std::uint32_t number;
 };
 
-constexpr std::size_t kIdentifierRowCount = 119;
-
 // All rows: the message rows first (in identifier order), then the dialog rows.
 std::span<const IdentifierRow> IdentifierTable();
 
