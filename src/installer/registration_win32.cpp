@@ -85,7 +85,9 @@ bool SetupFailed(const SfxSession& session) {
   return session.setup_code_enabled && session.setup_exit_code_known && session.setup_exit_code != 0;
 }
 
-void LogFailure(const std::u16string& path) { WriteRunLog(FormatText(LoadMessageText(IDS_UNINSTALLFAILED), path)); }
+// The installation is there but cannot be found or removed as registered:
+// the run says so and ends with the create failure's code.
+void ReportFailure(const std::u16string& path) { Errors().ReportCreateFailure(path); }
 
 }  // namespace
 
@@ -154,9 +156,14 @@ void RegisterInstallation() {
   SystemUninstallFileSystem system;
   journal.AddTo(record, session.install_journal, system);
 
-  if (!WriteUninstaller(uninstallerPath)) return LogFailure(uninstallerPath);
+  const bool hadUninstaller = GetFileAttributesW(AsWide(uninstallerPath.c_str())) != INVALID_FILE_ATTRIBUTES;
+  if (!WriteUninstaller(uninstallerPath)) return ReportFailure(uninstallerPath);
   const std::string bytes = WriteUninstallRecord(record);
-  if (!WriteFileInPlace(recordPath, bytes.data(), bytes.size())) return LogFailure(recordPath);
+  if (!WriteFileInPlace(recordPath, bytes.data(), bytes.size())) {
+    // Without its record the uninstaller of a first installation is of no use.
+    if (!hadUninstaller) DeleteFileW(AsWide(uninstallerPath.c_str()));
+    return ReportFailure(recordPath);
+  }
 
   EntryFacts facts;
   facts.title = session.app_title;

@@ -244,6 +244,16 @@ class RegistrationTest(unittest.TestCase):
         self.assertEqual(harness.run_module(exe, "-sq", temp=temp), 0)
         self.assertIsNone(reg_values("HKLM", app_id))
 
+    def test_a_record_that_cannot_be_written_fails_the_run_without_an_entry(self):
+        app_id = "Quorix.E2E.NoRecord"
+        dest = os.path.join(self.work, "app")
+        self.forget("HKCU", app_id)
+        os.makedirs(os.path.join(dest, "uninstall.dat"))  # a folder where the record would go
+        exe = self.make("setup.exe", {"a.txt": b"a"}, ["AppId=" + app_id, "Scope=user"])
+        self.assertEqual(harness.run_module(exe, "-sq", "-d" + harness.windows_path(dest)), 9)
+        self.assertIsNone(reg_values("HKCU", app_id))
+        self.assertEqual(sorted(harness.tree_of(dest)), ["a.txt"])  # the files stay, no uninstaller without record
+
     def test_an_installer_without_the_new_commands_registers_nothing(self):
         dest = os.path.join(self.work, "plain")
         exe = self.make("plain.exe", {"a.txt": b"a"}, ["Title=Plain"])
