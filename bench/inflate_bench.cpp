@@ -154,6 +154,7 @@ struct OursSubject {
     host.Reset(stream.data(), stream.size());
     host.flushSizes.clear();
     crc = 0xFFFFFFFF;
+    produced = 0;
     if (qrx::Inflate(host, isDeflate64) != qrx::InflateResult::kOk) std::abort();
     crc ^= 0xFFFFFFFF;
   }
