@@ -49,14 +49,23 @@ void RemoveIfUnchanged(const RecordedFile& item, const std::u16string& path, Uni
   }
 }
 
+// The shortcut folder `path` lies below, or nullptr.
+const std::u16string* ShortcutRootOf(const std::u16string& path, const std::vector<std::u16string>& shortcutFolders) {
+  for (const std::u16string& root : shortcutFolders) {
+    if (LiesBelowFolder(path, root)) return &root;
+  }
+  return nullptr;
+}
+
 // The empty folders above a removed shortcut, while they lie below one of
-// the shortcut folders.
+// the shortcut folders. A link there is left with all above it.
 void RemoveEmptyShortcutFolders(const std::u16string& shortcut, const std::vector<std::u16string>& shortcutFolders,
                                 UninstallFileSystem& system, UninstallOutcome& outcome) {
   for (std::u16string folder = ParentOf(shortcut);; folder = ParentOf(folder)) {
-    const bool inside = std::any_of(shortcutFolders.begin(), shortcutFolders.end(),
-                                    [&folder](const std::u16string& root) { return LiesBelowFolder(folder, root); });
-    if (!inside || !system.RemoveEmptyFolder(folder)) return;
+    if (!ShortcutRootOf(folder, shortcutFolders) || system.StateOf(folder).is_link ||
+        !system.RemoveEmptyFolder(folder)) {
+      return;
+    }
     outcome.folders_removed.push_back(folder);
   }
 }
@@ -77,9 +86,14 @@ UninstallOutcome RemoveRecordedItems(const UninstallRecord& record, const std::u
     RemoveIfUnchanged(file, path, system, outcome);
   }
   for (const RecordedFile& shortcut : record.shortcuts) {
-    const bool inside = std::any_of(shortcutFolders.begin(), shortcutFolders.end(),
-                                    [&shortcut](const std::u16string& root) { return LiesBelowFolder(shortcut.path, root); });
-    if (!inside) continue;
+    const std::u16string* root = ShortcutRootOf(shortcut.path, shortcutFolders);
+    if (!root) continue;
+    std::u16string rootFolder = *root;
+    while (!rootFolder.empty() && IsSeparator(rootFolder.back())) rootFolder.pop_back();
+    if (PassesThroughLink(rootFolder, shortcut.path.substr(rootFolder.size() + 1), system)) {
+      outcome.changed.push_back(shortcut.path);
+      continue;
+    }
     const std::size_t removedBefore = outcome.removed.size();
     RemoveIfUnchanged(shortcut, shortcut.path, system, outcome);
     if (outcome.removed.size() > removedBefore) RemoveEmptyShortcutFolders(shortcut.path, shortcutFolders, system, outcome);
@@ -93,7 +107,10 @@ UninstallOutcome RemoveRecordedItems(const UninstallRecord& record, const std::u
   for (const std::u16string& folder : folders) {
     const std::u16string path = JoinPath(destination, folder);
     const PathState state = system.StateOf(path);
-    if (state.exists && state.is_folder && system.RemoveEmptyFolder(path)) outcome.folders_removed.push_back(path);
+    // A link standing where the folder was is not the installation's, even an empty one.
+    if (state.exists && state.is_folder && !state.is_link && system.RemoveEmptyFolder(path)) {
+      outcome.folders_removed.push_back(path);
+    }
   }
   return outcome;
 }

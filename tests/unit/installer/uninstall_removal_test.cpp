@@ -122,6 +122,32 @@ TEST(UninstallRemoval, AFileThatCannotBeRemovedIsNamedAndItsFolderStays) {
   EXPECT_TRUE(fs.Has(kDest + u"\\bin"));
 }
 
+// A link (junction or symbolic link) where the installation had a folder is
+// not the installation's: it stays, and nothing is removed through it, in
+// the destination as in the shortcut folders.
+TEST(UninstallRemoval, LinksStandingForRecordedFoldersStayAndNothingGoesThroughThem) {
+  FakeFileSystem fs;
+  const PathState link{true, true, 0, 0, true};
+  fs.Folder(kDest);
+  fs.paths[kDest + u"\\bin"] = link;  // the user put a link where bin was
+  fs.Folder(kPrograms);
+  fs.paths[kPrograms + u"\\Demo"] = link;
+  fs.File(kPrograms + u"\\Demo\\App.lnk", 10, 2);  // reached through the link
+  fs.Folder(kPrograms + u"\\Tools");
+  fs.paths[kPrograms + u"\\Tools\\Linked"] = link;
+  fs.Folder(kPrograms + u"\\Tools\\Linked\\Sub");
+  fs.File(kPrograms + u"\\Tools\\Linked\\Sub\\Tool.lnk", 10, 2);
+  UninstallRecord record;
+  record.folders = {u"bin"};
+  record.shortcuts = {{kPrograms + u"\\Demo\\App.lnk", 10, 2}, {kPrograms + u"\\Tools\\Linked\\Sub\\Tool.lnk", 10, 2}};
+  const std::size_t before = fs.paths.size();
+  const UninstallOutcome outcome = RemoveRecordedItems(record, kDest, {kPrograms + u"\\"}, fs);
+  EXPECT_EQ(fs.paths.size(), before);
+  EXPECT_TRUE(outcome.removed.empty());
+  EXPECT_TRUE(outcome.folders_removed.empty());
+  EXPECT_EQ(outcome.changed.size(), 2u);  // the shortcuts, named as kept
+}
+
 // The record takes from the run's install journal what lies inside the
 // destination, with the size and time each file has now.
 TEST(RegistrationJournal, RecordsTheJournalsFilesAndFoldersInsideTheDestination) {
