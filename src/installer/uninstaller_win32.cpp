@@ -60,13 +60,14 @@ std::uint32_t RunElevated(const SfxSession& session) {
   return code;
 }
 
-// The entry goes only when it is this installation's: another copy of the
-// program elsewhere may have rewritten it since.
+// The entry goes only when it is this installation's, which names this
+// folder: another copy of the program elsewhere may have rewritten it since,
+// and a key without that value is some other program's.
 void RemoveEntry(const UninstallRecord& record, const std::u16string& folder) {
   const RegistryRoot root = record.scope == InstallScope::User ? RegistryRoot::CurrentUser : RegistryRoot::LocalMachine;
   const std::u16string key = kUninstallKeyBase + record.app_id;
   std::u16string location;
-  if (ReadRegistryString(root, key, u"InstallLocation", location, u"") && CompareNoCase(location, folder) != 0) return;
+  if (!ReadRegistryString(root, key, u"InstallLocation", location, u"") || CompareNoCase(location, folder) != 0) return;
   DeleteRegistryKey(root, key);
 }
 

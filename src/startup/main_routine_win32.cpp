@@ -142,6 +142,16 @@ std::uint32_t RunMainRoutine() {
   SetEnvironmentVariableW(L"sfxname", Wide(session.module_path));
   SetStartTimeVariable();
 
+  std::optional<std::uint64_t> archiveStart;
+  if (const std::optional<std::int64_t> start = FindArchiveStart(session.module_path)) {
+    archiveStart = static_cast<std::uint64_t>(*start);
+  }
+  // Only uninstall.exe, which carries no archive, is an uninstaller: an
+  // installer ignores the uninstall switches like any other unknown switch.
+  if (archiveStart) {
+    session.uninstall_mode = false;
+    session.uninstall_finish.clear();
+  }
   if (session.uninstall_mode || !session.uninstall_finish.empty()) {
     const std::uint32_t code = RunUninstaller();
     WriteRunLog(ExitCodeLogText(code));
@@ -156,10 +166,6 @@ std::uint32_t RunMainRoutine() {
   // Before any window exists: a right-to-left block sets the default layout.
   // The block lies between the image and the archive: the search ends where
   // the archive begins, so no member's data is ever taken for it.
-  std::optional<std::uint64_t> archiveStart;
-  if (const std::optional<std::int64_t> start = FindArchiveStart(session.module_path)) {
-    archiveStart = static_cast<std::uint64_t>(*start);
-  }
   LoadLanguageBlock(session.module_path, archiveStart);
   if (session.show_usage && !session.elevated_child) {
     // -h or /?: the switches and the exit codes, and nothing is installed.

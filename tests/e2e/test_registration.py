@@ -260,6 +260,45 @@ class RegistrationTest(unittest.TestCase):
         self.assertEqual(harness.run_module(exe, "-sq", "/ALLUSERS", "-d" + harness.windows_path(dest)), 0)
         self.assertEqual(sorted(harness.tree_of(dest)), ["a.txt"])
 
+    def test_an_installer_given_the_uninstall_switch_installs_as_before(self):
+        # An installer lying beside an uninstall record (a copy kept in the program's folder) is no uninstaller:
+        # it removes neither what the record names nor itself.
+        victim = os.path.join(self.work, "victim.txt")
+        with open(victim, "wb") as f:
+            f.write(b"victim")
+        st = os.stat(victim)
+        mtime = (st.st_mtime_ns + 11644473600 * 10 ** 9) // 100 * 100
+        record = sealed_record("QRXSFX-UNINSTALL 1\napp Quorix.E2E.Beside\nscope user\nfile %d %d victim.txt\n"
+                               % (st.st_size, mtime))
+        with open(os.path.join(self.work, "uninstall.dat"), "wb") as f:
+            f.write(record)
+        for name, lines in (("plain.exe", ["Title=Plain"]), ("registered.exe", ["AppId=Quorix.E2E.Beside", "Scope=user"])):
+            with self.subTest(installer=name):
+                self.forget("HKCU", "Quorix.E2E.Beside")
+                dest = os.path.join(self.work, "dest-" + name)
+                exe = self.make(name, {"a.txt": b"a"}, lines)
+                self.assertEqual(harness.run_module(exe, "/UNINSTALL", "-sq", "-d" + harness.windows_path(dest)), 0)
+                self.assertEqual(unchanged(os.path.join(dest, "a.txt")), b"a")
+                self.assertEqual(unchanged(victim), b"victim")
+                self.assertEqual(unchanged(os.path.join(self.work, "uninstall.dat")), record)
+                self.assertTrue(os.path.isfile(exe))
+
+    def test_a_record_naming_another_programs_entry_leaves_that_entry(self):
+        app_id = "Quorix.E2E.Mine"
+        other = "Quorix.E2E.NotMine"  # another program's entry, without InstallLocation
+        dest = os.path.join(self.work, "app")
+        self.forget("HKCU", app_id)
+        self.forget("HKCU", other)
+        subprocess.run([harness.WINE, "reg", "add", "HKCU\\" + UNINSTALL_KEY + other, "/v", "DisplayName",
+                        "/d", "Not mine", "/f"], capture_output=True, timeout=60, stdin=subprocess.DEVNULL, check=True)
+        exe = self.make("setup.exe", {"a.txt": b"a"}, ["AppId=" + app_id, "Scope=user"])
+        self.assertEqual(harness.run_module(exe, "-sq", "-d" + harness.windows_path(dest)), 0)
+        with open(os.path.join(dest, "uninstall.dat"), "wb") as f:
+            f.write(sealed_record("QRXSFX-UNINSTALL 1\napp %s\nscope user\n" % other))
+        self.assertEqual(harness.run_module(os.path.join(dest, "uninstall.exe"), "/UNINSTALL", "-sq"), 0)
+        self.assertEqual(reg_values("HKCU", other), {"DisplayName": ("REG_SZ", "Not mine")})
+        self.assertIsNotNone(reg_values("HKCU", app_id))
+
     def test_a_damaged_or_hostile_record_removes_nothing(self):
         app_id = "Quorix.E2E.Hostile"
         dest = os.path.join(self.work, "app")
