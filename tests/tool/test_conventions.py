@@ -142,3 +142,19 @@ class WrongPassword(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class FolderGivenForAFile(unittest.TestCase):
+    def test_a_folder_where_a_file_is_read_is_an_error_not_an_abort(self):
+        s = Scratch()
+        self.addCleanup(s.close)
+        module = fake_module(s("qrxsfx.exe"))
+        write(s("app", "a.txt"), "a")
+        folder = s("app")
+        for args in (("check", folder),
+                     ("check", folder, folder),
+                     ("build", "-o", s("out.exe"), "--module", module, "--script", folder, folder),
+                     ("build", "-o", s("out.exe"), "--module", module, "--language", folder, folder)):
+            _, _, err = run_tool(*args, check=2)
+            self.assertIn(folder + ": cannot be read", err, args)
+            self.assertFalse(os.path.exists(s("out.exe")), args)

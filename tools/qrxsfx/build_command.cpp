@@ -5,7 +5,6 @@
 // Checks everything before it writes: the module, the script (encoding and
 // the checker), the inputs' names. The installer appears only when complete.
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -47,12 +46,8 @@ std::string Size(std::uint64_t bytes) {
 
 // Reads and encodes the script; prints its problems. False when it cannot be used.
 bool LoadScript(const std::string& path, unsigned codePage, std::string& comment) {
-  std::ifstream in(FsPath(path), std::ios::binary);
-  if (!in) {
-    Failure(path + ": cannot be read");
-    return false;
-  }
-  const std::string utf8((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string utf8;
+  if (!ReadInputFile(path, utf8)) return false;
   EncodedScript encoded = EncodeScript(utf8, codePage);
   for (const ScriptProblem& p : encoded.problems) {
     std::fprintf(stderr, "%s\n", FormatFindingIn(path, {true, p.line, p.message}).c_str());
@@ -101,9 +96,9 @@ int RunBuild(const std::vector<std::string>& args) {
   if (const std::string problem = ModuleProblem(spec.module); !problem.empty()) return Failure(problem);
 
   if (auto language = a.Value("--language")) {
-    std::ifstream in(FsPath(*language), std::ios::binary);
-    if (!in) return Failure(*language + ": cannot be read");
-    spec.language.emplace(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string text;
+    if (!ReadInputFile(*language, text)) return kExitErrors;
+    spec.language.emplace(text.begin(), text.end());
   }
   if (auto preload = a.Value("--preload")) {
     spec.preload = PreloadNames(*preload);

@@ -4,7 +4,6 @@
 // its Setup, Presetup and Shortcut lines point to are looked up among them.
 // An installer is read as the module reads itself: its comment and members.
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 
 #include "engine/engine_run.h"
@@ -60,9 +59,8 @@ int CheckInstaller(const std::string& path, unsigned codePage) {
 
 int CheckScriptFile(const std::string& path, const std::vector<std::string>& inputs, unsigned codePage,
                     const SourceOptions& sourceOptions) {
-  std::ifstream in(FsPath(path), std::ios::binary);
-  if (!in) return Failure(path + ": cannot be read");
-  const std::string utf8((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string utf8;
+  if (!ReadInputFile(path, utf8)) return kExitErrors;
   const EncodedScript encoded = EncodeScript(utf8, codePage);
   std::vector<Finding> findings;
   for (const ScriptProblem& p : encoded.problems) findings.push_back({true, p.line, p.message});

@@ -2,6 +2,7 @@
 // calling the tool keeps working when options are added.
 #include "qrxsfx/command_arguments.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -72,6 +73,19 @@ bool CheckReadable(const std::string& path) {
     return false;
   }
   return true;
+}
+
+bool ReadInputFile(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  SystemFile file;
+  bool ok = file.OpenRead(path);
+  std::uint8_t block[64 * 1024];
+  for (std::size_t got = sizeof block; ok && got == sizeof block;) {
+    ok = file.ReadAt(bytes.size(), block, sizeof block, got);
+    if (ok) bytes.append(reinterpret_cast<const char*>(block), got);
+  }
+  if (!ok) Failure(path + ": cannot be read: " + LastSystemError());
+  return ok;
 }
 
 bool CodePageOption(const CommandArguments& arguments, unsigned& codePage) {

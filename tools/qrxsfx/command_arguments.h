@@ -55,6 +55,10 @@ int Failure(const std::string& message);
 // missing installer is not reported as one without an archive.
 bool CheckReadable(const std::string& path);
 
+// The whole of the file at `path` (a script, a language file); false after
+// saying why it cannot be read, a folder given for the file included.
+bool ReadInputFile(const std::string& path, std::string& bytes);
+
 // The code page of --code-page, or 1252 without it; false after reporting a
 // code page the builder does not write.
 bool CodePageOption(const CommandArguments& arguments, unsigned& codePage);
