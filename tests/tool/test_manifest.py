@@ -62,7 +62,8 @@ class ManifestTest(unittest.TestCase):
         returned = {c["InstallerReturnCode"]: c["ReturnResponse"] for c in m["ExpectedReturnCodes"]}
         self.assertEqual(returned[255], "cancelledByUser")
         self.assertEqual(returned[9], "fileInUse")
-        self.assertLessEqual(set(returned), manual_exit_codes())
+        # Every failure code of the manual's table (0 succeeds, 11 is never returned).
+        self.assertEqual(set(returned), manual_exit_codes() - {0, 11})
         self.assertLessEqual(set(returned.values()), RETURN_RESPONSES)
         self.assertIn(m["ElevationRequirement"], ELEVATION)
         self.assertNotIn(0, returned)  # the schema allows no 0 among the return codes
@@ -87,6 +88,17 @@ class ManifestTest(unittest.TestCase):
         codes = dict(re.findall(r"^  (\d+) (\w+)", intune, re.M))
         self.assertEqual(codes, {"0": "success", "3010": "softReboot", "1641": "hardReboot", "1602": "failed",
                                  "1603": "failed", "112": "failed", "740": "failed"})
+
+    def test_a_file_name_with_a_space_or_a_quote_stays_one_name(self):
+        exe, _ = self.installer("Path=MyApp\r\n")
+        named = self.scratch("Bob's Setup.exe")
+        os.rename(exe, named)
+        _, intune, _ = th.run_tool("manifest", named, "--format", "intune", check=0)
+        self.assertIn('install command: "Bob\'s Setup.exe" -sq -sm', intune)
+        _, choco, _ = th.run_tool("manifest", named, "--format", "chocolatey", check=0)
+        # PowerShell's single-quoted strings double a quote.
+        self.assertIn("packageName    = 'Bob''s Setup'", choco)
+        self.assertIn("Join-Path $toolsDir 'Bob''s Setup.exe'", choco)
 
     def test_a_registered_installer_names_its_entry_scope_and_upgrade_behavior(self):
         registration = 'AppId=MyCompany.MyApp\r\nAppVersion=2.1.0\r\nPublisher=My "Quoted" Co\r\nTitle=My App 2\r\n'

@@ -21,10 +21,14 @@ constexpr ReturnCode kWingetCodes[] = {
     {2, "contactSupport", "a fatal error"},
     {3, "contactSupport", "damaged installer data; download it again"},
     {5, "contactSupport", "a file could not be written"},
+    {6, "contactSupport", "a file could not be opened"},
+    {7, "contactSupport", "bad internal parameters"},
     {8, "insufficientMemory", "not enough memory"},
     {9, "fileInUse", "a file could not be created; in use by another program"},
     {10, "contactSupport", "no file was installed"},
+    {12, "contactSupport", "a read error"},
     {255, "cancelledByUser", "cancelled"},
+    {740, "contactSupport", "administrator rights are needed: run the installer elevated"},
 };
 
 // A YAML scalar in double quotes: backslashes and quotes escaped, control characters dropped.
@@ -85,14 +89,29 @@ std::string PackageName(const std::string& fileName) {
   return name;
 }
 
+// `text` in PowerShell's single quotes, which double a quote inside them.
+std::string PowerShellQuoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  return out + "'";
+}
+
+// The installer's name as the first word of a command line: quoted when it holds a blank.
+std::string CommandName(const std::string& fileName) {
+  return fileName.find_first_of(" \t") == std::string::npos ? fileName : "\"" + fileName + "\"";
+}
+
 std::string ChocolateyText(const InstallerFacts& f) {
   std::string t;
   t += "# chocolateyInstall.ps1 for " + f.fileName + " (qrxsfx manifest)\n";
   t += "# -sm gives the Windows Installer codes Chocolatey knows: 3010 and 1641 mean installed, restart needed\n";
   t += "$packageArgs = @{\n";
-  t += "  packageName    = '" + PackageName(f.fileName) + "'\n";
+  t += "  packageName    = " + PowerShellQuoted(PackageName(f.fileName)) + "\n";
   t += "  fileType       = 'exe'\n";
-  t += "  file           = Join-Path $toolsDir '" + f.fileName + "'\n";
+  t += "  file           = Join-Path $toolsDir " + PowerShellQuoted(f.fileName) + "\n";
   t += "  checksum       = '" + f.sha256 + "'\n";
   t += "  checksumType   = 'sha256'\n";
   t += "  silentArgs     = \"-sq -sm -sl`\"$($env:TEMP)\\" + PackageName(f.fileName) + ".install.log`\"\"\n";
@@ -105,7 +124,7 @@ std::string ChocolateyText(const InstallerFacts& f) {
 std::string IntuneText(const InstallerFacts& f) {
   std::string t;
   t += "# Intune Win32 app for " + f.fileName + " (qrxsfx manifest)\n";
-  t += "install command: " + f.fileName + " -sq -sm\n";
+  t += "install command: " + CommandName(f.fileName) + " -sq -sm\n";
   t += std::string("install behavior: ") + (f.machineWide ? "System" : "User") + "\n";
   t += "sha256: " + f.sha256 + "\n";
   t += "return codes:\n";
