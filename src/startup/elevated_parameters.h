@@ -16,9 +16,12 @@ namespace qrx {
 // A backslash needs nothing (the tokenizer has no backslash escapes).
 // With `unattended`, « -sq» follows (it outranks -s2); with a `logFile`,
 // « "-sl<log file>"», quoted the same way, so that the elevated instance writes
-// its lines into the same log.
+// its lines into the same log. With `installerFamilyCodes`, « -sm»: the
+// elevated instance maps its own code, since only it knows whether files were
+// left for the restart or the disk was full (a mapped code maps to itself, so
+// the installing process's own mapping of it changes nothing).
 std::u16string ElevatedParameters(std::uint32_t pid, std::u16string_view destination,
                                   std::u16string_view setupParameters, bool unattended = false,
-                                  std::u16string_view logFile = {});
+                                  std::u16string_view logFile = {}, bool installerFamilyCodes = false);
 
 }  // namespace qrx

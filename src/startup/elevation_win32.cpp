@@ -99,7 +99,8 @@ bool StartElevatedInstance(HWND owner, const std::u16string& destination) {
   const std::u16string program = ModuleFileName();
   const DWORD pid = GetCurrentProcessId();
   std::u16string parameters =
-      ElevatedParameters(pid, destination, session.setup_parameters, session.unattended, session.log_file);
+      ElevatedParameters(pid, destination, session.setup_parameters, session.unattended, session.log_file,
+                         session.installer_family_codes);
   // The scope was decided here (a question may have been answered): the elevated instance keeps it.
   if (session.scope == InstallScope::Machine) parameters += u" /ALLUSERS";
 

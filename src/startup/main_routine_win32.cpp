@@ -198,9 +198,9 @@ std::uint32_t RunMainRoutine() {
   // The elevated instance did the installation: its result is the run's result.
   std::uint32_t code = elevatedCode ? *elevatedCode : FinalExitCode(tracker.ExitCode(), session);
   bool fromSetupProgram = !elevatedCode && session.setup_code_enabled && session.setup_exit_code_known;
-  if (session.installer_family_codes && !session.elevated_child) {
-    // The elevated instance gives its own code to the process that started
-    // it, which maps it once.
+  if (session.installer_family_codes) {
+    // An elevated instance maps its own code (it alone knows what it left for
+    // the restart); mapping that code again here keeps it.
     code = InstallerFamilyCode(code, {!session.left_for_restart.empty(), tracker.DiskFullSeen()});
     fromSetupProgram = false;
   }

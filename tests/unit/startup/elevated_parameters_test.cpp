@@ -52,5 +52,19 @@ TEST(ElevatedParametersTest, TheUnattendedModeAndTheRunLogGoAlong) {
   EXPECT_EQ(session.log_file, u"C:\\Logs\\my \"run\".log");
 }
 
+// -sm goes along: only the elevated instance knows whether it left files for
+// the restart or met a full disk, so it maps its own code.
+TEST(ElevatedParametersTest, TheInstallerFamilyCodesGoAlong) {
+  const std::u16string parameters = ElevatedParameters(5, u"C:\\App", u"", false, u"", true);
+  EXPECT_EQ(parameters, u"-el5 -s2 \"-dC:\\App\" \"-sp\" -sm");
+  SfxSession session;
+  ParseCommandLineSwitches(u"setup.exe " + parameters, session);
+  EXPECT_TRUE(session.installer_family_codes);
+  EXPECT_FALSE(session.unattended);
+  SfxSession without;
+  ParseCommandLineSwitches(u"setup.exe " + ElevatedParameters(5, u"C:\\App", u""), without);
+  EXPECT_FALSE(without.installer_family_codes);
+}
+
 }  // namespace
 }  // namespace qrx

@@ -129,5 +129,18 @@ TEST(InstallerFamilyCodeTest, MapsEveryOutcomeToTheCodesDeploymentToolsKnow) {
   for (const Case& c : cases) EXPECT_EQ(InstallerFamilyCode(c.code, c.facts), c.mapped) << c.code;
 }
 
+// An elevated instance maps its own code with what it knows (files left for
+// the restart, a full disk); the process that started it maps that code again
+// without those facts, which must change nothing.
+TEST(InstallerFamilyCodeTest, MappingAMappedCodeAgainKeepsIt) {
+  for (std::uint32_t code : {0u, 1u, 2u, 3u, 5u, 9u, 10u, 255u, 740u, 1003u, 112u, 1602u, 1603u, 1641u, 3010u}) {
+    for (InstallerFamilyFacts facts : {InstallerFamilyFacts{}, InstallerFamilyFacts{true, false},
+                                       InstallerFamilyFacts{false, true}}) {
+      const std::uint32_t once = InstallerFamilyCode(code, facts);
+      EXPECT_EQ(InstallerFamilyCode(once, {}), once) << code;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qrx
