@@ -57,6 +57,15 @@ bool EndsInRollBack(std::uint32_t trackerCode) {
   }
 }
 
+bool TakesBackInstallation(std::uint32_t trackerCode, const SfxSession& session) {
+  // The dialog is finished once the run has shown its outcome; an engine that
+  // ended by an exception leaves it finished too, and its run is a failed one.
+  const bool runOver = session.finished && !session.archive_unusable;
+  if (session.overwrite_prompt_cancelled || (session.cancelled && !runOver)) return true;
+  if (trackerCode == XC_USER_BREAK) return false;  // only a finished window was cancelled
+  return EndsInRollBack(trackerCode);
+}
+
 std::uint32_t InstallerFamilyCode(std::uint32_t code, const InstallerFamilyFacts& facts) {
   constexpr std::uint32_t kDiskFull = 112, kUserExit = 1602, kInstallFailure = 1603, kRestartInitiated = 1641,
                           kRestartRequired = 3010;

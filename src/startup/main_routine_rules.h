@@ -51,6 +51,14 @@ std::uint32_t FinalExitCode(std::uint32_t trackerCode, const SfxSession& session
 // keep what was installed: the code and the log say what is missing.
 bool EndsInRollBack(std::uint32_t trackerCode);
 
+// Whether wind-down takes back what the run created: a run the user stopped
+// while it installed (Cancel, also in the replace question), whatever code an
+// earlier error left; otherwise as EndsInRollBack says, except for a window
+// that was closed with Cancel after the run had finished (the cancel stopped
+// nothing). The caller adds what keeps the files whatever the code: a
+// temporary folder (it goes whole) and a setup program started on them.
+bool TakesBackInstallation(std::uint32_t trackerCode, const SfxSession& session);
+
 // What -sm needs to know beyond the exit code.
 struct InstallerFamilyFacts {
   bool restart_needed = false;  // files were left for removal at restart

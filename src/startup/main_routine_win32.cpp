@@ -182,7 +182,7 @@ std::uint32_t RunMainRoutine() {
   // The temporary folder goes whole below; anywhere else a failed run takes
   // back what it created. Once a setup program has run on the files (and a
   // cancel could only end the wait for it) they are its to keep.
-  if (!session.temp_mode && !SetupProgramStarted(session) && EndsInRollBack(tracker.ExitCode())) {
+  if (!session.temp_mode && !SetupProgramStarted(session) && TakesBackInstallation(tracker.ExitCode(), session)) {
     RollBackInstallation(session);
   }
   if (session.temp_mode) RemoveTempFolder();

@@ -175,6 +175,24 @@ class Deployment(unittest.TestCase):
         # What was there stays; file0000.txt was replaced, and keeps the new content.
         self.assertEqual(tree_of(self.dest), {"keep.txt": b"was here", "many/file0000.txt": MANY_FILES["many/file0000.txt"]})
 
+    def test_cancel_after_an_error_keeps_its_code_and_takes_back_the_run(self):
+        # A checksum error (3), then Cancel in the question about an existing
+        # file: the code stays the error's, and the run is a cancelled one.
+        archive = flip_byte(harness.zip_bytes({"bad.txt": b"damaged data", "new/one.txt": b"one", "a.txt": b"new a",
+                                               "z.txt": b"never"}, compression=zipfile.ZIP_STORED), b"damaged data")
+        harness.write_tree(self.dest, {"a.txt": b"old a", "keep/x.txt": b"x"})
+        with harness.Driver() as d:
+            d.start(self.exe(archive), "-s2", "-d" + harness.windows_path(self.dest))
+            d.find("Confirm file replace")
+            d.click(harness.IDC_OWRCANCEL)
+            d.ask("gone", 10000)
+            d.find("Error")  # the error summary over the finished window
+            d.click(IDOK)
+            d.find(MAIN)
+            d.click(IDOK)
+            self.assertEqual(d.wait(), 3)
+        self.assertEqual(tree_of(self.dest), {"a.txt": b"old a", "keep/x.txt": b"x"})
+
     def test_wrong_password_takes_back_the_folders_and_says_so(self):
         archive = self.encrypted({"docs/sub/one.txt": b"secret one", "bin/two.txt": b"secret two"},
                                  folders=("docs", "docs/sub", "bin", "empty"))

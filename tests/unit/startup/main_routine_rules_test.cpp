@@ -105,6 +105,39 @@ TEST(EndsInRollBackTest, CancelAndFatalErrorsTakeBackTheRun) {
   for (std::uint32_t code : {2u, 5u, 7u, 8u, 10u, 12u, 255u, 740u}) EXPECT_TRUE(EndsInRollBack(code)) << code;
 }
 
+// A run the user stopped while it installed is taken back whatever code an
+// earlier error left (a checksum error, then Cancel, ends with 3); a window
+// closed with Cancel after the run had finished stops nothing.
+TEST(TakesBackInstallationTest, AStoppedRunWhateverItsCodeAndNoFinishedOne) {
+  struct Case {
+    std::uint32_t code;
+    bool cancelled, finished, overwriteCancelled, unusable;
+    bool takesBack;
+  } cases[] = {
+      {3, true, false, false, false, true},    // a checksum error, then Cancel during the run
+      {1, true, false, false, false, true},    // a file left out, then Cancel
+      {9, false, true, true, false, true},     // a file in use, then Cancel in the replace question
+      {255, false, false, true, false, true},  // Cancel in the replace question
+      {255, true, false, false, false, true},
+      {3, false, false, false, false, false},  // a damaged file, nobody stopped the run
+      {3, true, true, false, false, false},    // the finished window closed with Cancel
+      {255, true, true, false, false, false},  // the same after lines that set no code
+      {8, true, true, false, true, true},      // the engine ended by an exception
+      {255, true, true, false, true, true},
+      {10, false, false, false, false, true},  // the codes of a failed run as before
+      {0, false, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SfxSession session;
+    session.cancelled = c.cancelled;
+    session.finished = c.finished;
+    session.overwrite_prompt_cancelled = c.overwriteCancelled;
+    session.archive_unusable = c.unusable;
+    EXPECT_EQ(TakesBackInstallation(c.code, session), c.takesBack)
+        << c.code << " " << c.cancelled << c.finished << c.overwriteCancelled << c.unusable;
+  }
+}
+
 TEST(InstallerFamilyCodeTest, MapsEveryOutcomeToTheCodesDeploymentToolsKnow) {
   struct Case {
     std::uint32_t code;
