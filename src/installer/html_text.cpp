@@ -92,7 +92,7 @@ std::optional<std::u16string> DecodeEntity(std::u16string_view name) {
   return std::nullopt;
 }
 
-enum class TagKind { kOther, kBlock, kBreak, kListItem, kOrderedList, kBold, kHeading, kSkipContent };
+enum class TagKind { kOther, kBlock, kBreak, kListItem, kOrderedList, kUnorderedList, kBold, kHeading, kSkipContent };
 
 struct Tag {
   std::u16string name;  // lower case
@@ -104,10 +104,13 @@ TagKind KindOf(const std::u16string& name) {
   if (name == u"br") return TagKind::kBreak;
   if (name == u"li") return TagKind::kListItem;
   if (name == u"ol") return TagKind::kOrderedList;
+  if (name == u"ul") return TagKind::kUnorderedList;
   if (name == u"b" || name == u"strong") return TagKind::kBold;
   if (name.size() == 2 && name[0] == u'h' && name[1] >= u'1' && name[1] <= u'6') return TagKind::kHeading;
-  if (name == u"style" || name == u"script" || name == u"head" || name == u"title") return TagKind::kSkipContent;
-  for (std::u16string_view block : {u"p", u"div", u"ul", u"table", u"tr", u"hr", u"blockquote", u"pre", u"dl", u"dt",
+  // Not <head>: its end tag may be left out, and what it shows (title,
+  // style, script) is skipped on its own.
+  if (name == u"style" || name == u"script" || name == u"title") return TagKind::kSkipContent;
+  for (std::u16string_view block : {u"p", u"div", u"table", u"tr", u"hr", u"blockquote", u"pre", u"dl", u"dt",
                                     u"dd", u"center", u"body", u"html"}) {
     if (name == block) return TagKind::kBlock;
   }
@@ -177,11 +180,12 @@ class PlainRenderer {
       case TagKind::kBlock:
         return BlockBreak();
       case TagKind::kOrderedList:
+      case TagKind::kUnorderedList:
         BlockBreak();
         if (tag.closing) {
           if (!counters_.empty()) counters_.pop_back();
         } else {
-          counters_.push_back(0);
+          counters_.push_back(KindOf(tag.name) == TagKind::kOrderedList ? 0 : kBulletList);
         }
         return;
       case TagKind::kListItem:
@@ -252,7 +256,7 @@ class PlainRenderer {
   void StartListItem() {
     OpenLine();
     std::u16string marker = kBullet;
-    if (!counters_.empty()) {
+    if (!counters_.empty() && counters_.back() != kBulletList) {
       ++counters_.back();
       marker.clear();
       for (char c : std::to_string(counters_.back())) marker += static_cast<char16_t>(c);
@@ -267,7 +271,8 @@ class PlainRenderer {
   bool pendingSpace_ = false;
   bool gap_ = false;
   int bold_ = 0;
-  std::vector<int> counters_;  // one per open <ol>
+  static constexpr int kBulletList = -1;
+  std::vector<int> counters_;  // one per open list: the <ol>'s last number, or kBulletList for <ul>
 };
 
 }  // namespace
@@ -318,7 +323,8 @@ std::vector<TextLine> HtmlToTextLines(const std::u16string& text) {
     if (c == u'<') {
       if (std::optional<Tag> tag = ReadTag(text, i)) {
         i = tag->end;
-        if (!tag->closing && KindOf(tag->name) == TagKind::kSkipContent) {
+        // A text that is not HTML has no end tags: only <style> hides the rest of it there.
+        if (!tag->closing && KindOf(tag->name) == TagKind::kSkipContent && (isHtml || tag->name == u"style")) {
           i = SkipContentOf(text, i, tag->name);
           continue;
         }

@@ -51,6 +51,8 @@ TEST(HtmlToPlainText, HtmlKeepsItsStructure) {
       {u"x<style>p{}</style>y</i>", u"xy"},
       {u"x<STYLE>never closed</i>", u"x"},
       {u"<html><head><title>T</title></head><body><p>b</p></body></html>", u"b"},
+      {u"<html><head><title>T</title><body><p>b</p></body></html>", u"b"},  // the head's end tag is optional
+      {u"<ol><li>a<ul><li>b</li></ul></li><li>c</li></ol>", u"1. a\r\n\r\n\u2022 b\r\n\r\n2. c"},  // a list inside a list
       {u"a<!-- <p>hidden</p> -->b</b>", u"ab"},
       {u"1 < 2 and 3 > 2</b>", u"1 < 2 and 3 > 2"},                 // a "<" that starts no tag
       {u"&lt;&gt;&quot;&apos;&copy;&#65;&#x42;&#x1F600;</b>", u"<>\"'\u00A9AB\U0001F600"},
@@ -79,6 +81,8 @@ TEST(HtmlToPlainText, PlainTextKeepsLineEndsAndEntitiesButLosesTags) {
   EXPECT_EQ(HtmlToPlainText(u"a &amp; b\r\n<br>c  d"), u"a &amp; b\r\n\r\nc d");
   EXPECT_EQ(HtmlToPlainText(u"a\r\n\r\n\r\nb\r\n"), u"a\r\n\r\n\r\nb");  // the author's empty lines stay
   EXPECT_EQ(HtmlToPlainText(u"unclosed <tag"), u"unclosed");
+  // Without end tags, only <style> hides what follows it.
+  EXPECT_EQ(HtmlToPlainText(u"Put <title> or <script> here.\r\nNext"), u"Put or here.\r\nNext");
 }
 
 // A folded space goes with the words before it, bold or not.
