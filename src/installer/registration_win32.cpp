@@ -169,7 +169,8 @@ void RegisterInstallation() {
   facts.title = session.app_title;
   facts.version = session.app_version;
   facts.publisher = session.app_publisher;
-  facts.destination = destination;
+  // The uninstaller finds its folder in the long form and compares it with InstallLocation.
+  facts.destination = LongFolderName(destination);
   facts.display_icon = journal.FirstShortcutTarget();
   facts.size_kib = record.EstimatedSizeKiB();
   const RegistryRoot root = RootOf(record.scope);
@@ -180,7 +181,7 @@ void RegisterInstallation() {
   const RegistryRoot other = root == RegistryRoot::CurrentUser ? RegistryRoot::LocalMachine : RegistryRoot::CurrentUser;
   std::u16string otherLocation;
   if (ReadRegistryString(other, key, u"InstallLocation", otherLocation, u"") &&
-      CompareNoCase(otherLocation, destination) == 0) {
+      CompareNoCase(LongFolderName(otherLocation), facts.destination) == 0) {
     DeleteRegistryKey(other, key);
   }
   for (const EntryValue& value : UninstallEntryValues(session.app_id, facts)) {
@@ -201,6 +202,14 @@ bool SystemUninstallFileSystem::RemoveFile(const std::u16string& path) {
 }
 
 bool SystemUninstallFileSystem::RemoveEmptyFolder(const std::u16string& path) { return RemoveFolder(path); }
+
+std::u16string LongFolderName(const std::u16string& folder) {
+  std::u16string longName(32768, u'\0');
+  const DWORD length = GetLongPathNameW(AsWide(folder.c_str()), AsWide(longName.data()), 32768);
+  if (length == 0 || length >= 32768) return folder;
+  longName.resize(length);
+  return longName;
+}
 
 bool ReadWholeFile(const std::u16string& path, std::size_t limit, std::string& bytes) {
   HANDLE file = OpenForReading(path);

@@ -51,6 +51,11 @@ class SystemUninstallFileSystem final : public UninstallFileSystem {
   bool RemoveEmptyFolder(const std::u16string& path) override;
 };
 
+// `folder` with every component in its long form (a folder given by its
+// short name is named as Explorer shows it); `folder` itself when it cannot
+// be resolved.
+std::u16string LongFolderName(const std::u16string& folder);
+
 // Reads a whole file of at most `limit` bytes; false when it cannot.
 bool ReadWholeFile(const std::u16string& path, std::size_t limit, std::string& bytes);
 

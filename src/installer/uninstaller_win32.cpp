@@ -67,7 +67,10 @@ void RemoveEntry(const UninstallRecord& record, const std::u16string& folder) {
   const RegistryRoot root = record.scope == InstallScope::User ? RegistryRoot::CurrentUser : RegistryRoot::LocalMachine;
   const std::u16string key = kUninstallKeyBase + record.app_id;
   std::u16string location;
-  if (!ReadRegistryString(root, key, u"InstallLocation", location, u"") || CompareNoCase(location, folder) != 0) return;
+  if (!ReadRegistryString(root, key, u"InstallLocation", location, u"") ||
+      CompareNoCase(LongFolderName(location), folder) != 0) {
+    return;
+  }
   DeleteRegistryKey(root, key);
 }
 
@@ -171,9 +174,7 @@ std::uint32_t RunUninstaller() {
   std::u16string folder = session.module_path;
   RemoveNamePart(folder);
   // Started by a short name, the folder still compares with the entry's InstallLocation.
-  wchar_t longFolder[32768] = {};
-  const DWORD longLength = GetLongPathNameW(AsWide(folder.c_str()), longFolder, 32768);
-  if (longLength > 0 && longLength < 32768) folder = AsU16(longFolder);
+  folder = LongFolderName(folder);
   const std::u16string recordPath = JoinPath(folder, kUninstallRecordName);
   // Nothing of the folder may be in use while it is emptied.
   wchar_t system[MAX_PATH] = {};

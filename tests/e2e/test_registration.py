@@ -299,6 +299,22 @@ class RegistrationTest(unittest.TestCase):
         self.assertEqual(reg_values("HKCU", other), {"DisplayName": ("REG_SZ", "Not mine")})
         self.assertIsNotNone(reg_values("HKCU", app_id))
 
+    def test_an_installation_into_a_short_named_folder_is_uninstalled_with_its_entry(self):
+        app_id = "Quorix.E2E.ShortName"
+        self.forget("HKCU", app_id)
+        dest = os.path.join(self.work, "application folder with a long name")
+        os.makedirs(dest)
+        listing = subprocess.run([harness.WINE, "cmd", "/c", "dir", "/x", harness.windows_path(self.work)],
+                                 capture_output=True, text=True, errors="replace", timeout=60,
+                                 stdin=subprocess.DEVNULL).stdout
+        short = next(line.split()[-7] for line in listing.splitlines() if line.endswith(" application folder with a long name"))
+        exe = self.make("setup.exe", {"a.txt": b"a"}, ["AppId=" + app_id, "Scope=user"])
+        self.assertEqual(harness.run_module(exe, "-sq", "-d" + harness.windows_path(self.work) + "\\" + short), 0)
+        quiet = reg_values("HKCU", app_id)["QuietUninstallString"][1]
+        self.assertEqual(run_command_line(quiet), 0)
+        self.assertFalse(os.path.exists(os.path.join(dest, "a.txt")))
+        self.assertIsNone(reg_values("HKCU", app_id))
+
     def test_a_damaged_or_hostile_record_removes_nothing(self):
         app_id = "Quorix.E2E.Hostile"
         dest = os.path.join(self.work, "app")
