@@ -212,16 +212,22 @@ std::uint32_t RunUninstaller() {
   std::u16string lines;
   for (const std::u16string& kept : outcome.changed) Report(lines, FormatText(LoadMessageText(IDS_UNINSTALLKEPT), kept));
   for (const std::u16string& stuck : outcome.failed) Report(lines, FormatText(LoadMessageText(IDS_UNINSTALLFAILED), stuck));
-  RemoveEntry(record, folder);
-  DeleteFileW(AsWide(recordPath.c_str()));
-  RemoveSelf(session, record, folder, lines);
+  // A file that could not be removed (in use, say) keeps the installation
+  // registered: its entry, the record and the uninstaller stay, so the
+  // uninstall can be run again for the rest (what is gone now counts as gone).
+  const bool complete = outcome.failed.empty();
+  if (complete) {
+    RemoveEntry(record, folder);
+    DeleteFileW(AsWide(recordPath.c_str()));
+    RemoveSelf(session, record, folder, lines);
+  }
 
   if (!Quiet(session)) {
-    std::u16string text = FormatText(LoadMessageText(IDS_UNINSTALLDONE), name);
-    if (!lines.empty()) text += u"\n\n" + lines;
-    Box(text, outcome.failed.empty() ? MB_ICONINFORMATION : MB_ICONWARNING);
+    std::u16string text = complete ? FormatText(LoadMessageText(IDS_UNINSTALLDONE), name) : std::u16string();
+    if (!lines.empty()) text += (text.empty() ? u"" : u"\n\n") + lines;
+    Box(text, complete ? MB_ICONINFORMATION : MB_ICONWARNING);
   }
-  return outcome.failed.empty() ? XC_SUCCESS : XC_WARNING;
+  return complete ? XC_SUCCESS : XC_WARNING;
 }
 
 }  // namespace qrx

@@ -315,6 +315,25 @@ class RegistrationTest(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(dest, "a.txt")))
         self.assertIsNone(reg_values("HKCU", app_id))
 
+    def test_a_file_in_use_keeps_the_installation_registered_for_another_uninstall(self):
+        app_id = "Quorix.E2E.InUse"
+        dest = os.path.join(self.work, "app")
+        self.forget("HKCU", app_id)
+        exe = self.make("setup.exe", FILES_V1, ["AppId=" + app_id, "Scope=user"])
+        self.assertEqual(harness.run_module(exe, "-sq", "-d" + harness.windows_path(dest)), 0)
+        quiet = reg_values("HKCU", app_id)["QuietUninstallString"][1]
+        with harness.Driver() as d:
+            d.ask("hold", harness.windows_path(os.path.join(dest, "lib", "core.dll")))
+            d.ask("start", quiet)
+            self.assertEqual(d.wait(), 1)
+            d.ask("release")
+        self.assertEqual(sorted(harness.tree_of(dest)), ["lib/core.dll", "uninstall.dat", "uninstall.exe"])
+        self.assertIsNotNone(reg_values("HKCU", app_id))
+        # Once the file is free, the same command removes the rest.
+        self.assertEqual(run_command_line(quiet), 0)
+        self.assertTrue(harness.wait_until(lambda: not os.path.exists(dest)))
+        self.assertIsNone(reg_values("HKCU", app_id))
+
     def test_a_damaged_or_hostile_record_removes_nothing(self):
         app_id = "Quorix.E2E.Hostile"
         dest = os.path.join(self.work, "app")
