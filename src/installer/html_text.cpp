@@ -92,7 +92,9 @@ std::optional<std::u16string> DecodeEntity(std::u16string_view name) {
   return std::nullopt;
 }
 
-enum class TagKind { kOther, kBlock, kBreak, kListItem, kOrderedList, kUnorderedList, kBold, kHeading, kSkipContent };
+enum class TagKind {
+  kOther, kBlock, kPreformatted, kBreak, kListItem, kOrderedList, kUnorderedList, kBold, kHeading, kSkipContent
+};
 
 struct Tag {
   std::u16string name;  // lower case
@@ -105,12 +107,13 @@ TagKind KindOf(const std::u16string& name) {
   if (name == u"li") return TagKind::kListItem;
   if (name == u"ol") return TagKind::kOrderedList;
   if (name == u"ul") return TagKind::kUnorderedList;
+  if (name == u"pre") return TagKind::kPreformatted;
   if (name == u"b" || name == u"strong") return TagKind::kBold;
   if (name.size() == 2 && name[0] == u'h' && name[1] >= u'1' && name[1] <= u'6') return TagKind::kHeading;
   // Not <head>: its end tag may be left out, and what it shows (title,
   // style, script) is skipped on its own.
   if (name == u"style" || name == u"script" || name == u"title") return TagKind::kSkipContent;
-  for (std::u16string_view block : {u"p", u"div", u"table", u"tr", u"hr", u"blockquote", u"pre", u"dl", u"dt",
+  for (std::u16string_view block : {u"p", u"div", u"table", u"tr", u"hr", u"blockquote", u"dl", u"dt",
                                     u"dd", u"center", u"body", u"html"}) {
     if (name == block) return TagKind::kBlock;
   }
@@ -155,6 +158,7 @@ class PlainRenderer {
   explicit PlainRenderer(bool isHtml) : html_(isHtml) {}
 
   void Text(char16_t c) {
+    if (html_ && preformatted_ > 0) return PreformattedText(c);
     if (html_ ? IsHtmlSpace(c) : c == u' ') {
       pendingSpace_ = true;
       return;
@@ -179,6 +183,11 @@ class PlainRenderer {
         return;
       case TagKind::kBlock:
         return BlockBreak();
+      case TagKind::kPreformatted:
+        BlockBreak();
+        preformatted_ += tag.closing ? (preformatted_ > 0 ? -1 : 0) : 1;
+        preformattedStart_ = !tag.closing;
+        return;
       case TagKind::kOrderedList:
       case TagKind::kUnorderedList:
         BlockBreak();
@@ -247,6 +256,23 @@ class PlainRenderer {
     gap_ = false;
   }
 
+  // Inside <pre> the text keeps its own line ends and spaces; a line end
+  // right after the start tag is not the text's.
+  void PreformattedText(char16_t c) {
+    const bool first = preformattedStart_;
+    preformattedStart_ = false;
+    if (c == u'\r') {
+      preformattedStart_ = first;
+      return;
+    }
+    if (c == u'\n') {
+      if (!first) PlainLineEnd();
+      return;
+    }
+    pendingSpace_ = false;
+    Put(std::u16string(1, c));
+  }
+
   void PlainLineEnd() {
     pendingSpace_ = false;
     if (!LineEmpty()) return EndLine();
@@ -271,6 +297,8 @@ class PlainRenderer {
   bool pendingSpace_ = false;
   bool gap_ = false;
   int bold_ = 0;
+  int preformatted_ = 0;  // open <pre> tags
+  bool preformattedStart_ = false;
   static constexpr int kBulletList = -1;
   std::vector<int> counters_;  // one per open list: the <ol>'s last number, or kBulletList for <ul>
 };

@@ -52,6 +52,7 @@ TEST(HtmlToPlainText, HtmlKeepsItsStructure) {
       {u"x<STYLE>never closed</i>", u"x"},
       {u"<html><head><title>T</title></head><body><p>b</p></body></html>", u"b"},
       {u"<html><head><title>T</title><body><p>b</p></body></html>", u"b"},  // the head's end tag is optional
+      {u"<p>Terms:</p><pre>\nMIT License\n\n  Copyright  (c)\n</pre>after", u"Terms:\r\n\r\nMIT License\r\n\r\n  Copyright  (c)\r\n\r\nafter"},
       {u"<ol><li>a<ul><li>b</li></ul></li><li>c</li></ol>", u"1. a\r\n\r\n\u2022 b\r\n\r\n2. c"},  // a list inside a list
       {u"a<!-- <p>hidden</p> -->b</b>", u"ab"},
       {u"1 < 2 and 3 > 2</b>", u"1 < 2 and 3 > 2"},                 // a "<" that starts no tag
