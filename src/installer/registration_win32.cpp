@@ -12,6 +12,7 @@
 #include "foundation/message_box_win32.h"
 #include "foundation/path_name.h"
 #include "foundation/path_system.h"
+#include "foundation/text_char_class.h"
 #include "foundation/text_compare.h"
 #include "foundation/text_format.h"
 #include "foundation/text_win32_cast.h"
@@ -76,7 +77,8 @@ UninstallRecord EarlierRecord(const std::u16string& recordPath, const SfxSession
     std::vector<std::u16string> folders = ScopeShortcutFolders(InstallScope::User);
     for (std::u16string& folder : ScopeShortcutFolders(InstallScope::Machine)) folders.push_back(std::move(folder));
     RecordReading reading = ReadUninstallRecord(bytes, folders);
-    if (reading.ok && reading.record.app_id == session.app_id) return std::move(reading.record);
+    // Key names do not differ by case: "Quorix.App" and "QUORIX.APP" are one entry.
+    if (reading.ok && EqualsAsciiNoCase(reading.record.app_id, session.app_id)) return std::move(reading.record);
   }
   return {};
 }

@@ -159,6 +159,15 @@ class RegistrationTest(unittest.TestCase):
             record = f.read()
         self.assertIn("plugins\\new.dll", record)
         self.assertIn("data\\old.txt", record)  # still the installation's, from 1.0
+        # The same key in other letters is the same program: its record is kept too.
+        v3 = self.make("setup-3.0.exe", {"extra.txt": b"3"}, ["AppId=" + app_id.upper()] + lines[1:]
+                       + ["AppVersion=3.0"])
+        self.assertEqual(harness.run_module(v3, "-sq"), 0)
+        self.assertEqual(reg_values("HKLM", app_id)["DisplayVersion"], ("REG_SZ", "3.0"))
+        with open(os.path.join(dest, "uninstall.dat"), encoding="utf-8") as f:
+            record = f.read()
+        self.assertIn("extra.txt", record)
+        self.assertIn("data\\old.txt", record)
 
         quiet = reg_values("HKLM", app_id)["QuietUninstallString"][1]
         self.assertEqual(run_command_line(quiet), 0)
