@@ -343,6 +343,23 @@ class RegistrationTest(unittest.TestCase):
         self.assertTrue(harness.wait_until(lambda: not os.path.exists(dest)))
         self.assertIsNone(reg_values("HKCU", app_id))
 
+    def test_nothing_is_removed_through_a_link_in_the_destination(self):
+        # The installed folder moved elsewhere and a link left in its place: the files behind it are
+        # exactly as recorded, but they are no longer inside the destination.
+        app_id = "Quorix.E2E.Link"
+        dest = os.path.join(self.work, "app")
+        outside = os.path.join(self.work, "outside")
+        self.forget("HKCU", app_id)
+        exe = self.make("setup.exe", FILES_V1, ["AppId=" + app_id, "Scope=user"])
+        self.assertEqual(harness.run_module(exe, "-sq", "-d" + harness.windows_path(dest)), 0)
+        os.makedirs(outside)
+        os.rename(os.path.join(dest, "lib"), os.path.join(outside, "lib"))
+        os.symlink(os.path.join(outside, "lib"), os.path.join(dest, "lib"))
+        self.assertEqual(harness.run_module(os.path.join(dest, "uninstall.exe"), "/UNINSTALL", "-sq"), 0)
+        self.assertEqual(unchanged(os.path.join(outside, "lib", "core.dll")), FILES_V1["lib/core.dll"])
+        self.assertTrue(os.path.islink(os.path.join(dest, "lib")))
+        self.assertFalse(os.path.exists(os.path.join(dest, "app.exe")))
+
     def test_a_damaged_or_hostile_record_removes_nothing(self):
         app_id = "Quorix.E2E.Hostile"
         dest = os.path.join(self.work, "app")
