@@ -41,6 +41,9 @@ class HelpAndVersion(unittest.TestCase):
         _, out, _ = run_tool("--version", env={"QRXSFX_MODULE": module}, check=0)
         self.assertEqual(out.splitlines()[0], "qrxsfx " + version_text())
         self.assertIn("module without a version (" + module + ")", out)
+        # A module that is not there is not one without a version.
+        _, out, _ = run_tool("--version", env={"QRXSFX_MODULE": s("missing.exe")}, check=0)
+        self.assertIn("module: none at " + s("missing.exe") + "\n", out)
 
     def test_a_misspelt_option_or_command_gets_the_nearest_one(self):
         cases = [

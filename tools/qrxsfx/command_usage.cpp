@@ -7,6 +7,7 @@
 #include "qrxsfx/command_arguments.h"
 #include "qrxsfx/module_location.h"
 #include "qrxsfx/pe_image.h"
+#include "qrxsfx/tool_platform.h"
 #include "resources/version.h"
 
 namespace qrxsfx {
@@ -90,6 +91,8 @@ std::string VersionText() {
   std::string text = std::string("qrxsfx ") + QRX_VERSION_TEXT + "\n";
   const std::string module = DefaultModulePath();
   if (module.empty()) return text + "module: none found beside the tool\n";
+  PathInfo info;
+  if (!StatPath(module, true, info) || info.kind != PathKind::kFile) return text + "module: none at " + module + "\n";
   const std::string version = ReadFileVersion(module);
   return text + "module " + (version.empty() ? "without a version" : version) + " (" + module + ")\n";
 }
