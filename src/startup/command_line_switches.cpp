@@ -1,6 +1,8 @@
 // Applies the switches to the session.
 #include "startup/command_line_switches.h"
 
+#include <algorithm>
+
 #include "foundation/text_char_class.h"
 #include "foundation/text_tokenize.h"
 #include "foundation/wipe.h"
@@ -23,6 +25,32 @@ bool IsLogEqualsSwitch(const std::u16string& token) {
 // The value of -d: the rest of the token, less a leading "=" (/D=C:\App).
 std::u16string DestinationValue(const std::u16string& token) {
   return token.substr(token.size() > 2 && token[2] == u'=' ? 3 : 2);
+}
+
+// /D=<folder> or -d=<folder>.
+bool IsDestinationEqualsSwitch(const std::u16string& token) {
+  return UpperAt(token, 1) == u'D' && token.size() > 2 && token[2] == u'=';
+}
+
+bool IsSwitchToken(const std::u16string& token) {
+  return !token.empty() && (token[0] == u'-' || token[0] == u'/');
+}
+
+// Other installers take /D= as the last switch, unquoted, with its value
+// running to the end of the line, blanks and all, and deployment tools pass
+// it so ("/D=C:\Program Files\App"). The rest of the line after the token
+// from `start` to `end`, when the token had no quotes and nothing after it is
+// a switch or quoted; without trailing blanks.
+std::u16string UnquotedRestOfLine(const std::u16string& line, std::size_t start, std::size_t end) {
+  if (line.find(u'"', start) != std::u16string::npos) return {};
+  std::size_t position = end;
+  std::u16string token;
+  while (NextCommandLineToken(line, position, token)) {
+    if (IsSwitchToken(token)) return {};
+  }
+  std::size_t last = std::min(line.find(u'\0', end), line.size());
+  while (last > end && IsBlank(line[last - 1])) --last;
+  return line.substr(end, last - end);
 }
 
 // The word switches, compared whole and without case after "/" or "-".
@@ -118,12 +146,22 @@ void ParseCommandLineSwitches(const std::u16string& line, SfxSession& session) {
   std::size_t position = 0;
   std::u16string token;
   bool first = true;
-  while (NextCommandLineToken(line, position, token)) {
+  for (;;) {
+    const std::size_t start = position;
+    if (!NextCommandLineToken(line, position, token)) break;
     if (first) {
       first = false;
       continue;
     }
-    if (!token.empty() && (token[0] == u'-' || token[0] == u'/')) ApplySwitch(token, session);
+    if (!IsSwitchToken(token)) continue;
+    ApplySwitch(token, session);
+    if (IsDestinationEqualsSwitch(token) && token.size() > 3) {
+      const std::u16string rest = UnquotedRestOfLine(line, start, position);
+      if (!rest.empty()) {
+        session.destination += rest;
+        break;
+      }
+    }
   }
   WipeBytes(token.data(), token.size() * sizeof(char16_t));
   // The unattended mode runs without a window (level 1), or with the progress

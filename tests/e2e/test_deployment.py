@@ -270,6 +270,15 @@ class Deployment(unittest.TestCase):
         self.assertEqual(tree_of(self.dest), {"a.txt": b"A"})
         self.assertEqual(log_texts(log)[-1], "exit code 0: installed without error")
 
+    def test_d_equals_last_and_unquoted_takes_the_rest_of_the_line(self):
+        # As deployment tools pass it for other installers: /D=<INSTALLPATH> last, no quotes.
+        dest = os.path.join(self.work, "My  App")
+        exe = self.exe(harness.zip_bytes({"a.txt": b"A"}))
+        with harness.Driver() as d:
+            d.ask("start", harness.windows_path(exe) + " -sq /D=" + harness.windows_path(dest) + " ")
+            self.assertEqual(d.wait(60000), 0)
+        self.assertEqual(tree_of(dest), {"a.txt": b"A"})
+
     def test_question_mark_lists_the_switches_and_installs_nothing(self):
         exe = self.exe(harness.zip_bytes({"a.txt": b"A"}))
         with harness.Driver() as d:

@@ -92,6 +92,12 @@ TEST(ParseCommandLineSwitches, FormsOtherInstallersUseAndTheNewSwitches) {
       {u"prog.exe \"-d=C:\\Program Files\\App\"", u"C:\\Program Files\\App", false, false},
       {u"prog.exe -d==x", u"=x", false, false},  // only the one "=" the form adds
       {u"prog.exe -d=", u"", false, false},
+      // As other installers take it (and deployment tools pass it): the last
+      // switch, unquoted, its value running to the end of the line, blanks included.
+      {u"prog.exe -sq /D=C:\\Program Files\\My  App  ", u"C:\\Program Files\\My  App", false, false},
+      {u"prog.exe /D=C:\\Program Files\\App -sm", u"C:\\Program", true, false},  // a switch follows: one token
+      {u"prog.exe /D=\"C:\\A\" B", u"C:\\A", false, false},  // quoted: the token alone
+      {u"prog.exe -dC:\\A B", u"C:\\A", false, false},          // -d without "=" keeps the Parts' rule
       {u"prog.exe -sm /?", u"", true, true},
       {u"prog.exe /SM -h", u"", true, true},
       {u"prog.exe -smx -hx /??", u"", false, false},  // the tokens exactly
