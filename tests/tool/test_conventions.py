@@ -148,16 +148,23 @@ if __name__ == "__main__":
 
 
 class FolderGivenForAFile(unittest.TestCase):
-    def test_a_folder_where_a_file_is_read_is_an_error_not_an_abort(self):
+    def test_a_folder_or_pipe_where_a_file_is_read_is_an_error_not_an_abort_or_a_wait(self):
         s = Scratch()
         self.addCleanup(s.close)
         module = fake_module(s("qrxsfx.exe"))
         write(s("app", "a.txt"), "a")
         folder = s("app")
-        for args in (("check", folder),
+        pipe = s("pipe")
+        os.mkfifo(pipe)  # read, it would wait for a writer forever
+        for args in (("check", pipe),
+                     ("build", "-o", s("out.exe"), "--module", module, "--script", pipe, folder),
+                     ("verify", pipe), ("list", pipe), ("manifest", pipe),
+                     ("build", "-o", s("out.exe"), "--module", pipe, folder),
+                     ("build", "-o", s("out.exe"), "--module", module, "--password-file", pipe, folder),
+                     ("check", folder),
                      ("check", folder, folder),
                      ("build", "-o", s("out.exe"), "--module", module, "--script", folder, folder),
                      ("build", "-o", s("out.exe"), "--module", module, "--language", folder, folder)):
             _, _, err = run_tool(*args, check=2)
-            self.assertIn(folder + ": cannot be read", err, args)
+            self.assertRegex(err, r": cannot be read|the password cannot be read|not a 64-bit Windows program", args)
             self.assertFalse(os.path.exists(s("out.exe")), args)

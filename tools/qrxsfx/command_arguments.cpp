@@ -66,7 +66,16 @@ int Failure(const std::string& message) {
   return kExitErrors;
 }
 
+bool IsDeviceOrPipe(const std::string& path) {
+  PathInfo info;
+  return StatPath(path, true, info) && info.kind == PathKind::kOther;
+}
+
 bool CheckReadable(const std::string& path) {
+  if (IsDeviceOrPipe(path)) {
+    Failure(path + ": cannot be read: not a file");
+    return false;
+  }
   SystemFile file;
   if (!file.OpenRead(path)) {
     Failure(path + ": cannot be read: " + LastSystemError());
@@ -77,6 +86,12 @@ bool CheckReadable(const std::string& path) {
 
 bool ReadInputFile(const std::string& path, std::string& bytes) {
   bytes.clear();
+  // A device or a pipe could be read forever: only a file is read.
+  PathInfo info;
+  if (StatPath(path, true, info) && info.kind != PathKind::kFile) {
+    Failure(path + ": cannot be read: " + (info.kind == PathKind::kFolder ? "a folder" : "not a file"));
+    return false;
+  }
   SystemFile file;
   bool ok = file.OpenRead(path);
   std::uint8_t block[64 * 1024];
@@ -110,7 +125,8 @@ bool PasswordOption(const CommandArguments& arguments, std::string& password) {
   }
   auto file = arguments.Value("--password-file");
   if (!file) return true;
-  std::ifstream in(FsPath(*file), std::ios::binary);
+  std::ifstream in;
+  if (!IsDeviceOrPipe(*file)) in.open(FsPath(*file), std::ios::binary);
   if (!in || !std::getline(in, password)) {
     Failure(*file + ": the password cannot be read");
     return false;

@@ -55,6 +55,10 @@ int Failure(const std::string& message);
 // missing installer is not reported as one without an archive.
 bool CheckReadable(const std::string& path);
 
+// Whether `path` names a device or a named pipe, which a read could wait on
+// or take bytes from forever.
+bool IsDeviceOrPipe(const std::string& path);
+
 // The whole of the file at `path` (a script, a language file); false after
 // saying why it cannot be read, a folder given for the file included.
 bool ReadInputFile(const std::string& path, std::string& bytes);

@@ -12,6 +12,7 @@
 
 #include "engine/zip_format.h"
 #include "qrxsfx/archive_map.h"
+#include "qrxsfx/command_arguments.h"
 #include "qrxsfx/member_encryption.h"
 #include "qrxsfx/module_image.h"
 #include "qrxsfx/output_file.h"
@@ -219,6 +220,7 @@ bool WriteInstaller(const InstallerSpec& spec, const std::vector<SourceEntry>& e
 }
 
 std::string ModuleProblem(const std::string& path) {
+  if (IsDeviceOrPipe(path)) return path + " is not a 64-bit Windows program";
   const PeImage image = ReadPeImage(path);
   if (!image.isPe || !image.is64) return path + " is not a 64-bit Windows program";
   if (image.certificateOffset != 0) {
