@@ -82,6 +82,7 @@ ArchiveComment ReadArchiveComment(const std::u16string& moduleFileName) {
   AnsiToWide(bytes, comment.text);
   comment.present = true;
   comment.length = declared;
+  comment.cut = count < declared;
   return comment;
 }
 

@@ -24,6 +24,7 @@ struct ArchiveComment {
   bool present = false;      // false: no comment (or none that can be trusted)
   std::u16string text;       // converted with the ANSI code page, up to a zero byte
   std::uint32_t length = 0;  // comment length in bytes
+  bool cut = false;          // the file (or its certificate table) begins before the comment ends
 };
 
 // Finds the end record in the last 64 KiB of the module file and returns its

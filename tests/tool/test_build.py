@@ -223,10 +223,10 @@ class BuildRoundTrip(unittest.TestCase):
         self.build("--script", self.s("setup.txt"), self.s("app"))
         unsigned = read(self.s("setup.exe"))
 
-        def signed(offset, blob, tail=b""):
+        def signed(offset, blob, tail=b"", size=None):
             """The installer with its certificate table entry pointing at `offset`, `blob` appended."""
             data = bytearray(unsigned + blob + tail)
-            struct.pack_into("<II", data, 64 + 24 + 112 + 32, offset, len(blob))
+            struct.pack_into("<II", data, 64 + 24 + 112 + 32, offset, len(blob) if size is None else size)
             write(self.s("signed.exe"), bytes(data))
             return self.s("signed.exe")
 
@@ -246,6 +246,15 @@ class BuildRoundTrip(unittest.TestCase):
         hidden = bytearray(unsigned[unsigned.rindex(b"PK\x05\x06"):])
         struct.pack_into("<H", hidden, 4, 1)
         _, out, _ = run_tool("verify", signed(after, b"\0" * 64 + bytes(hidden)), check=0)
+        self.assertIn("Title=Signed", out)
+        # A table that lies about its place or size: past the end of the file,
+        # or beginning inside the script, which the module then reads cut.
+        for offset, size in ((after + 1000, 100), (after, 5000)):
+            _, _, err = run_tool("verify", signed(offset, b"\0" * 100, size=size), check=2)
+            self.assertIn("reaches past the end of the file", err)
+        _, _, err = run_tool("verify", signed(after - 5, b"", size=5), check=2)
+        self.assertIn("begins inside the archive comment", err)
+        _, out, _ = run_tool("verify", signed(after, b"", size=0), check=0)
         self.assertIn("Title=Signed", out)
 
     def test_verify_and_list_name_a_damaged_member(self):

@@ -42,13 +42,27 @@ std::string Number(std::uint64_t n) { return std::to_string(n); }
 // The signature must come after the whole archive: the module looks for the
 // archive and its script only in the part of the file before the certificate
 // table, the script in its last 64 KiB.
-void CheckSignature(const PeImage& pe, const ArchiveMap& map, bool scriptFound, Verdict& verdict) {
+void CheckSignature(const PeImage& pe, const ArchiveMap& map, const qrx::ArchiveComment& comment, Verdict& verdict) {
+  const bool scriptFound = comment.present;
   if (pe.certificateOffset == 0) {
     std::printf("  signature:   none\n");
+    if (comment.cut) verdict.Error("the file ends inside the archive comment, so the module reads a cut script");
     return;
   }
   const std::uint64_t start = pe.certificateOffset, end = start + pe.certificateSize;
+  const auto fileLength = static_cast<std::uint64_t>(map.fileLength);
   std::printf("  signature:   %" PRIu32 " bytes at offset %" PRIu64 "\n", pe.certificateSize, start);
+  if (end > fileLength) {
+    verdict.Error("the certificate table (offset " + Number(start) + ", " + Number(pe.certificateSize) +
+                  " bytes) reaches past the end of the file (" + Number(fileLength) +
+                  " bytes): the signature is damaged");
+    return;
+  }
+  if (comment.cut) {
+    verdict.Error("the signature (offset " + Number(start) + ") begins inside the archive comment: the module reads "
+                  "the script only up to the signature");
+    return;
+  }
   const std::uint64_t directory = map.end.centralDirOffset + static_cast<std::uint64_t>(map.extraBytes);
   if (start <= directory || start <= static_cast<std::uint64_t>(map.endRecordOffset)) {
     verdict.Error("the signature (offset " + Number(start) + ") lies before the archive's central directory (offset " +
@@ -56,8 +70,8 @@ void CheckSignature(const PeImage& pe, const ArchiveMap& map, bool scriptFound, 
                   "rejects it as corrupt. Build the installer first, then sign it");
     return;
   }
-  if (end != static_cast<std::uint64_t>(map.fileLength)) {
-    verdict.Warning(Number(static_cast<std::uint64_t>(map.fileLength) - end) +
+  if (end != fileLength) {
+    verdict.Warning(Number(fileLength - end) +
                     " bytes follow the signature; they are not covered by it");
   }
   if (map.end.commentLength != 0 && !scriptFound) {
@@ -150,7 +164,7 @@ int RunVerify(const std::vector<std::string>& args) {
   std::u16string wide;
   qrx::Utf8ToWide(path, wide);
   const qrx::ArchiveComment comment = qrx::ReadArchiveComment(wide);
-  CheckSignature(pe, map, comment.present, verdict);
+  CheckSignature(pe, map, comment, verdict);
   for (const std::string& line : map.lines) verdict.Error(line);
   if (map.locateResult != 0) {
     verdict.Error("the module finds no usable archive in this file");
