@@ -307,6 +307,15 @@ std::optional<std::int64_t> FindArchiveStart(const std::u16string& fileName) {
   return std::max<std::int64_t>(start, 0);
 }
 
+std::optional<std::int64_t> ModuleDataEnd(const std::u16string& fileName) {
+  if (const std::optional<std::int64_t> start = FindArchiveStart(fileName)) return start;
+  DiskFile file;
+  if (!file.Open(fileName, 0)) return std::nullopt;
+  const std::uint32_t certificates = CertificateTableOffset(file);
+  if (certificates == 0) return std::nullopt;
+  return static_cast<std::int64_t>(certificates);
+}
+
 // ---------------------------------------------------------------------------
 // Header fields
 

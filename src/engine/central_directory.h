@@ -33,6 +33,11 @@ EngineResult LocateArchive(ExtractionContext& ctx);
 // for start-up, before any engine run: reports nothing (a read error aside).
 std::optional<std::int64_t> FindArchiveStart(const std::u16string& fileName);
 
+// Where the module's own data (its language block) may lie up to: the
+// archive's start (FindArchiveStart), else a certificate table's, which a
+// signature leaves out; none when the file has neither.
+std::optional<std::int64_t> ModuleDataEnd(const std::u16string& fileName);
+
 // File offset of the image's certificate table, 0 when it has none.
 std::uint32_t CertificateTableOffset(DiskFile& file);
 

@@ -166,7 +166,15 @@ std::uint32_t RunMainRoutine() {
   // Before any window exists: a right-to-left block sets the default layout.
   // The block lies between the image and the archive: the search ends where
   // the archive begins, so no member's data is ever taken for it.
-  LoadLanguageBlock(session.module_path, archiveStart);
+  // Without an archive the search still ends at a certificate table, which
+  // a signature leaves out.
+  std::optional<std::uint64_t> languageEnd = archiveStart;
+  if (!languageEnd) {
+    if (const std::optional<std::int64_t> end = ModuleDataEnd(session.module_path)) {
+      languageEnd = static_cast<std::uint64_t>(*end);
+    }
+  }
+  LoadLanguageBlock(session.module_path, languageEnd);
   if (session.show_usage && !session.elevated_child) {
     // -h or /?: the switches and the exit codes, and nothing is installed.
     if (!session.unattended) ShowUsageBox(session.module_path);

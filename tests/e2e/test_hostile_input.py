@@ -86,6 +86,29 @@ class ArchiveDataIsNoLanguageBlockTest(unittest.TestCase):
         self.assertTrue(log_lines(log)[0].startswith("Entpacke nach "))
 
 
+    def test_a_block_in_the_certificate_table_changes_no_text(self):
+        """Signed before the archive was appended: no archive lies before the
+        table, which the signature leaves out, so a block added there is no
+        installer's text either."""
+        work = harness.scratch_dir("hostile-language-signature")
+        with open(harness.MODULE, "rb") as f:
+            image = bytearray(f.read())
+        archive = harness.zip_bytes({"a.txt": b"A"}, compression=zipfile.ZIP_STORED)
+        block = harness.language_block("IDS_ARCBROKEN HIJACKED-BY-SIGNATURE\r\n"
+                                       "IDS_EXTRFILESTO HIJACKED-BY-SIGNATURE %s\r\n")
+        struct.pack_into("<II", image, certificate_entry(image), len(image), len(archive) + len(block))
+        exe = os.path.join(work, "setup.exe")
+        with open(exe, "wb") as f:
+            f.write(bytes(image) + archive + block)
+        log = os.path.join(work, "run.log")
+        code = harness.run_module(exe, "-sq", "-d" + harness.windows_path(os.path.join(work, "out")),
+                                  "-sl" + harness.windows_path(log))
+        self.assertEqual(code, 3)
+        lines = log_lines(log)
+        self.assertIn("The archive is corrupt", lines)
+        self.assertNotIn("HIJACKED", "\n".join(lines))
+
+
 def unattended(name, script, files=None):
     """Installs an archive of `files` with `script` as its comment: (exit code, log lines, work folder)."""
     work = harness.scratch_dir("hostile-" + name)

@@ -59,5 +59,42 @@ TEST(ArchiveStart, LanguageBlockSearchEndsWhereTheArchiveBegins) {
   EXPECT_EQ(std::u16string(text), u"Fehler");
 }
 
+// A PE32+ image of `size` bytes whose certificate table starts at `certificates`.
+std::string SignedImage(std::size_t size, std::uint32_t certificates) {
+  std::string image(size, '\0');
+  image[0] = 'M';
+  image[1] = 'Z';
+  image[60] = 64;
+  image.replace(64, 4, std::string("PE\0\0", 4));
+  image[64 + 24] = 0x0B;
+  image[64 + 25] = 2;
+  image[64 + 132] = 16;  // number of data directories
+  for (int i = 0; i < 4; ++i) image[64 + 168 + i] = static_cast<char>((certificates >> (8 * i)) & 0xFF);
+  return image;
+}
+
+TEST(ArchiveStart, WithoutAnArchiveTheSearchStillEndsAtTheCertificateTable) {
+  LanguageBlockReset reset;
+  TempDir dir;
+  const fs::path path = dir.path() / "setup.exe";
+  const std::string block = MarkerText() + "\r\nIDS_ARCBROKEN HIJACKED-BY-SIGNATURE\r\n";
+  // Signed before the archive was appended: the archive lies in the table,
+  // and so does a block added there later.
+  const std::string archive = MiniZip({{"a.txt", "A"}});
+  WriteAll(path, SignedImage(5000, 5000) + archive + block);
+  EXPECT_EQ(FindArchiveStart(U16(path.string())), std::nullopt);
+  const std::optional<std::int64_t> end = ModuleDataEnd(U16(path.string()));
+  ASSERT_EQ(end, 5000);
+  LoadLanguageBlockFile(U16(path.string()), static_cast<std::uint64_t>(*end));
+  EXPECT_TRUE(Language().IsEmpty());
+
+  // An archive before the table ends the search where it begins.
+  WriteAll(path, SignedImage(5000, static_cast<std::uint32_t>(5000 + archive.size())) + archive + block);
+  EXPECT_EQ(ModuleDataEnd(U16(path.string())), 5000);
+  // Neither archive nor table: the whole file (an uninstaller's block).
+  WriteAll(path, Image(5000) + block);
+  EXPECT_EQ(ModuleDataEnd(U16(path.string())), std::nullopt);
+}
+
 }  // namespace
 }  // namespace qrx
