@@ -169,8 +169,18 @@ class Driver:
     def __init__(self, timeout=60, command=None):
         """`command` runs the driver some other way (another user, another prefix); default wine64."""
         self.timeout = timeout
-        self.proc = subprocess.Popen(command or [WINE, DRIVER], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL, text=True, encoding="utf-8", bufsize=1)
+        # On a busy machine a Wine process now and then ends while it starts, before it has read
+        # anything; that is Wine's start, not the module's, so such a driver is started again.
+        for attempt in range(3):
+            self.proc = subprocess.Popen(command or [WINE, DRIVER], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                         stderr=subprocess.DEVNULL, text=True, encoding="utf-8", bufsize=1)
+            try:
+                self.ask("pid")  # no window chosen yet: answers "ok 0" once the driver reads its input
+                return
+            except (DriverError, OSError):
+                if attempt == 2:
+                    raise
+                self.close()
 
     def ask(self, *fields):
         line = "\t".join(str(f) for f in fields)
