@@ -6,7 +6,6 @@
 #include <string>
 
 #include "foundation/exit_codes.h"
-#include "foundation/message_box_win32.h"
 #include "foundation/path_name.h"
 #include "foundation/path_system.h"
 #include "foundation/text_compare.h"
@@ -14,6 +13,7 @@
 #include "foundation/text_number.h"
 #include "foundation/text_win32_cast.h"
 #include "installer/app_registration.h"
+#include "installer/dialog_controls_win32.h"
 #include "installer/installer_main.h"
 #include "installer/main_dialog_host_win32.h"
 #include "installer/registration_win32.h"
@@ -30,9 +30,10 @@ constexpr std::uint32_t kElevationRequired = 740;  // ERROR_ELEVATION_REQUIRED
 
 bool Quiet(const SfxSession& session) { return session.unattended || session.silent_level != 0; }
 
+// Like every box of the module: at -sq none appears, its text goes to the
+// run log and the box's default answer (No) is taken.
 int Box(const std::u16string& text, UINT style) {
-  return ShowMessageBox(nullptr, AsWide(text.c_str()), AsWide(LoadMessageText(IDS_UNINSTALLTITLE)),
-                        style | MB_SETFOREGROUND | MessageBoxReadingFlags());
+  return ShowBoxOrLog(nullptr, text, LoadMessageText(IDS_UNINSTALLTITLE), style | MB_SETFOREGROUND);
 }
 
 // A line of the run log; boxes show them at the end of an interactive run.
@@ -188,8 +189,8 @@ std::uint32_t RunUninstaller() {
   if (read) reading = ReadUninstallRecord(bytes, shortcutFolders);
   if (!reading.ok) {
     const std::u16string text = FormatText(LoadMessageText(IDS_UNINSTALLNORECORD), recordPath);
-    WriteRunLog(text);
-    if (!session.unattended) Box(text, MB_ICONERROR);
+    if (!session.unattended) WriteRunLog(text);  // at -sq the box puts it there instead
+    Box(text, MB_ICONERROR);
     return read ? XC_FATAL : XC_OPEN;
   }
   const UninstallRecord& record = reading.record;

@@ -154,7 +154,7 @@ std::uint32_t RunMainRoutine() {
   }
   if (session.uninstall_mode || !session.uninstall_finish.empty()) {
     const std::uint32_t code = RunUninstaller();
-    WriteRunLog(ExitCodeLogText(code));
+    FinishRunLog(code);  // at -sq without -sl a failure leaves the automatic log
     ShutdownUiComponents(ui);
     return code;
   }

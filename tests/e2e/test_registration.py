@@ -3,6 +3,7 @@ programs (read back with `reg query`), per-user and per-machine scopes with
 their folders, an upgrade over an older version, the quiet uninstall run as
 its entry writes it, and uninstall records that must make it remove nothing."""
 import os
+import re
 import shutil
 import subprocess
 import unittest
@@ -403,6 +404,62 @@ class RegistrationTest(unittest.TestCase):
             self.assertNotEqual(harness.run_module(uninstaller, "/UNINSTALL-FINISH=" + pid,
                                                    "-d" + harness.windows_path(dest)), 0)
             self.assertTrue(os.path.isfile(uninstaller))
+
+    def test_a_failed_quiet_uninstall_shows_nothing_and_leaves_its_log(self):
+        """At -sq the uninstaller, like the installer, asks nothing and shows no box; without -sl a failure
+        leaves %TEMP%\\uninstall.log, which ends with the exit code (with -sl the log given)."""
+        app_id = "Quorix.E2E.QuietFailure"
+        dest = os.path.join(self.work, "app")
+        temp = os.path.join(self.work, "temp")
+        os.makedirs(temp)
+        self.forget("HKCU", app_id)
+        exe = self.make("setup.exe", FILES_V1, ["AppId=" + app_id, "Scope=user"])
+        self.assertEqual(harness.run_module(exe, "-sq", "-d" + harness.windows_path(dest)), 0)
+        record = os.path.join(dest, "uninstall.dat")
+        with open(record, "rb") as f:
+            good = f.read()
+        installed = set(harness.tree_of(dest))
+        uninstaller = os.path.join(dest, "uninstall.exe")
+        automatic = os.path.join(temp, "uninstall.log")
+        given = os.path.join(self.work, "given.log")
+        cases = [("damaged", good.replace(b"app.exe", b"app.exf"), 2, []),
+                 ("missing", None, 6, []),
+                 ("damaged, -sl", good[:-5], 2, ["-sl" + harness.windows_path(given)])]
+        for name, data, code, extra in cases:
+            with self.subTest(record=name):
+                if data is None:
+                    os.remove(record)
+                else:
+                    with open(record, "wb") as f:
+                        f.write(data)
+                with harness.Driver() as d:
+                    d.use_temp(temp)
+                    d.start(uninstaller, "/UNINSTALL", "-sq", *extra)
+                    box = d.try_find("*", "#32770", 2000)
+                    try:
+                        ended = d.wait(60000)
+                    except harness.DriverError:
+                        d.ask("kill")
+                        raise
+                self.assertIsNone(box)
+                self.assertEqual(ended, code)
+                log = given if extra else automatic
+                with open(log, "rb") as f:
+                    lines = f.read().decode("utf-8").split("\r\n")
+                self.assertEqual(lines[-1], "")
+                texts = [re.fullmatch(r"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}  (.*)", line).group(1)
+                         for line in lines[:-1]]
+                self.assertRegex(texts[0], r"^Quorix SFX \d+\.\d+\.\d+$")
+                self.assertTrue(any("uninstall.dat" in t for t in texts), texts)
+                self.assertTrue(texts[-1].startswith("exit code %d: " % code), texts)
+                self.assertEqual(sum(t.startswith("exit code") for t in texts), 1, texts)
+                self.assertEqual(os.path.exists(automatic), not extra)
+                os.remove(log)
+                self.assertEqual(set(harness.tree_of(dest)) | {"uninstall.dat"}, installed)  # nothing removed
+        with open(record, "wb") as f:
+            f.write(good)
+        self.assertEqual(harness.run_module(uninstaller, "/UNINSTALL", "-sq", temp=temp), 0)
+        self.assertFalse(os.path.exists(automatic))  # a run that succeeded leaves no log
 
 
 if __name__ == "__main__":
