@@ -76,7 +76,8 @@ def nsis_script(folder, output):
 
 
 def main(build):
-    work = os.environ.get("QRX_BENCH_WORK", os.path.join(build, "bench"))
+    # Absolute: the packers run in the folder they pack, and write there by name.
+    work = os.path.abspath(os.environ.get("QRX_BENCH_WORK", os.path.join(build, "bench")))
     tool = os.path.join(build, "native", "qrxsfx")
     module = os.path.join(build, "windows", "qrxsfx.exe")
     module_bytes = os.path.getsize(module)

@@ -36,8 +36,9 @@ function(qrx_link_others_plainly)
   endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL qrx_link_others_plainly)
-# The hot paths are built for speed all the same: decoding, the checksum, the
-# ciphers and the copies that feed them (the source flags come after -Os).
+# The hot paths are built for speed all the same: decoding, the checksum and
+# the ciphers, which touch every byte (the source flags come after -Oz). The
+# code that hands them a block at a time is cold: its size counts, not its speed.
 set(QRX_SPEED_FLAGS -O2 CACHE STRING "Optimisation of the module's hot paths")
 set(QRX_SPEED_SOURCES ${QRX_CORE_SOURCES})
 list(FILTER QRX_SPEED_SOURCES INCLUDE REGEX
