@@ -1,9 +1,11 @@
 #include "bench_util.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 namespace qrx::bench {
 
@@ -16,6 +18,26 @@ double BestSeconds(int repeats, const std::function<void()>& body) {
     if (took.count() < best) best = took.count();
   }
   return best;
+}
+
+std::vector<double> BestOfRounds(int rounds, const std::vector<std::function<void()>>& subjects) {
+  std::vector<double> best(subjects.size(), 1e300);
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t i = 0; i < subjects.size(); ++i) {
+      best[i] = std::min(best[i], BestSeconds(1, subjects[i]));
+    }
+  }
+  return best;
+}
+
+std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 void Record(const std::string& benchmark, const std::string& subject, double value,

@@ -30,6 +30,7 @@
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+using qrx::bench::ReadFile;
 
 namespace {
 
@@ -40,11 +41,6 @@ const char* const kSubject = "native build";
 #endif
 constexpr int kRounds = 7;
 constexpr std::size_t kRun = 8192;  // the engine's input block
-
-Bytes ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 double MegabytesPerSecond(std::size_t bytes, double seconds) { return bytes / seconds / 1e6; }
 

@@ -28,32 +28,13 @@
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+using qrx::bench::BestOfRounds;
+using qrx::bench::ReadFile;
+using qrx::bench::WriteFile;
 
 namespace {
 
 constexpr int kRounds = 9;
-
-// Best time of each subject over kRounds rounds, the subjects taking turns in
-// every round so that a busy spell of the machine hits them alike.
-std::vector<double> BestOfRounds(const std::vector<std::function<void()>>& subjects) {
-  std::vector<double> best(subjects.size(), 1e300);
-  for (int round = 0; round < kRounds; ++round) {
-    for (std::size_t i = 0; i < subjects.size(); ++i) {
-      best[i] = std::min(best[i], qrx::bench::BestSeconds(1, subjects[i]));
-    }
-  }
-  return best;
-}
-
-Bytes ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 // Concatenates the files under `roots` that `accept` takes, in path order, up to `limit` bytes.
 template <typename Accept>
@@ -283,7 +264,7 @@ int main() {
       LibdeflateSubject libdeflateRun(stream, corpus.data.size());
       OursSubject oursBare(stream, false, false);
       LibdeflateSubject libdeflateBare(stream, corpus.data.size(), false);
-      const auto best = BestOfRounds({[&] { oursRun.Run(); }, [&] { zlibRun.Run(); },
+      const auto best = BestOfRounds(kRounds, {[&] { oursRun.Run(); }, [&] { zlibRun.Run(); },
                                       [&] { libdeflateRun.Run(); }, [&] { oursBare.Run(); },
                                       [&] { libdeflateBare.Run(); }});
       if (oursBare.produced != corpus.data.size()) std::abort();
@@ -315,7 +296,7 @@ int main() {
     const std::string bench = "inflate64 " + corpus.name + " 7z";
     OursSubject run64(d64, true);
     OursSubject run(d, false);
-    const auto best = BestOfRounds({[&] { run64.Run(); }, [&] { run.Run(); }});
+    const auto best = BestOfRounds(kRounds, {[&] { run64.Run(); }, [&] { run.Run(); }});
     CheckCrc(run64.crc, corpus.data, "ours Deflate64");
     CheckCrc(run.crc, corpus.data, "ours Deflate");
     const double ours64 = MegabytesPerSecond(corpus.data.size(), best[0]);

@@ -27,6 +27,9 @@
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+using qrx::bench::BestOfRounds;
+using qrx::bench::ReadFile;
+using qrx::bench::WriteFile;
 
 namespace {
 
@@ -34,26 +37,6 @@ constexpr int kRounds = 5;
 constexpr std::size_t kMB = 1 << 20;
 // Wine's HTML engine: a large Windows DLL that every machine with wine64 has.
 constexpr char kWindowsProgram[] = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/mshtml.dll";
-
-std::vector<double> BestOfRounds(const std::vector<std::function<void()>>& subjects) {
-  std::vector<double> best(subjects.size(), 1e300);
-  for (int round = 0; round < kRounds; ++round) {
-    for (std::size_t i = 0; i < subjects.size(); ++i) {
-      best[i] = std::min(best[i], qrx::bench::BestSeconds(1, subjects[i]));
-    }
-  }
-  return best;
-}
-
-Bytes ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 // The regular files under `root` in path order, concatenated up to `limit` bytes.
 Bytes Gather(const std::string& root, std::size_t limit) {
@@ -189,7 +172,7 @@ int main() {
     WriteFile(dir / (corpus.name + ".member"), member);
     OursSubject ours(member, plain.size());
     LiblzmaSubject liblzma(stream);
-    const auto best = BestOfRounds({[&] { ours.Run(); }, [&] { liblzma.Run(); }});
+    const auto best = BestOfRounds(kRounds, {[&] { ours.Run(); }, [&] { liblzma.Run(); }});
     const std::uint32_t expected = static_cast<std::uint32_t>(crc32(0, plain.data(), static_cast<uInt>(plain.size())));
     if (ours.crc != expected || liblzma.crc != expected) {
       std::fprintf(stderr, "lzma %s: wrong CRC\n", corpus.name.c_str());
