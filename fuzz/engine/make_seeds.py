@@ -48,16 +48,21 @@ def with_end_record(archive, fields):
     return archive[:at] + struct.pack("<IHHHHIIH", *fields) + archive[at + 22:]
 
 
+def write_files(folder, files):
+    """Writes each of `files` (name: bytes) under `folder`."""
+    for name, data in files.items():
+        path = os.path.join(folder, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+
+
 def split_by_infozip(files, size="64k"):
     """Info-ZIP's split volumes of `files`, joined by the marker."""
     work = tempfile.mkdtemp()
     try:
         src = os.path.join(work, "src")
-        for name, data in files.items():
-            path = os.path.join(src, name)
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "wb") as f:
-                f.write(data)
+        write_files(src, files)
         subprocess.run(["zip", "-q", "-0", "-r", "-X", "-s", size, os.path.join(work, "set.zip"), "."],
                        cwd=src, check=True)
         names = sorted(n for n in os.listdir(work) if n.startswith("set.z") and n != "set.zip")
@@ -127,11 +132,7 @@ def by_tool(command, files):
     work = tempfile.mkdtemp()
     try:
         src = os.path.join(work, "src")
-        for name, data in files.items():
-            path = os.path.join(src, name)
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "wb") as f:
-                f.write(data)
+        write_files(src, files)
         stamp = 1623753044  # 2021-06-15, as the other seeds' date
         for root, dirs, names in os.walk(src):
             for n in dirs + names:
