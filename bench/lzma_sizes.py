@@ -13,7 +13,6 @@ lzma/7z and lzma/deflate, and each subject's time to pack in seconds.
 
 usage: lzma_sizes.py BUILD_FOLDER
 """
-import json
 import os
 import shutil
 import subprocess
@@ -24,17 +23,9 @@ import zipfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import bench_archives  # noqa: E402
+from bench_record import record  # noqa: E402
 
 WINDOWS_PROGRAM = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/mshtml.dll"
-
-
-def record(benchmark, subject, value, unit):
-    row = {"benchmark": benchmark, "subject": subject, "value": round(value, 4), "unit": unit}
-    path = os.environ.get("QRX_BENCH_RESULTS")
-    if path:
-        with open(path, "a") as f:
-            f.write(json.dumps(row) + "\n")
-    print(json.dumps(row), flush=True)
 
 
 def trees(work):

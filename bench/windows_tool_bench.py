@@ -10,7 +10,6 @@ whether the two installers are byte-identical (1 or 0).
 
 Run through tools/with-wine.sh (run-benchmarks.sh does), with the build
 folder as the argument."""
-import json
 import os
 import random
 import statistics
@@ -18,17 +17,14 @@ import subprocess
 import sys
 import time
 
+import bench_record
+
 ROUNDS = 5
 THREADS = "2"  # run-benchmarks.sh gives the benchmarks two processors
 
 
 def record(subject, value, unit):
-    row = {"benchmark": "qrxsfx build, tool for Windows", "subject": subject, "value": round(value, 4), "unit": unit}
-    path = os.environ.get("QRX_BENCH_RESULTS")
-    if path:
-        with open(path, "a") as f:
-            f.write(json.dumps(row) + "\n")
-    print(json.dumps(row), flush=True)
+    bench_record.record("qrxsfx build, tool for Windows", subject, value, unit)
 
 
 def make_tree(root):

@@ -22,7 +22,6 @@ Run through tools/with-wine.sh (run-benchmarks.sh does), with the build
 folder as the argument.
 """
 import collections
-import json
 import os
 import re
 import shutil
@@ -35,6 +34,7 @@ import zipfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import bench_archives  # noqa: E402
+from bench_record import record  # noqa: E402
 
 WINE = os.environ.get("WINE", "/usr/lib/wine/wine64")
 WINESERVER = os.environ.get("WINESERVER", "/usr/lib/wine/wineserver")
@@ -54,15 +54,6 @@ def fetch_7za(folder):
         subprocess.run(["npm", "install", "--no-audit", "--no-fund", "--no-save", "--loglevel=error", "--prefix", folder,
                         SEVEN_ZIP_BIN], check=True, stdout=subprocess.DEVNULL)
     return exe
-
-
-def record(benchmark, subject, value, unit):
-    row = {"benchmark": benchmark, "subject": subject, "value": round(value, 4), "unit": unit}
-    path = os.environ.get("QRX_BENCH_RESULTS")
-    if path:
-        with open(path, "a") as f:
-            f.write(json.dumps(row) + "\n")
-    print(json.dumps(row), flush=True)
 
 
 class Case:
