@@ -173,15 +173,22 @@ class RecordParser {
 
 }  // namespace
 
-void UninstallRecord::NoteFile(const RecordedFile& file) {
-  for (RecordedFile& known : files) {
-    if (SamePathNoCase(known.path, file.path)) {
-      known = file;
+namespace {
+
+// A later note of the same path (letter case aside) replaces the earlier one.
+void NoteOnce(std::vector<RecordedFile>& list, const RecordedFile& entry) {
+  for (RecordedFile& known : list) {
+    if (SamePathNoCase(known.path, entry.path)) {
+      known = entry;
       return;
     }
   }
-  files.push_back(file);
+  list.push_back(entry);
 }
+
+}  // namespace
+
+void UninstallRecord::NoteFile(const RecordedFile& file) { NoteOnce(files, file); }
 
 void UninstallRecord::NoteFolder(const std::u16string& path) {
   for (const std::u16string& known : folders) {
@@ -190,15 +197,7 @@ void UninstallRecord::NoteFolder(const std::u16string& path) {
   folders.push_back(path);
 }
 
-void UninstallRecord::NoteShortcut(const RecordedFile& shortcut) {
-  for (RecordedFile& known : shortcuts) {
-    if (SamePathNoCase(known.path, shortcut.path)) {
-      known = shortcut;
-      return;
-    }
-  }
-  shortcuts.push_back(shortcut);
-}
+void UninstallRecord::NoteShortcut(const RecordedFile& shortcut) { NoteOnce(shortcuts, shortcut); }
 
 std::uint32_t UninstallRecord::EstimatedSizeKiB() const {
   std::uint64_t bytes = 0;
