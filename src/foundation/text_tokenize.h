@@ -14,6 +14,12 @@ namespace qrx {
 // toggles quoting and is dropped. The position stays on the ending blank.
 bool NextCommandLineToken(std::u16string_view line, std::size_t& position, std::u16string& token);
 
+// A password switch ("-p..." or "/p...", either case), which texts shown or
+// logged must not carry.
+inline bool IsPasswordSwitchToken(std::u16string_view token) {
+  return token.size() >= 2 && (token[0] == u'-' || token[0] == u'/') && (token[1] == u'p' || token[1] == u'P');
+}
+
 // Skips blanks, then takes characters up to an unquoted comma (consumed) or
 // the end. Quotes work as above, commas inside quotes are kept, and two quotes
 // that form the whole item give the empty item. Later blanks are kept.

@@ -86,8 +86,7 @@ std::u16string MaskedCommandLine(std::u16string_view line) {
   for (int index = 0;; ++index) {
     const std::size_t blanksStart = position;
     if (!NextCommandLineToken(whole, position, token)) break;
-    const bool isPassword = index > 0 && token.size() >= 2 && (token[0] == u'-' || token[0] == u'/') &&
-                            (token[1] == u'p' || token[1] == u'P');
+    const bool isPassword = index > 0 && IsPasswordSwitchToken(token);
     if (isPassword) {
       out.append(whole, copiedUpTo, blanksStart - copiedUpTo);
       out.append(u" ").append(token.substr(0, 2)).append(u"***");

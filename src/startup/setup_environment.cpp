@@ -14,8 +14,7 @@ std::u16string SetupCommandLineText(const std::u16string& line) {
   for (int index = 0;; ++index) {
     const std::size_t blanksStart = position;
     if (!NextCommandLineToken(line, position, token)) break;
-    const bool isPassword = index > 0 && token.size() >= 2 && (token[0] == u'-' || token[0] == u'/') &&
-                            (token[1] == u'p' || token[1] == u'P');
+    const bool isPassword = index > 0 && IsPasswordSwitchToken(token);
     if (isPassword) {
       kept.append(line, copiedUpTo, blanksStart - copiedUpTo);
       copiedUpTo = position;
