@@ -308,7 +308,11 @@ std::optional<std::int64_t> FindArchiveStart(const std::u16string& fileName) {
 }
 
 std::optional<std::int64_t> ModuleDataEnd(const std::u16string& fileName) {
-  if (const std::optional<std::int64_t> start = FindArchiveStart(fileName)) return start;
+  return ModuleDataEnd(fileName, FindArchiveStart(fileName));
+}
+
+std::optional<std::int64_t> ModuleDataEnd(const std::u16string& fileName, std::optional<std::int64_t> archiveStart) {
+  if (archiveStart) return archiveStart;
   DiskFile file;
   if (!file.Open(fileName, 0)) return std::nullopt;
   const std::uint32_t certificates = CertificateTableOffset(file);

@@ -37,6 +37,9 @@ std::optional<std::int64_t> FindArchiveStart(const std::u16string& fileName);
 // archive's start (FindArchiveStart), else a certificate table's, which a
 // signature leaves out; none when the file has neither.
 std::optional<std::int64_t> ModuleDataEnd(const std::u16string& fileName);
+// The same when the caller has already looked for the archive: `archiveStart`
+// is what FindArchiveStart gave for `fileName`.
+std::optional<std::int64_t> ModuleDataEnd(const std::u16string& fileName, std::optional<std::int64_t> archiveStart);
 
 // File offset of the image's certificate table, 0 when it has none.
 std::uint32_t CertificateTableOffset(DiskFile& file);

@@ -142,10 +142,7 @@ std::uint32_t RunMainRoutine() {
   SetEnvironmentVariableW(L"sfxname", Wide(session.module_path));
   SetStartTimeVariable();
 
-  std::optional<std::uint64_t> archiveStart;
-  if (const std::optional<std::int64_t> start = FindArchiveStart(session.module_path)) {
-    archiveStart = static_cast<std::uint64_t>(*start);
-  }
+  const std::optional<std::int64_t> archiveStart = FindArchiveStart(session.module_path);
   // Only uninstall.exe, which carries no archive, is an uninstaller: an
   // installer ignores the uninstall switches like any other unknown switch.
   if (archiveStart) {
@@ -168,11 +165,10 @@ std::uint32_t RunMainRoutine() {
   // the archive begins, so no member's data is ever taken for it.
   // Without an archive the search still ends at a certificate table, which
   // a signature leaves out.
-  std::optional<std::uint64_t> languageEnd = archiveStart;
-  if (!languageEnd) {
-    if (const std::optional<std::int64_t> end = ModuleDataEnd(session.module_path)) {
-      languageEnd = static_cast<std::uint64_t>(*end);
-    }
+  // The archive has been looked for above: ModuleDataEnd does not search again.
+  std::optional<std::uint64_t> languageEnd;
+  if (const std::optional<std::int64_t> end = ModuleDataEnd(session.module_path, archiveStart)) {
+    languageEnd = static_cast<std::uint64_t>(*end);
   }
   LoadLanguageBlock(session.module_path, languageEnd);
   if (session.show_usage && !session.elevated_child) {
