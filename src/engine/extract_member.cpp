@@ -123,11 +123,12 @@ void FlushOutput(ExtractionContext& ctx, const std::uint8_t* bytes, std::size_t 
   if (ctx.outputFile) ctx.outputFile->Write(bytes, n);
 }
 
-EngineResult ExtractMember(ExtractionContext& ctx, const std::u16string& name, bool knownAbsent) {
+EngineResult ExtractMember(ExtractionContext& ctx, const std::u16string& name, MemberOutput output) {
   // A test run has no output file: FlushOutput then only keeps the CRC.
   const bool testing = ctx.options->IsTest();
+  const bool knownAbsent = output == MemberOutput::kKnownAbsent;
   ctx.memberCrc = 0xFFFFFFFF;
-  if (!testing && !CreateOutputFile(ctx, name, knownAbsent)) {
+  if (!testing && output != MemberOutput::kAlreadyCreated && !CreateOutputFile(ctx, name, knownAbsent)) {
     CreateFolderChain(name, true, ctx.options->journal);
     // Looked up again unless the caller knew: the journal must not take a file
     // that was there for one this run created.

@@ -16,6 +16,7 @@
 #include "engine/extract_options.h"
 #include "engine/install_journal.h"
 #include "engine/local_record.h"
+#include "engine/output_files.h"
 #include "engine/zip_format.h"
 #include "foundation/error_tracker.h"
 #include "foundation/error_tracker_system.h"
@@ -191,6 +192,16 @@ bool ExtractFile(ExtractionContext& ctx, LoopState& st, const EntryRecord& entry
                  std::u16string name) {
   // A test writes nothing, so files already on disk do not matter to it.
   const bool testing = ctx.options->IsTest();
+  // Where no rule needs to know of a missing file and no password is asked
+  // before creating it, an exclusive creation is the existence check: only a
+  // name that is there goes through the rules below.
+  const bool createFirst = !testing && !ctx.options->freshenOnly && (entry.flags & kEntryEncrypted) == 0;
+  if (createFirst && CreateNewOutputFile(ctx, name)) {
+    ctx.memberEncrypted = false;
+    ctx.outputAttributes = entry.attributes;
+    st.Raise(ExtractMember(ctx, name, MemberOutput::kAlreadyCreated));
+    return true;
+  }
   bool absent = testing;
   const int decision = testing ? kReplace : DecideExisting(ctx, name, absent);
   if (decision == kCancelExtraction) {
@@ -210,7 +221,7 @@ bool ExtractFile(ExtractionContext& ctx, LoopState& st, const EntryRecord& entry
     }
   }
   ctx.outputAttributes = entry.attributes;
-  const EngineResult r = ExtractMember(ctx, name, absent);
+  const EngineResult r = ExtractMember(ctx, name, absent ? MemberOutput::kKnownAbsent : MemberOutput::kMayExist);
   ctx.memberEncrypted = false;
   st.Raise(r);
   return true;

@@ -31,18 +31,35 @@ bool CreateOutputFile(ExtractionContext& ctx, const std::u16string& name, bool k
   return true;
 }
 
+bool CreateNewOutputFile(ExtractionContext& ctx, const std::u16string& name) {
+  InstallJournal* journal = ctx.options ? ctx.options->journal : nullptr;
+  auto file = std::make_unique<DiskFile>();
+  CreateNewResult created = file->CreateNew(name, kCreateWriteOnly | kCreateShareRead);
+  if (created == CreateNewResult::kPathNotFound) {
+    CreateFolderChain(name, true, journal);
+    created = file->CreateNew(name, kCreateWriteOnly | kCreateShareRead);
+  }
+  if (created != CreateNewResult::kCreated) return false;
+  ctx.outputFile = std::move(file);
+  ctx.outputName = name;
+  if (journal) journal->RecordCreatedFile(name);
+  return true;
+}
+
 void CloseOutputFile(ExtractionContext& ctx) {
   const ExtractOptions& options = *ctx.options;
+  const std::uint32_t attributes = ctx.outputAttributes & (options.dropArchiveAttribute ? 0x5Fu : 0x7Fu);
+  bool attributesDone = options.noAttributes;
   if (ctx.outputFile) {
     ctx.outputFile->SetFileTimes(options.setModifiedTime ? ctx.memberModified : 0,
                                  options.setCreationTime ? ctx.memberCreated : 0,
                                  options.setAccessTime ? ctx.memberAccessed : 0);
+    // Through the handle the name need not be looked up again.
+    if (!attributesDone) attributesDone = ctx.outputFile->SetAttributesWhileOpen(attributes);
     ctx.outputFile->Close();
     ctx.outputFile.reset();
   }
-  if (!options.noAttributes) {
-    SetAttributes(ctx.outputName, ctx.outputAttributes & (options.dropArchiveAttribute ? 0x5Fu : 0x7Fu));
-  }
+  if (!attributesDone) SetAttributes(ctx.outputName, attributes);
 }
 
 bool CreateFolderChain(const std::u16string& path, bool parentsOnly, InstallJournal* journal) {

@@ -21,9 +21,15 @@ struct ExtractOptions;
 // failure ctx.outputFile stays empty. The options' journal learns whether the
 // file was created or replaced.
 bool CreateOutputFile(ExtractionContext& ctx, const std::u16string& name, bool knownAbsent = false);
+// Creates ctx.outputFile for writing only when no entry of `name` exists,
+// making its missing folders first when one on the way is missing (they go to
+// the journal, and so does the file). False when the name exists, the
+// platform has no such call or the creation failed: no file was made, and the
+// existence rules and CreateOutputFile take over as without this call.
+bool CreateNewOutputFile(ExtractionContext& ctx, const std::u16string& name);
 // Applies the member times chosen by the options, closes ctx.outputFile and,
 // unless noAttributes, sets ctx.outputAttributes (masked by 0x7F, or 0x5F
-// without the archive bit).
+// without the archive bit), through the open file where the platform can.
 void CloseOutputFile(ExtractionContext& ctx);
 
 // Creates every parent folder of `path` (and `path` itself unless

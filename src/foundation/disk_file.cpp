@@ -50,6 +50,27 @@ bool DiskFile::Create(const std::u16string& name, std::uint32_t mode) {
   return handle_ != kNoFileHandle;
 }
 
+CreateNewResult DiskFile::CreateNew(const std::u16string& name, std::uint32_t mode) {
+  if (Sys().createNew == nullptr) return CreateNewResult::kUnavailable;
+  if (handle_ != kNoFileHandle) Close();
+  CreateNewFailure failure = CreateNewFailure::kOther;
+  handle_ = Sys().createNew(name.c_str(), (mode & kCreateWriteOnly) != 0, &failure);
+  create_mode_ = mode;
+  created_ = true;
+  name_ = name;
+  if (handle_ != kNoFileHandle) return CreateNewResult::kCreated;
+  switch (failure) {
+    case CreateNewFailure::kExists: return CreateNewResult::kExists;
+    case CreateNewFailure::kPathNotFound: return CreateNewResult::kPathNotFound;
+    case CreateNewFailure::kOther: break;
+  }
+  return CreateNewResult::kFailed;
+}
+
+bool DiskFile::SetAttributesWhileOpen(std::uint32_t attributes) {
+  return handle_ != kNoFileHandle && Sys().setAttributes != nullptr && Sys().setAttributes(handle_, attributes);
+}
+
 bool DiskFile::Close() {
   if (handle_ == kNoFileHandle) return true;
   bool closed = Sys().close(handle_);

@@ -24,6 +24,15 @@ constexpr int kSeekBegin = 0;
 constexpr int kSeekCurrent = 1;
 constexpr int kSeekEnd = 2;
 
+// What DiskFile::CreateNew did.
+enum class CreateNewResult {
+  kCreated,
+  kExists,        // an entry of that name is there (a link or a folder too)
+  kPathNotFound,  // a folder on the way is missing
+  kFailed,        // any other failure
+  kUnavailable,   // the platform has no such call: look the name up, then Create
+};
+
 class DiskFile {
  public:
   DiskFile() = default;
@@ -58,6 +67,13 @@ class DiskFile {
   // kCreateShareRead). A name ending in a dot or a space goes to the long-path
   // form at once so that the character is kept. Reports nothing on failure.
   bool Create(const std::u16string& name, std::uint32_t mode);
+  // Creates a file for writing as Create does, but only when no entry of that
+  // name exists, so that the creation is the existence check. Reports nothing.
+  CreateNewResult CreateNew(const std::u16string& name, std::uint32_t mode);
+  // Gives the open file the attribute word (see SetAttributes) through its
+  // handle. False when the platform cannot or the call failed: setting them
+  // by name after closing is the way then. Reports nothing.
+  bool SetAttributesWhileOpen(std::uint32_t attributes);
   // Writes the whole buffer or throws XC_WRITE. A failed write asks the user
   // whether to retry; a size of 0 does nothing.
   bool Write(const void* buffer, std::size_t size);

@@ -11,6 +11,9 @@ namespace qrx {
 using FileHandle = std::intptr_t;
 constexpr FileHandle kNoFileHandle = -1;  // INVALID_HANDLE_VALUE
 
+// Why createNew made no file.
+enum class CreateNewFailure { kExists, kPathNotFound, kOther };
+
 struct DiskFileCalls {
   // Opens for reading (sequential scan), trying the long-path form when the
   // plain name fails. Returns kNoFileHandle on failure.
@@ -34,6 +37,12 @@ struct DiskFileCalls {
   bool (*close)(FileHandle handle);
   // Deletes by name, trying the long-path form when the plain name fails.
   bool (*remove)(const char16_t* name);
+  // Optional (null where the platform goes by name instead): creates a file
+  // only if no entry of that name exists, a link included, which it never
+  // follows. Returns kNoFileHandle and sets *failure when it made none.
+  FileHandle (*createNew)(const char16_t* name, bool writeOnly, CreateNewFailure* failure);
+  // Optional, as createNew: sets the attribute word through an open handle.
+  bool (*setAttributes)(FileHandle handle, std::uint32_t attributes);
 };
 
 // The platform's table.

@@ -11,6 +11,7 @@
 
 #include "foundation/disk_file_calls.h"
 #include "foundation/disk_file_name_posix.h"
+#include "foundation/file_attributes_posix.h"
 
 namespace qrx {
 namespace {
@@ -35,6 +36,27 @@ FileHandle Create(const char16_t* name, bool writeOnly, bool) {
   int flags = (writeOnly ? O_WRONLY : O_RDWR) | O_CREAT | O_TRUNC | O_CLOEXEC;
   int fd = ::open(PosixName(name).c_str(), flags, 0666);
   return fd < 0 ? kNoFileHandle : fd;
+}
+
+// O_EXCL fails on any entry of the name, a dangling link too, and never
+// creates through a link.
+FileHandle CreateNew(const char16_t* name, bool writeOnly, CreateNewFailure* failure) {
+  int flags = (writeOnly ? O_WRONLY : O_RDWR) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::open(PosixName(name).c_str(), flags, 0666);
+  if (fd >= 0) return fd;
+  *failure = errno == EEXIST ? CreateNewFailure::kExists
+             : errno == ENOENT ? CreateNewFailure::kPathNotFound
+                               : CreateNewFailure::kOther;
+  return kNoFileHandle;
+}
+
+// As SetAttributes does by name, without looking the name up again.
+bool SetHandleAttributes(FileHandle handle, std::uint32_t attributes) {
+  struct stat info;
+  if (fstat(ToFd(handle), &info) != 0) return false;
+  const mode_t mode = info.st_mode & 07777;
+  const mode_t wanted = ModeForAttributes(mode, attributes);
+  return wanted == mode || fchmod(ToFd(handle), wanted) == 0;
 }
 
 bool Read(FileHandle handle, void* buffer, std::uint32_t size, std::uint32_t* count) {
@@ -124,7 +146,8 @@ bool Remove(const char16_t* name) { return ::unlink(PosixName(name).c_str()) == 
 
 const DiskFileCalls& SystemDiskFileCalls() {
   static const DiskFileCalls calls = {Open,  Create, Read,     IsCharDeviceOrPipe, LastErrorIsLockViolation,
-                                      Write, SetPosition, SetEnd, Flush, SetTimes, Close, Remove};
+                                      Write, SetPosition, SetEnd, Flush, SetTimes, Close, Remove,
+                                      CreateNew, SetHandleAttributes};
   return calls;
 }
 

@@ -99,7 +99,9 @@ bool Remove(const char16_t* name) {
 
 const DiskFileCalls& SystemDiskFileCalls() {
   static const DiskFileCalls calls = {Open,  Create, Read,     IsCharDeviceOrPipe, LastErrorIsLockViolation,
-                                      Write, SetPosition, SetEnd, Flush, SetTimes, Close, Remove};
+                                      Write, SetPosition, SetEnd, Flush, SetTimes, Close, Remove,
+                                      // Existing files and attributes go by name (disk_file.h).
+                                      nullptr, nullptr};
   return calls;
 }
 

@@ -42,6 +42,10 @@ bool PosixEntryInfo(const std::string& path, DirEntryInfo& info) {
   return true;
 }
 
+mode_t ModeForAttributes(mode_t mode, std::uint32_t attributes) {
+  return (attributes & kAttributeReadOnly) != 0 ? mode & ~static_cast<mode_t>(0222) : mode | S_IWUSR;
+}
+
 std::uint32_t FileAttributesOf(const std::u16string& name) {
   DirEntryInfo info;
   return PosixEntryInfo(PosixName(name.c_str()), info) ? info.attributes : kInvalidFileAttributes;
@@ -53,7 +57,7 @@ bool SetAttributes(const std::u16string& name, std::uint32_t attributes) {
   if (lstat(path.c_str(), &entry) != 0) return false;
   if (S_ISLNK(entry.st_mode)) return true;  // like Windows, the link itself, never its target
   mode_t mode = entry.st_mode & 07777;
-  mode_t wanted = (attributes & kAttributeReadOnly) != 0 ? mode & ~static_cast<mode_t>(0222) : mode | S_IWUSR;
+  mode_t wanted = ModeForAttributes(mode, attributes);
   return wanted == mode || chmod(path.c_str(), wanted) == 0;
 }
 

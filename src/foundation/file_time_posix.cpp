@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "foundation/disk_file_name_posix.h"
 #include "foundation/file_time.h"
@@ -32,18 +34,43 @@ int DaysInMonth(int year, int month) {
   return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
-}  // namespace
+// The conversion's recent results: mktime looks at the zone file again on
+// every call (a system call each) when TZ is unset, and an archive's members
+// mostly share a handful of times. Emptied when TZ changes, so a program that
+// switches zones gets that zone's answers.
+class LocalTimeCache {
+ public:
+  // The slot for the packed fields `key`; its key differs when it holds another time.
+  struct Slot {
+    std::uint64_t key = kNoKey;
+    std::uint64_t time = 0;
+  };
+  static constexpr std::uint64_t kNoKey = ~std::uint64_t{0};
 
-bool SetPathTimes(const std::u16string& name, std::uint64_t modified, std::uint64_t, std::uint64_t accessed) {
-  const timespec times[2] = {ToTimespec(accessed), ToTimespec(modified)};
-  return utimensat(AT_FDCWD, PosixName(name.c_str()).c_str(), times, 0) == 0;
-}
-
-std::uint64_t LocalTimeToFileTime(int year, int month, int day, int hour, int minute, int second) {
-  if (year < 1601 || year > 30827 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
-      hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) {
-    return 0;
+  static std::uint64_t Key(int year, int month, int day, int hour, int minute, int second) {
+    return (static_cast<std::uint64_t>(year) << 26) | (static_cast<std::uint64_t>(month) << 22) |
+           (static_cast<std::uint64_t>(day) << 17) | (static_cast<std::uint64_t>(hour) << 12) |
+           (static_cast<std::uint64_t>(minute) << 6) | static_cast<std::uint64_t>(second);
   }
+
+  Slot& SlotFor(std::uint64_t key) {
+    const char* zone = std::getenv("TZ");
+    if ((zone != nullptr) != zoneSet_ || (zone != nullptr && zone_ != zone)) {
+      for (Slot& slot : slots_) slot = Slot{};
+      zoneSet_ = zone != nullptr;
+      zone_ = zoneSet_ ? zone : "";
+    }
+    return slots_[(key ^ (key >> 17)) % kSlots];
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 64;
+  Slot slots_[kSlots];
+  bool zoneSet_ = false;  // TZ was set, to zone_, when the slots were filled
+  std::string zone_;
+};
+
+std::uint64_t ConvertLocalTime(int year, int month, int day, int hour, int minute, int second) {
   tm fields = {};
   fields.tm_year = year - 1900;
   fields.tm_mon = month - 1;
@@ -58,6 +85,25 @@ std::uint64_t LocalTimeToFileTime(int year, int month, int day, int hour, int mi
   std::int64_t sinceEpoch = static_cast<std::int64_t>(seconds) + kSecondsTo1970;
   if (sinceEpoch < 0) return 0;
   return static_cast<std::uint64_t>(sinceEpoch) * 10000000u * kTimeUnitsPerTick;
+}
+
+}  // namespace
+
+bool SetPathTimes(const std::u16string& name, std::uint64_t modified, std::uint64_t, std::uint64_t accessed) {
+  const timespec times[2] = {ToTimespec(accessed), ToTimespec(modified)};
+  return utimensat(AT_FDCWD, PosixName(name.c_str()).c_str(), times, 0) == 0;
+}
+
+std::uint64_t LocalTimeToFileTime(int year, int month, int day, int hour, int minute, int second) {
+  if (year < 1601 || year > 30827 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
+      hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) {
+    return 0;
+  }
+  thread_local LocalTimeCache cache;
+  const std::uint64_t key = LocalTimeCache::Key(year, month, day, hour, minute, second);
+  LocalTimeCache::Slot& slot = cache.SlotFor(key);
+  if (slot.key != key) slot = {key, ConvertLocalTime(year, month, day, hour, minute, second)};
+  return slot.time;
 }
 
 }  // namespace qrx

@@ -23,12 +23,17 @@ namespace {
 
 using namespace test;
 
-// Every name DiskFile is asked to create, passed on to the system.
+// Every name DiskFile is asked to create, either way, passed on to the system.
 std::vector<std::u16string> created;
 
 FileHandle RecordingCreate(const char16_t* name, bool writeOnly, bool shareRead) {
   created.emplace_back(name);
   return SystemDiskFileCalls().create(name, writeOnly, shareRead);
+}
+
+FileHandle RecordingCreateNew(const char16_t* name, bool writeOnly, CreateNewFailure* failure) {
+  created.emplace_back(name);
+  return SystemDiskFileCalls().createNew(name, writeOnly, failure);
 }
 
 // A relative name of folders of 200 units whose long-path form below
@@ -66,6 +71,7 @@ Outcome Extract(std::size_t total, bool folder) {
   created.clear();
   DiskFileCalls calls = SystemDiskFileCalls();
   calls.create = RecordingCreate;
+  if (calls.createNew != nullptr) calls.createNew = RecordingCreateNew;
   ScopedDiskFileCalls scope(calls);
   ExtractOptions options;
   ScriptedCallbacks callbacks;
@@ -102,8 +108,10 @@ TEST(OutputPathLength, OneUnitTooLongIsRefusedBeforeAnyCall) {
 
 TEST(OutputPathLength, TheLongestPathTheSystemTakesReachesIt) {
   const Outcome file = Extract(kMaxSystemPathLength, false);
-  ASSERT_EQ(file.created.size(), 2u);  // once, and again after making its folders
-  EXPECT_EQ(file.created[0].size(), file.nameLength);
+  // Once, and again after making its folders (the exclusive creation first,
+  // here, where the system refuses so long a name outright).
+  ASSERT_GE(file.created.size(), 2u);
+  for (const std::u16string& name : file.created) EXPECT_EQ(name.size(), file.nameLength);
   EXPECT_GT(file.tree.size(), 2u) << "its folders were made";
   const Outcome folder = Extract(kMaxSystemPathLength, true);
   EXPECT_FALSE(HasLine(folder, u"Cannot create a")) << "a folder goes to the system";

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -194,6 +195,24 @@ TEST(LocalTimeToFileTime, RejectsInvalidFieldsAndRoundsOnSeconds) {
   EXPECT_NE(leap, 0u);
   EXPECT_EQ(leap % 1000000000ull, 0u);
   EXPECT_EQ(LocalTimeToFileTime(2024, 2, 29, 12, 0, 2) - leap, 2000000000ull);
+}
+
+// The same fields convert anew when the zone changes between two calls.
+TEST(LocalTimeToFileTime, FollowsAChangeOfZone) {
+  const char* before = std::getenv("TZ");
+  const std::string saved = before ? before : "";
+  const std::uint64_t kHour = 3600ull * 1000000000ull;
+  setenv("TZ", "UTC0", 1);
+  const std::uint64_t utc = LocalTimeToFileTime(2021, 7, 1, 9, 30, 0);
+  setenv("TZ", "EST5", 1);
+  EXPECT_EQ(LocalTimeToFileTime(2021, 7, 1, 9, 30, 0), utc + 5 * kHour);
+  unsetenv("TZ");
+  LocalTimeToFileTime(2021, 7, 1, 9, 30, 0);
+  setenv("TZ", "UTC0", 1);
+  EXPECT_EQ(LocalTimeToFileTime(2021, 7, 1, 9, 30, 0), utc);
+  if (before) setenv("TZ", saved.c_str(), 1);
+  else unsetenv("TZ");
+  tzset();
 }
 
 }  // namespace
