@@ -9,10 +9,21 @@ namespace {
 
 bool IsEscapedByte(char16_t unit) { return unit >= 0xDC80 && unit <= 0xDCFF; }
 
+// Most names are ASCII, whose UTF-8 is the same units as bytes.
+bool AsciiName(const char16_t* name, std::string& path) {
+  const char16_t* end = name;
+  while (*end != 0 && *end < 0x80) ++end;
+  if (*end != 0) return false;
+  path.resize(static_cast<std::size_t>(end - name));
+  for (std::size_t i = 0; i < path.size(); ++i) path[i] = name[i] == u'\\' ? '/' : static_cast<char>(name[i]);
+  return true;
+}
+
 }  // namespace
 
 std::string PosixName(const char16_t* name) {
   std::string path;
+  if (AsciiName(name, path)) return path;
   const char16_t* run = name;
   const char16_t* next = name;
   for (;; ++next) {
