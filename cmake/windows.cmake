@@ -5,8 +5,12 @@ set(QRX_SYSTEM_LIBS comctl32 comdlg32 ole32 oleaut32 uuid shell32 shlwapi gdiplu
 # Built for size: the core and the module share these flags. No -fdata-sections:
 # for PE targets GCC then puts zero-initialised variables into .data$ sections,
 # so every large static buffer would be stored as zeros in the file instead of
-# taking room only in .bss.
-set(QRX_SIZE_FLAGS -Oz -ffunction-sections)
+# taking room only in .bss. No type information for dynamic_cast or typeid
+# (nothing uses them; a thrown type keeps its own). No early inlining: it
+# copies the string destructor and other small members into hundreds of call
+# sites; the inliner that runs later still takes what pays for itself (10 KB
+# less in all). The hot paths get it back with their speed flags.
+set(QRX_SIZE_FLAGS -Oz -ffunction-sections -fno-rtti -fno-early-inlining)
 # The module is optimised as one program at link time: a quarter smaller than
 # the same code linked file by file (inlining across files, code that no path
 # reaches left out), at the same speed; each function keeps the optimisation
@@ -43,7 +47,7 @@ set(QRX_SPEED_FLAGS -O2 CACHE STRING "Optimisation of the module's hot paths")
 set(QRX_SPEED_SOURCES ${QRX_CORE_SOURCES})
 list(FILTER QRX_SPEED_SOURCES INCLUDE REGEX
      "/(inflate[a-z_]*|decoding_table|lzma_decoder|crc32[a-z_]*)\\.cpp$|/crypto/(aes[a-z_]*|sha1[a-z_]*|hmac_sha1|winzip_aes|traditional_cipher)\\.cpp$")
-set_source_files_properties(${QRX_SPEED_SOURCES} PROPERTIES COMPILE_OPTIONS "${QRX_SPEED_FLAGS}")
+set_source_files_properties(${QRX_SPEED_SOURCES} PROPERTIES COMPILE_OPTIONS "${QRX_SPEED_FLAGS};-fearly-inlining")
 
 # The module's runtime is the compiler's win32-thread variant: the process has
 # one thread, and the posix variant's runtime brings a pthread library (about
