@@ -15,6 +15,24 @@ std::size_t Depth(const std::u16string& path) {
   return static_cast<std::size_t>(std::count_if(path.begin(), path.end(), IsSeparator));
 }
 
+// Positions in `paths`, the deepest paths first and paths of one depth in
+// their own order (a counting sort by depth).
+std::vector<std::uint32_t> DeepestFirst(const std::vector<std::u16string>& paths) {
+  std::vector<std::uint32_t> depths(paths.size());
+  std::uint32_t deepest = 0;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    depths[i] = static_cast<std::uint32_t>(Depth(paths[i]));
+    deepest = std::max(deepest, depths[i]);
+  }
+  // next[d]: where the next path with depth deepest - d goes.
+  std::vector<std::uint32_t> next(std::size_t{deepest} + 2);
+  for (const std::uint32_t depth : depths) ++next[deepest - depth + 1];
+  for (std::size_t d = 1; d < next.size(); ++d) next[d] += next[d - 1];
+  std::vector<std::uint32_t> order(paths.size());
+  for (std::size_t i = 0; i < paths.size(); ++i) order[next[deepest - depths[i]]++] = static_cast<std::uint32_t>(i);
+  return order;
+}
+
 bool IsOwnFile(const std::u16string& relative) {
   return EqualsAsciiNoCase(relative, kUninstallerName) || EqualsAsciiNoCase(relative, kUninstallRecordName);
 }
@@ -102,9 +120,8 @@ UninstallOutcome RemoveRecordedItems(const UninstallRecord& record, const std::u
   for (const std::u16string& folder : record.folders) {
     if (IsContainedRelativePath(folder) && !PassesThroughLink(destination, folder, system)) folders.push_back(folder);
   }
-  std::stable_sort(folders.begin(), folders.end(),
-                   [](const std::u16string& a, const std::u16string& b) { return Depth(a) > Depth(b); });
-  for (const std::u16string& folder : folders) {
+  for (const std::uint32_t at : DeepestFirst(folders)) {
+    const std::u16string& folder = folders[at];
     const std::u16string path = JoinPath(destination, folder);
     const PathState state = system.StateOf(path);
     // A link standing where the folder was is not the installation's, even an empty one.

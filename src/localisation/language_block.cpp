@@ -15,9 +15,27 @@ void LanguageBlock::Adopt(ParsedLanguage parsed) {
   is_rtl_ = parsed.is_rtl;
   key_index_.resize(entries_.size());
   for (std::size_t i = 0; i < entries_.size(); ++i) key_index_[i] = static_cast<std::uint32_t>(i);
-  // Stable: equal keys keep their block order, so the last one is found.
-  std::stable_sort(key_index_.begin(), key_index_.end(),
-                   [this](std::uint32_t a, std::uint32_t b) { return entries_[a].key < entries_[b].key; });
+  SortKeyIndex();
+}
+
+// A bottom-up merge sort, written out because a library sort brings several
+// kilobytes of code into the module. Stable: equal keys keep their block
+// order, so the last one is found.
+void LanguageBlock::SortKeyIndex() {
+  const std::size_t count = key_index_.size();
+  std::vector<std::uint32_t> merged(count);
+  for (std::size_t width = 1; width < count; width *= 2) {
+    for (std::size_t left = 0; left < count; left += 2 * width) {
+      const std::size_t middle = std::min(left + width, count);
+      const std::size_t right = std::min(middle + width, count);
+      std::size_t a = left, b = middle, out = left;
+      while (a < middle || b < right) {
+        const bool takeRight = a == middle || (b < right && entries_[key_index_[b]].key < entries_[key_index_[a]].key);
+        merged[out++] = takeRight ? key_index_[b++] : key_index_[a++];
+      }
+    }
+    key_index_.swap(merged);
+  }
 }
 
 void LanguageBlock::Clear() { Adopt({}); }

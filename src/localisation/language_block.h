@@ -34,6 +34,7 @@ class LanguageBlock {
   void SetRightToLeft(bool on) { is_rtl_ = on; }
 
  private:
+  void SortKeyIndex();
   const LanguageEntry* Find(std::string_view key) const;
 
   std::vector<LanguageEntry> entries_;  // texts stay where parsing put them
