@@ -109,6 +109,23 @@ TEST(UninstallRemoval, NothingOutsideTheDestinationOrTheShortcutFoldersIsTouched
   EXPECT_TRUE(outcome.folders_removed.empty());
 }
 
+// Folders go deepest first, those of one depth in record order, so each is
+// empty in its turn and the removal list reads the same on every run.
+TEST(UninstallRemoval, FoldersGoDeepestFirstAndInRecordOrderWithinADepth) {
+  FakeFileSystem fs;
+  const std::vector<std::u16string> folders = {u"a",      u"b\\c",    u"a\\x\\y", u"b",
+                                               u"a\\x",   u"d",       u"b\\c\\z", u"a\\w"};
+  for (const std::u16string& folder : folders) fs.Folder(kDest + u"\\" + folder);
+  UninstallRecord record;
+  record.folders = folders;
+  const UninstallOutcome outcome = RemoveRecordedItems(record, kDest, {}, fs);
+  std::vector<std::u16string> expected;
+  for (const char16_t* folder : {u"a\\x\\y", u"b\\c\\z", u"b\\c", u"a\\x", u"a\\w", u"a", u"b", u"d"}) {
+    expected.push_back(kDest + u"\\" + folder);
+  }
+  EXPECT_EQ(outcome.folders_removed, expected);
+}
+
 TEST(UninstallRemoval, AFileThatCannotBeRemovedIsNamedAndItsFolderStays) {
   FakeFileSystem fs;
   fs.Folder(kDest + u"\\bin");

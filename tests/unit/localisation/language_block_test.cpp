@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string>
 
 #include "foundation/text_format.h"
 #include "localisation/message_text.h"
@@ -53,6 +55,31 @@ TEST(LanguageBlockTest, LaterEntryWithTheSameKeyWins) {
   EXPECT_EQ(text, u"three");
   ASSERT_TRUE(block.LookUpByKey("s:A", text));
   EXPECT_EQ(text, u"x");
+}
+
+// Enough entries for several merge rounds, with keys repeated out of order:
+// each key still finds its last entry, and a key between entries finds none.
+TEST(LanguageBlockTest, ManyRepeatedKeysEachFindTheirLastEntry) {
+  std::u16string lines = test::WideMarkerText() + u"\n";
+  std::map<std::string, std::u16string> last;
+  for (unsigned i = 0; i < 300; ++i) {
+    const unsigned key = (i * 37u + 11u) % 53u;
+    const std::string name = "K" + std::to_string(key * 2);
+    const std::u16string value = u"v" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
+                                 std::u16string(i / 26 + 1, u'x');
+    lines += std::u16string(name.begin(), name.end()) + u" " + value + u"\n";
+    last[name] = value;
+  }
+  LanguageBlock block;
+  block.Adopt(ParseLanguageText(lines));
+  for (const auto& [name, value] : last) {
+    std::u16string text;
+    ASSERT_TRUE(block.LookUpByKey("s:" + name, text)) << name;
+    EXPECT_EQ(text, value) << name;
+  }
+  std::u16string text;
+  EXPECT_FALSE(block.LookUpByKey("s:K1", text));
+  EXPECT_FALSE(block.LookUpByKey("s:K", text));
 }
 
 // The Part's example: «IDS_ERROR,Fehler» makes message 150 read «Fehler».
