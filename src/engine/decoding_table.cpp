@@ -48,7 +48,7 @@ struct CodeSet {
 
 DecodingEntry LeafEntry(const CodeSet& set, unsigned symbol, unsigned bits) {
   if (symbol < set.simpleCount) {
-    if (symbol < 256) return MakeEntry(kOpLiteral, bits, symbol);
+    if (symbol < 256) return MakeEntry(kOpLiteral, bits, symbol) | (set.countExtraBits ? kEntryLiteral : 0);
     if (symbol == 256) return MakeEntry(kOpEndOfBlock, bits, 0);
     return MakeEntry(kOpInvalid, bits, 0);
   }
@@ -189,7 +189,7 @@ TableResult Build(const std::uint8_t* lengths, unsigned count, unsigned simpleCo
   // the table is filled at the longest length and then repeated up to it.
   const unsigned keptWidth = cutAtEndOfBlock ? 0 : width;
   if (width > longest) width = longest;
-  if (width < shortest) width = shortest;
+  if (cutAtEndOfBlock && width < shortest) width = shortest;
   if (cutAtEndOfBlock && count > 256 && lengths[256] != 0) {
     set.cutLength = lengths[256];
     if (width > set.cutLength) width = set.cutLength;

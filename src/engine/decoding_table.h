@@ -7,11 +7,13 @@
 namespace qrx {
 
 // One entry, packed in 32 bits:
-//   bits 0-7   bits the entry consumes at its level (the code's length minus the
+//   bits 0-5   bits the entry consumes at its level (the code's length minus the
 //              bits consumed by the levels above it, and in the decoder's tables
 //              a length's or distance's extra bits; for a link, the level's
 //              width), low so that the decoder can shift its bit buffer by the
 //              entry itself
+//   bit 7      in the decoder's tables, set on literals (kEntryLiteral): a 64-bit
+//              shift ignores it, and so does a bit count kept mod 64
 //   bits 8-15  operation (below)
 //   bits 16-31 value: a literal, a base length or distance, or for a link the
 //              index of the sub-table's first entry in the same entry array
@@ -25,7 +27,10 @@ constexpr unsigned kOpLinkFirst = 33;     // 33..48: sub-table indexed by the ne
 constexpr unsigned kOpLinkLast = 48;
 constexpr unsigned kOpInvalid = 99;
 
-constexpr unsigned EntryBits(DecodingEntry entry) { return entry & 0xFF; }
+// The decoder tells its literals by this bit alone: one test of the low byte.
+constexpr std::uint32_t kEntryLiteral = 0x80;
+
+constexpr unsigned EntryBits(DecodingEntry entry) { return entry & 0x3F; }
 constexpr unsigned EntryOp(DecodingEntry entry) { return (entry >> 8) & 0xFF; }
 constexpr unsigned EntryValue(DecodingEntry entry) { return entry >> 16; }
 constexpr DecodingEntry MakeEntry(unsigned op, unsigned bits, unsigned value) {
@@ -65,9 +70,10 @@ TableResult BuildDecodingTable(const std::uint8_t* lengths, unsigned count, unsi
 // never needs bits beyond a code, are one primary level and single sub-tables.
 // Their length and distance entries consume their extra bits too: the entry's
 // bits are the code's bits at its level plus op, so that one shift takes the
-// code with its extra bits, which are the top op of those bits. And their
-// width is not lowered to the longest code (entries repeat instead), so that
-// every block's tables have the same width.
+// code with its extra bits, which are the top op of those bits. Their width
+// is the one asked for, neither lowered to the longest code (entries repeat
+// instead) nor raised to the shortest (links instead), so that every block's
+// tables have the same width. And their literals carry kEntryLiteral.
 TableResult BuildDecodingTableUncut(const std::uint8_t* lengths, unsigned count,
                                     unsigned simpleCount, const std::uint16_t* bases,
                                     const std::uint8_t* extraBits, DecodingTable** tableOut,

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "engine/decoding_table.h"
 #include "engine/inflate_fast_loop.h"
@@ -19,8 +20,6 @@ namespace qrx {
 namespace {
 
 constexpr int kCodeLengthTableBits = 7;
-// Stands in for an empty distance code: any distance decoded from it is invalid.
-const DecodingEntry kNoDistances[1] = {MakeEntry(kOpInvalid, 0, 0)};
 
 inline std::uint64_t LowBits(std::uint64_t bits, unsigned count) {
   return bits & ((std::uint64_t{1} << count) - 1);
@@ -303,18 +302,27 @@ InflateResult MemberDecoder::DynamicBlock() {
   if (built != TableResult::kComplete && built != TableResult::kIncomplete) {
     return ResultOfTable(built);
   }
-  const DecodingEntry* distances =
-      distanceTable.table != nullptr ? distanceTable.table->entries : kNoDistances;
+  // No distance code: a table of the usual width in which every distance is invalid.
+  DecodingEntry noDistances[1u << kDecoderDistanceBits];
+  const DecodingEntry* distances = noDistances;
+  if (distanceTable.table != nullptr) {
+    distances = distanceTable.table->entries;
+  } else {
+    std::fill(std::begin(noDistances), std::end(noDistances), MakeEntry(kOpInvalid, 0, 0));
+    distanceBits = kDecoderDistanceBits;
+  }
   return DecodeCodes(literalTable.table->entries, literalBits, distances, distanceBits);
 }
 
 InflateResult MemberDecoder::DecodeCodes(const DecodingEntry* literals, unsigned literalBits,
                                          const DecodingEntry* distances, unsigned distanceBits) {
-  const FastLoopTables tables{literals, distances, (std::uint64_t{1} << literalBits) - 1,
-                              (std::uint64_t{1} << distanceBits) - 1};
+  const FastLoopTables tables{literals, distances};
+  // The decoder's tables have its widths (decoding_table.h); were they to differ,
+  // the careful path would take every code.
+  const bool fastTables = literalBits == kDecoderLiteralBits && distanceBits == kDecoderDistanceBits;
   for (;;) {
     // ---- fast loop ----
-    if (padBits_ == 0 && static_cast<std::size_t>(inEnd_ - in_) >= kFastInputMargin) {
+    if (fastTables && padBits_ == 0 && static_cast<std::size_t>(inEnd_ - in_) >= kFastInputMargin) {
       // The loop stops at each whole piece, which goes out while it is hot,
       // and before the end of the output area, where the careful path takes over.
       out_.FlushWholePieces();

@@ -14,7 +14,7 @@ using inflate_copy::CopyMatch;
 using inflate_copy::Load64;
 
 inline bool IsLink(unsigned op) { return op - kOpLinkFirst <= kOpLinkLast - kOpLinkFirst; }
-inline bool IsLiteral(DecodingEntry entry) { return EntryOp(entry) == kOpLiteral; }
+inline bool IsLiteral(DecodingEntry entry) { return (entry & kEntryLiteral) != 0; }
 
 #if defined(__GNUC__)
 #define QRX_ALWAYS_INLINE inline __attribute__((always_inline))
@@ -41,28 +41,24 @@ QRX_ALWAYS_INLINE std::uint64_t LowBits(std::uint64_t bits, unsigned count) {
   return bits & ((std::uint64_t{1} << count) - 1);
 }
 
-constexpr std::uint64_t kFullLiteralMask = (std::uint64_t{1} << kDecoderLiteralBits) - 1;
-constexpr std::uint64_t kFullDistanceMask = (std::uint64_t{1} << kDecoderDistanceBits) - 1;
+constexpr std::uint64_t kLiteralMask = (std::uint64_t{1} << kDecoderLiteralBits) - 1;
+constexpr std::uint64_t kDistanceMask = (std::uint64_t{1} << kDecoderDistanceBits) - 1;
 
-// kFullWidth: the tables have the decoder's usual widths, so their masks are
-// constants (the common case; other widths read them from `tables`).
-template <bool kBmi2, bool kFullWidth>
+template <bool kBmi2>
 QRX_ALWAYS_INLINE FastLoopOutcome FastLoopBody(FastLoopState& state, const FastLoopTables& tables) {
   // In registers: the input, the bit buffer, the output, the code count and the
-  // tables. The limits (and masks that are not constants) are read where they
-  // are needed (the byte stores may alias them, so they stay in memory):
-  // keeping them in registers too would push the bit buffer out of one.
+  // tables. The limits are read where they are needed (the byte stores may
+  // alias them, so they stay in memory): keeping them in registers too would
+  // push the bit buffer out of one.
   const std::uint8_t* in = state.in;
   std::uint64_t bits = state.bits;
-  // Only the low byte of count is the number of bits in the buffer: entries are
-  // subtracted whole, so the bits above it hold borrows.
+  // Only the low 6 bits of count are the number of bits in the buffer: entries
+  // are subtracted whole, so the bits above hold borrows and literal flags.
   std::uint32_t count = state.count;
   std::uint8_t* out = state.out;
   std::uint32_t codesLeft = state.codesLeft;
   const DecodingEntry* const literals = tables.literals;
   const DecodingEntry* const distances = tables.distances;
-  const std::uint64_t& literalMask = kFullWidth ? kFullLiteralMask : tables.literalMask;
-  const std::uint64_t& distanceMask = kFullWidth ? kFullDistanceMask : tables.distanceMask;
   FastLoopOutcome outcome = FastLoopOutcome::kLeft;
   // Whether another pass may start.
   const auto canPass = [&] {
@@ -75,7 +71,7 @@ QRX_ALWAYS_INLINE FastLoopOutcome FastLoopBody(FastLoopState& state, const FastL
     in += 7 - ((count >> 3) & 7);
     count |= 56;
   };
-  // Takes an entry's own bits (its low byte; below 64, so the shift may use it whole).
+  // Takes an entry's own bits (its low 6 bits; the shift ignores the rest).
   const auto consumeEntry = [&](DecodingEntry e) {
     bits >>= (e & 63);
     count -= e;
@@ -84,21 +80,21 @@ QRX_ALWAYS_INLINE FastLoopOutcome FastLoopBody(FastLoopState& state, const FastL
   if (!canPass()) goto done;
   refill();
   DecodingEntry entry;  // declared without a value: the goto above passes it
-  entry = literals[bits & literalMask];
+  entry = literals[bits & kLiteralMask];
   for (;;) {
     if (IsLiteral(entry)) {
       // Up to three literals per refill: 3 x 15 bits of the 56.
       consumeEntry(entry);
       *out++ = static_cast<std::uint8_t>(EntryValue(entry));
-      entry = literals[bits & literalMask];
+      entry = literals[bits & kLiteralMask];
       if (IsLiteral(entry)) {
         consumeEntry(entry);
         *out++ = static_cast<std::uint8_t>(EntryValue(entry));
-        entry = literals[bits & literalMask];
+        entry = literals[bits & kLiteralMask];
         if (IsLiteral(entry)) {
           consumeEntry(entry);
           *out++ = static_cast<std::uint8_t>(EntryValue(entry));
-          entry = literals[bits & literalMask];  // 19 bits are left: the refill need not come first
+          entry = literals[bits & kLiteralMask];  // 19 bits are left: the refill need not come first
           codesLeft -= 3;
           if (QRX_UNLIKELY(!canPass())) break;
           refill();
@@ -124,7 +120,7 @@ QRX_ALWAYS_INLINE FastLoopOutcome FastLoopBody(FastLoopState& state, const FastL
         *out++ = static_cast<std::uint8_t>(EntryValue(entry));
         if (!canPass()) break;
         refill();
-        entry = literals[bits & literalMask];
+        entry = literals[bits & kLiteralMask];
         continue;
       }
       if (op > kOpMaxExtraBits) {
@@ -143,7 +139,7 @@ QRX_ALWAYS_INLINE FastLoopOutcome FastLoopBody(FastLoopState& state, const FastL
     consumeEntry(entry);
     const std::size_t length = EntryValue(entry) + LowBits<kBmi2>(taken >> (EntryBits(entry) - op), op);
 
-    entry = distances[bits & distanceMask];
+    entry = distances[bits & kDistanceMask];
     op = EntryOp(entry);
     if (QRX_UNLIKELY(op > kOpMaxExtraBits)) {  // a link or invalid
       while (IsLink(op)) {
@@ -168,7 +164,7 @@ QRX_ALWAYS_INLINE FastLoopOutcome FastLoopBody(FastLoopState& state, const FastL
     }
     // The next code's entry is looked up while the copy runs: at most 49 bits
     // were taken since the refill, so the 11 it is indexed by are there already.
-    entry = literals[bits & literalMask];
+    entry = literals[bits & kLiteralMask];
     refill();
     CopyMatch(out, distance, length);
     out += length;
@@ -177,26 +173,20 @@ QRX_ALWAYS_INLINE FastLoopOutcome FastLoopBody(FastLoopState& state, const FastL
 done:
   state.in = in;
   state.bits = bits;
-  state.count = count & 0xFF;
+  state.count = count & 63;
   state.out = out;
   state.codesLeft = codesLeft;
   return outcome;
 }
 
-bool HasFullWidth(const FastLoopTables& tables) {
-  return tables.literalMask == kFullLiteralMask && tables.distanceMask == kFullDistanceMask;
-}
-
 FastLoopOutcome FastLoopBaseline(FastLoopState& state, const FastLoopTables& tables) {
-  if (HasFullWidth(tables)) return FastLoopBody<false, true>(state, tables);
-  return FastLoopBody<false, false>(state, tables);
+  return FastLoopBody<false>(state, tables);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target("bmi2"))) FastLoopOutcome FastLoopBmi2(FastLoopState& state,
                                                              const FastLoopTables& tables) {
-  if (HasFullWidth(tables)) return FastLoopBody<true, true>(state, tables);
-  return FastLoopBody<true, false>(state, tables);
+  return FastLoopBody<true>(state, tables);
 }
 #endif
 

@@ -11,8 +11,9 @@
 
 namespace qrx {
 
-// A pass refills at most twice, each advancing at most 7 bytes and loading 8.
-constexpr std::size_t kFastInputMargin = 32;
+// Between two tests of the limits the loop refills at most three times, each
+// advancing at most 7 bytes and loading 8: it reads at most 22 bytes ahead.
+constexpr std::size_t kFastInputMargin = 24;
 // Codes one pass may decode: three literals, or two and a match.
 constexpr std::uint32_t kMaxCodesPerPass = 3;
 // Longest match the fast loop copies itself (Deflate's maximum): the lengths
@@ -40,11 +41,11 @@ struct FastLoopState {
   std::size_t distance;
 };
 
+// Tables of the decoder's widths, kDecoderLiteralBits and kDecoderDistanceBits
+// (inflate_tables.h).
 struct FastLoopTables {
   const DecodingEntry* literals;
   const DecodingEntry* distances;
-  std::uint64_t literalMask;
-  std::uint64_t distanceMask;
 };
 
 // Why a fast-loop run ended.

@@ -35,6 +35,14 @@ void InflateOutput::Slide() {
 
 void InflateOutput::CopyCareful(std::size_t length, std::size_t distance) {
   if (distance > static_cast<std::size_t>(next_ - lowest_)) LoadHistory();
+  if (length <= static_cast<std::size_t>(End() - next_) && length >= 3 && length <= 258 &&
+      distance >= 1 && distance <= static_cast<std::size_t>(next_ - lowest_)) {
+    // Room for the word copies' overrun in the slack behind the area.
+    inflate_copy::CopyMatch(next_, distance, length);
+    next_ += length;
+    if (next_ == End()) Slide();
+    return;
+  }
   while (length > 0) {
     const std::size_t count = std::min(length, static_cast<std::size_t>(End() - next_));
     const std::uint8_t* src = next_ - distance;

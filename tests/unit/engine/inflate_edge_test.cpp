@@ -172,6 +172,54 @@ TEST(InflateEdge, IncompleteCodes) {
   }
 }
 
+// Streams long enough for the fast loop, with the code sets it is least used to:
+// distance codes all longer than its table's width, and none at all.
+TEST(InflateEdge, FastLoopTakesLongDistanceCodesAndBlocksWithoutThem) {
+  std::vector<unsigned> literal(258, 0);
+  literal['a'] = literal['b'] = literal[256] = literal[257] = 2;
+  const auto codes = CanonicalCodes(literal);
+  const auto put = [&](BitWriter& w, unsigned symbol) { w.PutCode(codes[symbol], literal[symbol]); };
+  for (std::size_t piece : {std::size_t{0}, std::size_t{7}}) {
+    {  // distance codes 0 and 1 (distances 1 and 2) of 12 bits each: incomplete, accepted
+      std::vector<unsigned> distance = {12, 12};
+      const auto distanceCodes = CanonicalCodes(distance);
+      BitWriter w;
+      PutDynamicHeader(w, true, literal, distance);
+      Bytes expected;
+      for (int i = 0; i < 300; ++i) {
+        const unsigned symbol = i % 3 == 0 ? 'a' : 'b';
+        put(w, symbol);
+        expected.push_back(static_cast<std::uint8_t>(symbol));
+        put(w, 257);  // 3 bytes from 1 or 2 back
+        const unsigned code = i % 2;
+        w.PutCode(distanceCodes[code], 12);
+        for (int k = 0; k < 3; ++k) expected.push_back(expected[expected.size() - 1 - code]);
+      }
+      put(w, 256);
+      const Decoded d = Decode(w.Finish(), false, piece);
+      EXPECT_EQ(d.result, InflateResult::kOk) << piece;
+      EXPECT_EQ(d.output, expected) << piece;
+    }
+    {  // no distance codes: literals decode, the first length code is bad data
+      for (bool withLength : {false, true}) {
+        BitWriter w;
+        PutDynamicHeader(w, true, literal, {0});
+        for (int i = 0; i < 400; ++i) put(w, i % 5 == 0 ? 'b' : 'a');
+        if (withLength) {
+          put(w, 257);
+          w.Put(0, 16);
+        }
+        put(w, 256);
+        const Decoded d = Decode(w.Finish(), false, piece);
+        EXPECT_EQ(d.result, withLength ? InflateResult::kBadData : InflateResult::kOk) << piece;
+        if (!withLength) {
+          EXPECT_EQ(d.output.size(), 400u);
+        }
+      }
+    }
+  }
+}
+
 // Code-length code of symbols 0, 1, 16 and 18, two bits each (codes 00, 01, 10, 11),
 // then the code lengths, written as (symbol, extra bits, extra value) steps.
 Bytes RepeatStream(const std::vector<std::array<unsigned, 3>>& steps) {
