@@ -60,6 +60,14 @@ constexpr LPARAM kCaretToEnd = 100000000;
 const StartDialogContext* g_context = nullptr;
 // Set by EndStartDialog: the dialog has ended and must not be shown any more.
 bool g_ended = false;
+// At silent level 1 the dialog may stay hidden for the whole run. Giving a
+// control of a hidden dialog the focus activates the dialog, which takes the
+// keyboard from the window the user is in and has to hand the activation
+// back when the dialog is destroyed; nobody sees the focus there. So the log
+// takes the focus the installation start gives it when the dialog is shown,
+// and the destination box its autocompletion, which only a shown box can use.
+bool g_log_focus_pending = false;
+bool g_autocomplete_attached = false;
 
 HtmlViewer* IntroViewer() { return g_context ? g_context->intro_viewer : nullptr; }
 
@@ -87,6 +95,17 @@ HWND DestinationEdit(HWND dialog) {
 
 void OnOk(HWND dialog);
 
+void AttachAutoComplete(HWND dialog) {
+  if (g_autocomplete_attached || !dialog) return;
+  g_autocomplete_attached = true;
+  if (HWND edit = DestinationEdit(dialog)) SHAutoComplete(edit, SHACF_FILESYS_ONLY);
+}
+
+void FocusLog(HWND dialog) {
+  g_log_focus_pending = false;
+  if (HWND log = GetDlgItem(dialog, IDC_INFOTEXT)) SetFocus(log);
+}
+
 // The silent level presses OK: synchronously, so a level-1 installation runs
 // inside WM_INITDIALOG (or, without a window, inside this call).
 void PressOk(HWND dialog) {
@@ -103,6 +122,7 @@ void OnEngineAborted(HWND dialog) {
   session.finished = true;
   session.archive_unusable = true;
   ShowWindow(dialog, SW_SHOWNORMAL);
+  if (g_log_focus_pending) FocusLog(dialog);
   EnableDlgItem(dialog, IDCANCEL, false);
   const bool worthReading = (!session.script_text.empty() || session.log_started) && Errors().ReportedMessageCount() > 0;
   // The unattended mode keeps nothing open to be read: the log has the lines.
@@ -165,6 +185,7 @@ void ShowFinishedState(HWND dialog, bool withErrors) {
   // The log is read from its last line, with nothing selected over its red lines.
   SendMessageW(log, EM_SETSEL, kCaretToEnd, kCaretToEnd);
   SendMessageW(log, EM_SCROLLCARET, 0, 0);
+  g_log_focus_pending = false;
   SetFocus(GetDlgItem(dialog, IDOK));
   UpdateWindow(dialog);
 }
@@ -273,7 +294,11 @@ void OnOk(HWND dialog) {
     SendMessageW(log, EM_SETSEL, 0, -1);
     SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
   }
-  if (log) SetFocus(log);
+  if (log && IsWindowVisible(dialog)) {
+    FocusLog(dialog);
+  } else if (log) {
+    g_log_focus_pending = true;
+  }
   WriteRunLog(u"destination: " + destination);
   AppendLogText(false, FirstLogLine(session.temp_mode, destination));
   if (!session.elevated_child) {
@@ -377,7 +402,8 @@ void OnInitDialog(HWND dialog) {
   std::u16string destination = session.destination;
   if (destination.empty()) CurrentDirectory(destination);
   SetDestinationBoxText(dialog, destination);
-  if (HWND edit = dialog ? DestinationEdit(dialog) : nullptr) SHAutoComplete(edit, SHACF_FILESYS_ONLY);
+  g_autocomplete_attached = false;
+  if (session.silent_level != 1) AttachAutoComplete(dialog);
 
   ReadScript(dialog);
   const bool hasScript = !session.script_text.empty();
@@ -438,6 +464,7 @@ INT_PTR CALLBACK StartDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
       case WM_INITDIALOG:
         g_context = reinterpret_cast<const StartDialogContext*>(lParam);
         g_ended = false;
+        g_log_focus_pending = false;
         SetLogIntroViewer(g_context->intro_viewer);
         try {
           OnInitDialog(dialog);
@@ -446,7 +473,8 @@ INT_PTR CALLBACK StartDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         }
         // A run that ended inside (silent level 1) has put the focus on
         // Close; the dialog manager would give it to the log, all selected.
-        return Session().finished ? FALSE : TRUE;
+        // A dialog that has ended there is never shown: no control takes the focus.
+        return Session().finished || g_ended ? FALSE : TRUE;
       case WM_COMMAND:
         switch (LOWORD(wParam)) {
           case IDOK:
@@ -467,6 +495,7 @@ INT_PTR CALLBACK StartDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
             position->flags = (position->flags & ~SWP_SHOWWINDOW) | SWP_NOACTIVATE;
           } else {
             AttachSideBitmap(dialog, IDC_STARTDLG_PICTURE);
+            AttachAutoComplete(dialog);
           }
         }
         return FALSE;

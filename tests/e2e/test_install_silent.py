@@ -62,10 +62,22 @@ class SilentInstallTest(unittest.TestCase):
             self.assertEqual(code, 0)
             self.assertEqual(tree_of(dest), {"a.txt": b"A"})
             loaded[level] = {path.rsplit("\\", 1)[-1] for path in dlls}
-        for dll in ("gdiplus.dll", "windowscodecs.dll", "shell32.dll"):
+        # Nor is the destination box's autocompletion, which only a shown box can use.
+        for dll in ("gdiplus.dll", "windowscodecs.dll", "shell32.dll", "shlwapi.dll"):
             self.assertNotIn(dll, loaded["-s1"])
         self.assertIn("gdiplus.dll", loaded["-s2"])
+        self.assertIn("shlwapi.dll", loaded["-s2"])
         self.assertIn("comctl32.dll", loaded["-s1"])  # the trace did see the dialog's libraries
+
+    def test_level_1_never_activates_its_hidden_dialog(self):
+        """The keyboard stays with the window the user is in: a setup program the
+        installation waits for finds no active window in the installer."""
+        files = {"a.txt": b"A", "setup.exe": harness.recorder_bytes()}
+        work, exe = installer("silent-inactive", harness.zip_bytes(files, b"SetupCode\r\nSetup=setup.exe\r\n"))
+        records = harness.Records(work)
+        self.assertEqual(harness.run_module(exe, "-s1", "-d" + harness.windows_path(os.path.join(work, "out"))), 1000)
+        start, = records.all("start")
+        self.assertFalse(start["parent_has_active_window"])
 
 
 class SilentExitCodeTest(unittest.TestCase):

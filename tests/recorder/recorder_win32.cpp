@@ -10,9 +10,11 @@
 // QRX_RECORD (or to its own path + ".record" when that is not set): a "start"
 // record with its module path, command line, arguments, current folder, the
 // four variables the module sets (null when unset), the show command it was
-// given (-1 when none) and the names in its current folder; and, after the
+// given (-1 when none), whether the process that started it has an active
+// window and the names in its current folder; and, after the
 // sleep, an "end" record with the names in its current folder again.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cwchar>
@@ -104,6 +106,38 @@ void Append(const std::string& line) {
   CloseHandle(file);
 }
 
+DWORD ParentProcessId() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return 0;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  DWORD parent = 0;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ProcessID == GetCurrentProcessId()) parent = entry.th32ParentProcessID;
+  }
+  CloseHandle(snapshot);
+  return parent;
+}
+
+// Whether a thread of the process that started this one has an active
+// window (the window that keyboard input goes to).
+bool ParentHasActiveWindow() {
+  const DWORD parent = ParentProcessId();
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return false;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  bool active = false;
+  for (BOOL more = Thread32First(snapshot, &entry); more && !active; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID != parent) continue;
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    active = GetGUIThreadInfo(entry.th32ThreadID, &info) && (info.hwndActive || info.hwndFocus);
+  }
+  CloseHandle(snapshot);
+  return active;
+}
+
 // The value of the first argument that begins with `prefix`, or `fallback`.
 unsigned long long NumberArgument(int argc, wchar_t** argv, const wchar_t* prefix, unsigned long long fallback) {
   const std::size_t length = wcslen(prefix);
@@ -127,7 +161,8 @@ int wmain(int argc, wchar_t** argv) {
          ", \"arguments\": " + JsonList(arguments) + ", \"cwd\": " + Json(CurrentFolder()) +
          ", \"sfxname\": " + Variable(L"sfxname") + ", \"sfxstime\": " + Variable(L"sfxstime") +
          ", \"sfxcmd\": " + Variable(L"sfxcmd") + ", \"sfxpar\": " + Variable(L"sfxpar") +
-         ", \"show\": " + std::to_string(show) + ", \"files\": " + JsonList(NamesInCurrentFolder()) + "}");
+         ", \"show\": " + std::to_string(show) +
+         ", \"parent_has_active_window\": " + (ParentHasActiveWindow() ? "true" : "false") + ", \"files\": " + JsonList(NamesInCurrentFolder()) + "}");
 
   Sleep(static_cast<DWORD>(NumberArgument(argc, argv, L"sleep=", 0)));
   Append("{\"event\": \"end\", \"program\": " + program + ", \"files\": " + JsonList(NamesInCurrentFolder()) + "}");
