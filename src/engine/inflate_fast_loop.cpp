@@ -83,27 +83,17 @@ QRX_ALWAYS_INLINE FastLoopOutcome FastLoopBody(FastLoopState& state, const FastL
   entry = literals[bits & kLiteralMask];
   for (;;) {
     if (IsLiteral(entry)) {
-      // Up to three literals per refill: 3 x 15 bits of the 56.
+      // One literal per pass: a single literal test in the loop is one branch
+      // for the predictor to learn, which pays more than saving refills (it
+      // decodes faster than two or three literals per refill, each tested
+      // apart). 11 bits of the 56 go, leaving the next lookup's.
       consumeEntry(entry);
       *out++ = static_cast<std::uint8_t>(EntryValue(entry));
       entry = literals[bits & kLiteralMask];
-      if (IsLiteral(entry)) {
-        consumeEntry(entry);
-        *out++ = static_cast<std::uint8_t>(EntryValue(entry));
-        entry = literals[bits & kLiteralMask];
-        if (IsLiteral(entry)) {
-          consumeEntry(entry);
-          *out++ = static_cast<std::uint8_t>(EntryValue(entry));
-          entry = literals[bits & kLiteralMask];  // 19 bits are left: the refill need not come first
-          codesLeft -= 3;
-          if (QRX_UNLIKELY(!canPass())) break;
-          refill();
-          continue;
-        }
-        --codesLeft;
-      }
       --codesLeft;
-      refill();  // the entry looked up stays valid
+      if (QRX_UNLIKELY(!canPass())) break;
+      refill();
+      continue;
     }
     unsigned op = EntryOp(entry);
     if (QRX_UNLIKELY(op > kMaxFastLengthExtraBits)) {

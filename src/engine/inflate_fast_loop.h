@@ -11,20 +11,20 @@
 
 namespace qrx {
 
-// Between two tests of the limits the loop refills at most three times, each
-// advancing at most 7 bytes and loading 8: it reads at most 22 bytes ahead.
-constexpr std::size_t kFastInputMargin = 24;
-// Codes one pass may decode: three literals, or two and a match.
-constexpr std::uint32_t kMaxCodesPerPass = 3;
+// Between two tests of the limits the loop refills at most twice, each
+// advancing at most 7 bytes and loading 8: it reads at most 15 bytes ahead.
+constexpr std::size_t kFastInputMargin = 16;
+// Codes one pass decodes: a literal or a match.
+constexpr std::uint32_t kMaxCodesPerPass = 1;
 // Longest match the fast loop copies itself (Deflate's maximum): the lengths
 // with at most 5 extra bits. Deflate64's length code 285, with 16, goes to the
 // careful path.
 constexpr std::size_t kMaxFastLength = 258;
 constexpr unsigned kMaxFastLengthExtraBits = 5;
-// Output room a pass needs: two literals and a match. Its word copies may write
-// up to inflate_copy::kCopyOverrun bytes further, which the buffer keeps behind
-// its output area (inflate_output.h).
-constexpr std::size_t kFastOutputMargin = 2 + kMaxFastLength;
+// Output room a pass needs: a match. Its word copies may write up to
+// inflate_copy::kCopyOverrun bytes further, which the buffer keeps behind its
+// output area (inflate_output.h).
+constexpr std::size_t kFastOutputMargin = kMaxFastLength;
 
 // The decoder's state while the loop runs. Bits above `count` in `bits` repeat
 // the next input bytes on return (the caller clears them).
