@@ -11,9 +11,8 @@ namespace qrx {
 // Returns the text for `id`, zero-terminated; the empty text when there is
 // none. The text stays valid until the process ends, so callers may keep it
 // and call again while using an earlier result. Each identifier is fetched
-// once per run; later calls return the same pointer. (Only while static
-// objects are being destroyed at exit is a result valid just until eight
-// further calls.)
+// once per run; later calls return the same pointer, also while static
+// objects are being destroyed at exit.
 const char16_t* LoadMessageText(std::uint32_t id);
 
 // Fills `destination` (capacity units, zero-terminated) with the language
