@@ -42,7 +42,7 @@ std::u16string FirstLogLine(bool tempMode, const std::u16string& destination) {
   if (tempMode) return LoadMessageText(IDS_EXTRFILESTOTEMP);
   std::u16string quoted = destination;
   QuoteIfSpaced(quoted);
-  return FormatText(LoadMessageText(IDS_EXTRFILESTO), quoted);
+  return FormatMessageText(IDS_EXTRFILESTO, quoted);
 }
 
 std::u16string BadFolderText(const std::u16string& destination) {
@@ -60,13 +60,13 @@ std::u16string ErrorSummaryText(std::uint32_t exitCode, bool sharingViolationSee
 }
 
 std::u16string EntryStatusText(const std::u16string& name, bool skipping) {
-  return FormatText(LoadMessageText(skipping ? IDS_SKIPPING : IDS_CMDEXTRACTING), name);
+  return FormatMessageText(skipping ? IDS_SKIPPING : IDS_CMDEXTRACTING, name);
 }
 
 std::u16string ArchiveStatusText(char16_t mode, const std::u16string& volumePath) {
   const std::u16string name(NamePart(volumePath));
-  if (mode == u'T') return FormatText(LoadMessageText(kTestingStatusId), name);
-  return FormatText(LoadMessageText(IDS_EXTRACTING), name);
+  if (mode == u'T') return FormatMessageText(kTestingStatusId, name);
+  return FormatMessageText(IDS_EXTRACTING, name);
 }
 
 std::u16string ShortenedForLog(const std::u16string& name) {

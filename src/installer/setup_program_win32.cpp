@@ -83,7 +83,7 @@ void StartSetupProgram(HWND dialog, const std::u16string& commandText, ShowMode 
     return;
   }
   // Logged, not counted as an error: like a program the shell cannot start.
-  AppendLogText(false, FormatText(LoadMessageText(IDS_CANNOTOPEN), ShortenedForLog(program)));
+  AppendLogText(false, FormatMessageText(IDS_CANNOTOPEN, ShortenedForLog(program)));
   AppendLogText(false, FormatText(LoadMessageText(IDS_MAXPATHLIMIT), static_cast<int>(kMaxShellPathUnits)));
 }
 

@@ -48,7 +48,7 @@ void CreateScriptShortcut(const std::vector<std::u16string>& items) {
   if (outcome == ShortcutOutcome::kHandedOn) NoteInstallShortcut(link, target);
   if (outcome != ShortcutOutcome::kSubfolderOutside && outcome != ShortcutOutcome::kTargetTooLong) return;
   // A refused line is logged, not counted as an error: the run goes on.
-  AppendLogText(false, FormatText(LoadMessageText(IDS_CANNOTCREATE), ShortenedForLog(link)));
+  AppendLogText(false, FormatMessageText(IDS_CANNOTCREATE, ShortenedForLog(link)));
   if (outcome == ShortcutOutcome::kTargetTooLong) {
     AppendLogText(false, FormatText(LoadMessageText(IDS_MAXPATHLIMIT), static_cast<int>(kMaxShellPathUnits)));
   }

@@ -36,11 +36,13 @@ int Box(const std::u16string& text, UINT style) {
   return ShowBoxOrLog(nullptr, text, LoadMessageText(IDS_UNINSTALLTITLE), style | MB_SETFOREGROUND);
 }
 
-// A line of the run log; boxes show them at the end of an interactive run.
-void Report(std::u16string& lines, const std::u16string& line) {
+// A line of the run log, message `id` about `subject`; boxes show them at
+// the end of an interactive run.
+void Report(std::u16string& lines, std::uint32_t id, std::u16string_view subject) {
+  const std::u16string line = FormatMessageText(id, subject);
   WriteRunLog(line);
   lines += line;
-  lines += u"\n";
+  lines += u'\n';
 }
 
 // Starts this uninstaller again with administrator rights and waits for it.
@@ -126,10 +128,10 @@ void RemoveSelf(const SfxSession& session, const UninstallRecord& record, const 
   }
   if (record.scope == InstallScope::User && StartFinisher(session, folder, folderCreated)) return;
   if (MoveFileExW(AsWide(session.module_path.c_str()), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
-    Report(lines, FormatText(LoadMessageText(IDS_UNINSTALLLATER), session.module_path));
+    Report(lines, IDS_UNINSTALLLATER, session.module_path);
     if (folderCreated) MoveFileExW(AsWide(folder.c_str()), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
   } else {
-    Report(lines, FormatText(LoadMessageText(IDS_UNINSTALLFAILED), session.module_path));
+    Report(lines, IDS_UNINSTALLFAILED, session.module_path);
   }
 }
 
@@ -188,7 +190,7 @@ std::uint32_t RunUninstaller() {
   const bool read = ReadWholeFile(recordPath, kUninstallRecordLimit, bytes);
   if (read) reading = ReadUninstallRecord(bytes, shortcutFolders);
   if (!reading.ok) {
-    const std::u16string text = FormatText(LoadMessageText(IDS_UNINSTALLNORECORD), recordPath);
+    const std::u16string text = FormatMessageText(IDS_UNINSTALLNORECORD, recordPath);
     if (!session.unattended) WriteRunLog(text);  // at -sq the box puts it there instead
     Box(text, MB_ICONERROR);
     return read ? XC_FATAL : XC_OPEN;
@@ -198,7 +200,7 @@ std::uint32_t RunUninstaller() {
   std::u16string name = record.app_id;
   const RegistryRoot root = record.scope == InstallScope::User ? RegistryRoot::CurrentUser : RegistryRoot::LocalMachine;
   ReadRegistryString(root, kUninstallKeyBase + record.app_id, u"DisplayName", name, record.app_id);
-  if (!Quiet(session) && Box(FormatText(LoadMessageText(IDS_UNINSTALLASK), name), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+  if (!Quiet(session) && Box(FormatMessageText(IDS_UNINSTALLASK, name), MB_YESNO | MB_ICONQUESTION) != IDYES) {
     return XC_USER_BREAK;
   }
   if (record.scope == InstallScope::Machine && !IsProcessElevated()) {
@@ -211,8 +213,8 @@ std::uint32_t RunUninstaller() {
   const UninstallOutcome outcome =
       RemoveRecordedItems(record, folder, ScopeShortcutFolders(record.scope), files);
   std::u16string lines;
-  for (const std::u16string& kept : outcome.changed) Report(lines, FormatText(LoadMessageText(IDS_UNINSTALLKEPT), kept));
-  for (const std::u16string& stuck : outcome.failed) Report(lines, FormatText(LoadMessageText(IDS_UNINSTALLFAILED), stuck));
+  for (const std::u16string& kept : outcome.changed) Report(lines, IDS_UNINSTALLKEPT, kept);
+  for (const std::u16string& stuck : outcome.failed) Report(lines, IDS_UNINSTALLFAILED, stuck);
   // A file that could not be removed (in use, say) keeps the installation
   // registered: its entry, the record and the uninstaller stay, so the
   // uninstall can be run again for the rest (what is gone now counts as gone).
@@ -224,7 +226,7 @@ std::uint32_t RunUninstaller() {
   }
 
   if (!Quiet(session)) {
-    std::u16string text = complete ? FormatText(LoadMessageText(IDS_UNINSTALLDONE), name) : std::u16string();
+    std::u16string text = complete ? FormatMessageText(IDS_UNINSTALLDONE, name) : std::u16string();
     if (!lines.empty()) text += (text.empty() ? u"" : u"\n\n") + lines;
     Box(text, complete ? MB_ICONINFORMATION : MB_ICONWARNING);
   }

@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+#include "foundation/text_format.h"
+
 namespace qrx {
 namespace {
 
@@ -38,6 +40,10 @@ const char16_t* LoadMessageText(std::uint32_t id) {
   FetchText(id, buffer.data(), buffer.size());
   g_cachedTexts = new CachedText{g_cachedTexts, id, buffer.data()};
   return g_cachedTexts->text.c_str();
+}
+
+std::u16string FormatMessageText(std::uint32_t id, std::u16string_view argument) {
+  return FormatText(LoadMessageText(id), argument);
 }
 
 }  // namespace qrx

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace qrx {
 
@@ -14,6 +16,9 @@ namespace qrx {
 // once per run; later calls return the same pointer, also while static
 // objects are being destroyed at exit.
 const char16_t* LoadMessageText(std::uint32_t id);
+
+// The text for `id` formatted with one text argument (FormatText with its %s).
+std::u16string FormatMessageText(std::uint32_t id, std::u16string_view argument);
 
 // Fills `destination` (capacity units, zero-terminated) with the language
 // block's text for message `id`; false when the block has none.
