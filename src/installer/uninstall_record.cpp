@@ -64,23 +64,24 @@ class RecordParser {
     bool ended = false;
     for (std::size_t number = 1; position < bytes_.size(); ++number) {
       const std::size_t lineEnd = bytes_.find('\n', position);
-      if (ended || lineEnd == std::string_view::npos) return Fail(reading, number);
+      if (ended || lineEnd == std::string_view::npos) return Fail(number);
       const std::string_view line = bytes_.substr(position, lineEnd - position);
       const std::size_t lineStart = position;
       position = lineEnd + 1;
       const bool good = number == 1 ? line == kHeader : ReadItem(line, lineStart, ended);
-      if (!good) return Fail(reading, number);
+      if (!good) return Fail(number);
     }
-    if (!ended || !seenApp_ || !seenScope_) return Fail(reading, 0);
+    if (!ended || !seenApp_ || !seenScope_) return Fail(0);
     reading.ok = true;
     reading.record = std::move(record_);
     return reading;
   }
 
  private:
-  static RecordReading Fail(RecordReading& reading, std::size_t line) {
-    reading.failed_line = line;
-    return reading;
+  static RecordReading Fail(std::size_t line) {
+    RecordReading failed;
+    failed.failed_line = line;
+    return failed;
   }
 
   static std::string_view Word(std::string_view& rest) {
