@@ -132,11 +132,9 @@ void OnEngineAborted(HWND dialog) {
 void RunExtraction(HWND dialog) {
   SfxSession& session = Session();
   try {
+    // The defaults extract every member ("*") and set all three times.
     ExtractOptions options;
-    options.command = u'X';
-    options.fileMasks = {u"*"};
     options.archiveName = session.module_path;
-    options.setModifiedTime = options.setCreationTime = options.setAccessTime = 2;
     options.freshenOnly = session.freshen_only;
     options.updateOnly = session.update_only;
     options.journal = &session.install_journal;
