@@ -58,8 +58,7 @@ class RecordParser {
       : bytes_(bytes), shortcutFolders_(shortcutFolders) {}
 
   RecordReading Parse() {
-    RecordReading reading;
-    if (bytes_.size() > kUninstallRecordLimit) return reading;
+    if (bytes_.size() > kUninstallRecordLimit) return {};
     std::size_t position = 0;
     bool ended = false;
     for (std::size_t number = 1; position < bytes_.size(); ++number) {
@@ -72,9 +71,7 @@ class RecordParser {
       if (!good) return Fail(number);
     }
     if (!ended || !seenApp_ || !seenScope_) return Fail(0);
-    reading.ok = true;
-    reading.record = std::move(record_);
-    return reading;
+    return RecordReading{true, std::move(record_), 0};
   }
 
  private:

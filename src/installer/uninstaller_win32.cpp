@@ -186,9 +186,8 @@ std::uint32_t RunUninstaller() {
   std::vector<std::u16string> shortcutFolders = ScopeShortcutFolders(InstallScope::User);
   for (std::u16string& common : ScopeShortcutFolders(InstallScope::Machine)) shortcutFolders.push_back(common);
   std::string bytes;
-  RecordReading reading;
   const bool read = ReadWholeFile(recordPath, kUninstallRecordLimit, bytes);
-  if (read) reading = ReadUninstallRecord(bytes, shortcutFolders);
+  const RecordReading reading = read ? ReadUninstallRecord(bytes, shortcutFolders) : RecordReading{};
   if (!reading.ok) {
     const std::u16string text = FormatMessageText(IDS_UNINSTALLNORECORD, recordPath);
     if (!session.unattended) WriteRunLog(text);  // at -sq the box puts it there instead
