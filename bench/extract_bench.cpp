@@ -3,8 +3,9 @@
 // one of a single large file; the Deflate archives of bench_archives.py,
 // 13,057 files and one big member; and 10,000 and 100,000 tiny files (20 to 200
 // bytes), also against the floor of creating the same files directly (create,
-// write, set the time, close). Prints the best wall-clock time of each and,
-// with strace, the system calls each tool makes per extracted file.
+// write, set the time, close). Prints the best wall-clock time of each (for
+// the tiny files also per file) and, with strace, the system calls each tool
+// makes per extracted file.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -198,6 +199,8 @@ void Measure(const std::string& benchmark, const fs::path& archive, int files, b
       continue;
     }
     qrx::bench::Record(benchmark, name, s.best, "s");
+    // What one file costs, beside the floor's cost of one file.
+    if (floor) qrx::bench::Record(benchmark + " time per file", name, s.best / files * 1e6, "us");
     if (name == "ours") ours = s.best;
     if (name == "bsdtar") bsdtar = s.best;
     if (haveStrace) {
@@ -214,6 +217,8 @@ void Measure(const std::string& benchmark, const fs::path& archive, int files, b
   if (floor && floorBest < 1e300) {
     fs::remove_all(floorDest);
     qrx::bench::Record(benchmark, "floor: create, write, set time, close", floorBest, "s");
+    qrx::bench::Record(benchmark + " time per file", "floor: create, write, set time, close",
+                       floorBest / files * 1e6, "us");
     if (ours > 0) qrx::bench::Record(benchmark + " time ratio to the floor", "ours", ours / floorBest, "x");
     if (bsdtar > 0) qrx::bench::Record(benchmark + " time ratio to the floor", "bsdtar", bsdtar / floorBest, "x");
   }
