@@ -32,9 +32,9 @@ unsigned ReverseBits(unsigned value, unsigned count) {
 // Everything the recursive fill needs, sorted by (length, symbol) with each
 // symbol's canonical code (most significant bit first).
 struct CodeSet {
-  std::uint16_t symbols[kMaxSymbols];
   std::uint8_t lengths[kMaxSymbols];
   std::uint32_t codes[kMaxSymbols];
+  DecodingEntry leaves[kMaxSymbols];  // each code's entry without its bits (LeafEntry)
   unsigned used = 0;
   unsigned simpleCount = 0;
   const std::uint16_t* bases = nullptr;
@@ -46,16 +46,19 @@ struct CodeSet {
   std::uint32_t nextFree = 0;
 };
 
-DecodingEntry LeafEntry(const CodeSet& set, unsigned symbol, unsigned bits) {
+// A symbol's entry, but for the bits its code takes at its level: those are
+// added where the code is placed. Made while the symbols are sorted, in symbol
+// order, where its tests are predictable.
+DecodingEntry LeafEntry(const CodeSet& set, unsigned symbol) {
   if (symbol < set.simpleCount) {
-    if (symbol < 256) return MakeEntry(kOpLiteral, bits, symbol) | (set.countExtraBits ? kEntryLiteral : 0);
-    if (symbol == 256) return MakeEntry(kOpEndOfBlock, bits, 0);
-    return MakeEntry(kOpInvalid, bits, 0);
+    if (symbol < 256) return MakeEntry(kOpLiteral, 0, symbol) | (set.countExtraBits ? kEntryLiteral : 0);
+    if (symbol == 256) return MakeEntry(kOpEndOfBlock, 0, 0);
+    return MakeEntry(kOpInvalid, 0, 0);
   }
   const unsigned index = symbol - set.simpleCount;
   const unsigned extra = set.extraBits[index];
-  if (extra > kOpMaxExtraBits) return MakeEntry(kOpInvalid, bits, 0);
-  return MakeEntry(extra, set.countExtraBits ? bits + extra : bits, set.bases[index]);
+  if (extra > kOpMaxExtraBits) return MakeEntry(kOpInvalid, 0, 0);
+  return MakeEntry(extra, set.countExtraBits ? extra : 0, set.bases[index]);
 }
 
 // Width of the sub-table for a group of codes (ending before `last`) that share
@@ -80,7 +83,7 @@ unsigned FillPrimaryLevel(CodeSet& set, unsigned width, unsigned end) {
   for (unsigned length = 1, size = 1; length <= width; ++length, size *= 2) {
     std::memcpy(entries + size, entries, size * sizeof(DecodingEntry));
     for (; i < end && set.lengths[i] == length; ++i) {
-      entries[ReverseBits(set.codes[i], length)] = LeafEntry(set, set.symbols[i], length);
+      entries[ReverseBits(set.codes[i], length)] = set.leaves[i] + length;
     }
   }
   return i;
@@ -104,7 +107,7 @@ void FillLevel(CodeSet& set, std::uint32_t base, unsigned width, unsigned depth,
       const unsigned bits = length - depth;
       if (set.entries) {
         const unsigned low = ReverseBits(set.codes[i] & ((1u << bits) - 1), bits);
-        const DecodingEntry entry = LeafEntry(set, set.symbols[i], bits);
+        const DecodingEntry entry = set.leaves[i] + bits;
         for (unsigned index = low; index < size; index += 1u << bits) {
           set.entries[base + index] = entry;
         }
@@ -178,9 +181,9 @@ TableResult Build(const std::uint8_t* lengths, unsigned count, unsigned simpleCo
     const unsigned length = lengths[s];
     if (length == 0) continue;
     const unsigned slot = offsets[length]++;
-    set.symbols[slot] = static_cast<std::uint16_t>(s);
     set.lengths[slot] = static_cast<std::uint8_t>(length);
     set.codes[slot] = nextCode[length]++;
+    set.leaves[slot] = LeafEntry(set, s);
   }
   set.used = count - lengthCounts[0];
 

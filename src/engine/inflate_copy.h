@@ -20,12 +20,13 @@ inline void Store64(std::uint8_t* p, std::uint64_t v) { std::memcpy(p, &v, 8); }
 inline void Copy16(std::uint8_t* dst, const std::uint8_t* src) { std::memcpy(dst, src, 16); }
 
 // Bytes past a match's end that CopyMatch may write.
-constexpr std::size_t kCopyOverrun = 47;
+constexpr std::size_t kCopyOverrun = 61;
 
 // Copies length (3..258) bytes from distance (>= 1) bytes back, as a byte-by-byte
-// forward copy would, in 16- or 8-byte moves. The first 48 (16) bytes go without
+// forward copy would, in 16- or 8-byte moves. The first 64 (16) bytes go without
 // a length test (most matches are shorter, so the test after them is mostly
-// right), and up to kCopyOverrun bytes behind the match are overwritten.
+// right; 64 measured faster than 48 or 80 on text and source), and up to
+// kCopyOverrun bytes behind the match are overwritten.
 inline void CopyMatch(std::uint8_t* dst, std::size_t distance, std::size_t length) {
   const std::uint8_t* src = dst - distance;
   std::uint8_t* const end = dst + length;
@@ -34,7 +35,8 @@ inline void CopyMatch(std::uint8_t* dst, std::size_t distance, std::size_t lengt
     Copy16(dst, src);
     Copy16(dst + 16, src + 16);
     Copy16(dst + 32, src + 32);
-    for (dst += 48, src += 48; dst < end; dst += 16, src += 16) Copy16(dst, src);
+    Copy16(dst + 48, src + 48);
+    for (dst += 64, src += 64; dst < end; dst += 16, src += 16) Copy16(dst, src);
   } else if (distance >= 8) {
     Store64(dst, Load64(src));
     Store64(dst + 8, Load64(src + 8));
