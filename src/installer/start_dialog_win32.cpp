@@ -63,10 +63,10 @@ bool g_ended = false;
 // At silent level 1 the dialog may stay hidden for the whole run. Giving a
 // control of a hidden dialog the focus activates the dialog, which takes the
 // keyboard from the window the user is in and has to hand the activation
-// back when the dialog is destroyed; nobody sees the focus there. So the log
-// takes the focus the installation start gives it when the dialog is shown,
-// and the destination box its autocompletion, which only a shown box can use.
-bool g_log_focus_pending = false;
+// back when the dialog is destroyed; nobody sees the focus there. So the
+// installation start focuses the log only in a shown dialog (one shown later
+// gives the focus itself), and the destination box gets its autocompletion,
+// which only a shown box can use, when the dialog is first shown.
 bool g_autocomplete_attached = false;
 
 HtmlViewer* IntroViewer() { return g_context ? g_context->intro_viewer : nullptr; }
@@ -96,14 +96,9 @@ HWND DestinationEdit(HWND dialog) {
 void OnOk(HWND dialog);
 
 void AttachAutoComplete(HWND dialog) {
-  if (g_autocomplete_attached || !dialog) return;
+  if (g_autocomplete_attached) return;
   g_autocomplete_attached = true;
   if (HWND edit = DestinationEdit(dialog)) SHAutoComplete(edit, SHACF_FILESYS_ONLY);
-}
-
-void FocusLog(HWND dialog) {
-  g_log_focus_pending = false;
-  if (HWND log = GetDlgItem(dialog, IDC_INFOTEXT)) SetFocus(log);
 }
 
 // The silent level presses OK: synchronously, so a level-1 installation runs
@@ -121,8 +116,9 @@ void OnEngineAborted(HWND dialog) {
   session.extraction_running = 0;
   session.finished = true;
   session.archive_unusable = true;
+  const bool shownHere = !IsWindowVisible(dialog);
   ShowWindow(dialog, SW_SHOWNORMAL);
-  if (g_log_focus_pending) FocusLog(dialog);
+  if (shownHere) SetFocus(GetDlgItem(dialog, IDC_INFOTEXT));
   EnableDlgItem(dialog, IDCANCEL, false);
   const bool worthReading = (!session.script_text.empty() || session.log_started) && Errors().ReportedMessageCount() > 0;
   // The unattended mode keeps nothing open to be read: the log has the lines.
@@ -183,7 +179,6 @@ void ShowFinishedState(HWND dialog, bool withErrors) {
   // The log is read from its last line, with nothing selected over its red lines.
   SendMessageW(log, EM_SETSEL, kCaretToEnd, kCaretToEnd);
   SendMessageW(log, EM_SCROLLCARET, 0, 0);
-  g_log_focus_pending = false;
   SetFocus(GetDlgItem(dialog, IDOK));
   UpdateWindow(dialog);
 }
@@ -292,11 +287,7 @@ void OnOk(HWND dialog) {
     SendMessageW(log, EM_SETSEL, 0, -1);
     SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
   }
-  if (log && IsWindowVisible(dialog)) {
-    FocusLog(dialog);
-  } else if (log) {
-    g_log_focus_pending = true;
-  }
+  if (log && IsWindowVisible(dialog)) SetFocus(log);
   WriteRunLog(u"destination: " + destination);
   AppendLogText(false, FirstLogLine(session.temp_mode, destination));
   if (!session.elevated_child) {
@@ -400,8 +391,7 @@ void OnInitDialog(HWND dialog) {
   std::u16string destination = session.destination;
   if (destination.empty()) CurrentDirectory(destination);
   SetDestinationBoxText(dialog, destination);
-  g_autocomplete_attached = false;
-  if (session.silent_level != 1) AttachAutoComplete(dialog);
+  g_autocomplete_attached = false;  // attached when the dialog is shown
 
   ReadScript(dialog);
   const bool hasScript = !session.script_text.empty();
@@ -462,7 +452,6 @@ INT_PTR CALLBACK StartDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
       case WM_INITDIALOG:
         g_context = reinterpret_cast<const StartDialogContext*>(lParam);
         g_ended = false;
-        g_log_focus_pending = false;
         SetLogIntroViewer(g_context->intro_viewer);
         try {
           OnInitDialog(dialog);
