@@ -57,7 +57,8 @@ int ScopedShortcutCsidl(int csidl, InstallScope scope) {
 }
 
 std::u16string UninstallCommand(std::u16string_view destination, bool quiet) {
-  std::u16string command = u"\"" + JoinPath(destination, kUninstallerName) + u"\" " + kUninstallSwitch;
+  std::u16string command = u"\"";
+  command.append(JoinPath(destination, kUninstallerName)).append(u"\" ").append(kUninstallSwitch);
   if (quiet) command += u" -sq";
   return command;
 }

@@ -101,7 +101,8 @@ std::u16string UnescapeQuestion(const std::u16string& question) {
 std::u16string ChooseTempFolder(ScriptHost& host, std::u16string tempPath) {
   AddTrailingSeparator(tempPath);
   for (unsigned n = 0;; ++n) {
-    std::u16string candidate = tempPath + kTempFolderPrefix + UIntToText(n);
+    std::u16string candidate = tempPath;
+    candidate.append(kTempFolderPrefix).append(UIntToText(n));
     if (!host.Exists(candidate)) return candidate;
   }
 }
@@ -137,7 +138,8 @@ void ApplyTempModeFolder(ScriptHost& host, SfxSession& session, const std::vecto
 std::u16string RestartDeleteName(ScriptHost& host, const std::u16string& name) {
   std::u16string candidate;
   for (int n = 0; n <= kLastRestartSuffix; ++n) {
-    candidate = name + u"." + UIntToText(static_cast<std::uint32_t>(n)) + u".tmp";
+    candidate = name;
+    candidate.append(u".").append(UIntToText(static_cast<std::uint32_t>(n))).append(u".tmp");
     if (!host.Exists(candidate)) break;
   }
   return candidate;

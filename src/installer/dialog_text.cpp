@@ -17,7 +17,8 @@ constexpr std::uint32_t kTestingStatusId = 523;  // has no text in this module
 void QuoteIfSpaced(std::u16string& text) {
   if (text.find(u' ') == std::u16string::npos) return;
   if (text.size() >= 2 && text.front() == u'"' && text.back() == u'"') return;
-  text = u"\"" + text + u"\"";
+  text.insert(0, 1, u'"');
+  text += u'"';
 }
 
 int ProgressPercent(std::int64_t done, std::int64_t total) {
@@ -46,13 +47,17 @@ std::u16string FirstLogLine(bool tempMode, const std::u16string& destination) {
 }
 
 std::u16string BadFolderText(const std::u16string& destination) {
-  return u"\"" + destination + u"\"\n" + LoadMessageText(IDS_BADFOLDER);
+  std::u16string text = u"\"";
+  text += destination;
+  text += u"\"\n";
+  text += LoadMessageText(IDS_BADFOLDER);
+  return text;
 }
 
 std::u16string ErrorSummaryText(std::uint32_t exitCode, bool sharingViolationSeen) {
   if (exitCode == XC_CREATE) {
     std::u16string text = LoadMessageText(IDS_CREATEERRORS);
-    if (sharingViolationSeen) text += u"\n" + std::u16string(LoadMessageText(IDS_RESTARTHINT));
+    if (sharingViolationSeen) text.append(u"\n").append(LoadMessageText(IDS_RESTARTHINT));
     return text;
   }
   if (exitCode == XC_CRC) return LoadMessageText(IDS_CRCERRORS);

@@ -79,7 +79,10 @@ std::u16string FileTimeText(std::uint64_t time) {
   if (calls.formatDate(local, date, kTimePartUnits) <= 0) date[0] = 0;
   if (calls.formatTime(local, clock, kTimePartUnits) <= 0) clock[0] = 0;
   date[kTimePartUnits - 1] = clock[kTimePartUnits - 1] = 0;
-  return std::u16string(date) + u" " + clock;
+  std::u16string text = date;
+  text += u' ';
+  text += clock;
+  return text;
 }
 
 }  // namespace qrx

@@ -42,7 +42,8 @@ HANDLE OpenForReading(const std::u16string& path) {
 // Writes `bytes` under a temporary name beside `path` and then puts it in
 // place, so that a failed write never leaves half a file under the name.
 bool WriteFileInPlace(const std::u16string& path, const void* bytes, std::size_t size) {
-  const std::u16string temporary = path + u".new";
+  std::u16string temporary = path;
+  temporary += u".new";
   HANDLE file = CreateFileW(AsWide(temporary.c_str()), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                             nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
@@ -74,9 +75,7 @@ bool WriteUninstaller(const std::u16string& path) {
 UninstallRecord EarlierRecord(const std::u16string& recordPath, const SfxSession& session) {
   std::string bytes;
   if (ReadWholeFile(recordPath, kUninstallRecordLimit, bytes)) {
-    std::vector<std::u16string> folders = ScopeShortcutFolders(InstallScope::User);
-    for (std::u16string& folder : ScopeShortcutFolders(InstallScope::Machine)) folders.push_back(std::move(folder));
-    RecordReading reading = ReadUninstallRecord(bytes, folders);
+    RecordReading reading = ReadUninstallRecord(bytes, AllShortcutFolders());
     // Key names do not differ by case: "Quorix.App" and "QUORIX.APP" are one entry.
     if (reading.ok && EqualsAsciiNoCase(reading.record.app_id, session.app_id)) return std::move(reading.record);
   }
@@ -127,6 +126,12 @@ std::vector<std::u16string> ScopeShortcutFolders(InstallScope scope) {
     const std::u16string folder = GetShellFolder(common ? ScopedShortcutCsidl(csidl, InstallScope::Machine) : csidl);
     if (IsFullPath(folder)) folders.push_back(folder);
   }
+  return folders;
+}
+
+std::vector<std::u16string> AllShortcutFolders() {
+  std::vector<std::u16string> folders = ScopeShortcutFolders(InstallScope::User);
+  for (std::u16string& folder : ScopeShortcutFolders(InstallScope::Machine)) folders.push_back(std::move(folder));
   return folders;
 }
 
@@ -181,11 +186,7 @@ void RegisterInstallation() {
   DeleteRegistryKey(root, key);
   // An earlier installation into this folder for the other scope is replaced by this one.
   const RegistryRoot other = root == RegistryRoot::CurrentUser ? RegistryRoot::LocalMachine : RegistryRoot::CurrentUser;
-  std::u16string otherLocation;
-  if (ReadRegistryString(other, key, u"InstallLocation", otherLocation, u"") &&
-      CompareNoCase(LongFolderName(otherLocation), facts.destination) == 0) {
-    DeleteRegistryKey(other, key);
-  }
+  if (EntryNamesFolder(other, key, facts.destination)) DeleteRegistryKey(other, key);
   for (const EntryValue& value : UninstallEntryValues(session.app_id, facts)) {
     if (value.is_number) WriteRegistryNumber(root, key, value.name, value.number);
     else WriteRegistryString(root, key, value.name, value.text);
@@ -211,6 +212,12 @@ std::u16string LongFolderName(const std::u16string& folder) {
   if (length == 0 || length >= 32768) return folder;
   longName.resize(length);
   return longName;
+}
+
+bool EntryNamesFolder(RegistryRoot root, const std::u16string& key, const std::u16string& folder) {
+  std::u16string location;
+  return ReadRegistryString(root, key, u"InstallLocation", location, u"") &&
+         CompareNoCase(LongFolderName(location), folder) == 0;
 }
 
 bool ReadWholeFile(const std::u16string& path, std::size_t limit, std::string& bytes) {

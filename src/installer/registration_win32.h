@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "installer/registry.h"
 #include "installer/uninstall_removal.h"
 #include "session/sfx_session.h"
 
@@ -28,6 +29,8 @@ void DecideInstallScope(HWND dialog);
 // The shell folders shortcuts of `scope` lie in (desktop, programs,
 // startup), the per-user ones for User.
 std::vector<std::u16string> ScopeShortcutFolders(InstallScope scope);
+// The folders of both scopes, the user's first: where a recorded shortcut may lie.
+std::vector<std::u16string> AllShortcutFolders();
 
 // Whether shortcuts go to the all-users folders.
 inline bool ShortcutsForAllUsers(const SfxSession& session) { return session.scope == InstallScope::Machine; }
@@ -55,6 +58,10 @@ class SystemUninstallFileSystem final : public UninstallFileSystem {
 // short name is named as Explorer shows it); `folder` itself when it cannot
 // be resolved.
 std::u16string LongFolderName(const std::u16string& folder);
+
+// Whether the entry `key` under `root` has an InstallLocation that names
+// `folder` (given in its long form), compared without case.
+bool EntryNamesFolder(RegistryRoot root, const std::u16string& key, const std::u16string& folder);
 
 // Reads a whole file of at most `limit` bytes; false when it cannot.
 bool ReadWholeFile(const std::u16string& path, std::size_t limit, std::string& bytes);

@@ -21,7 +21,10 @@ std::u16string SizeText(std::uint64_t size) {
 }
 
 std::u16string ModifiedText(std::uint64_t time) {
-  return std::u16string(LoadMessageText(IDS_MODIFIEDON)) + u" " + FileTimeText(time);
+  std::u16string text = LoadMessageText(IDS_MODIFIEDON);
+  text += u' ';
+  text += FileTimeText(time);
+  return text;
 }
 
 ReplaceDialogTexts BuildReplaceDialogTexts(const std::u16string& name, std::uint64_t newSize,

@@ -40,7 +40,11 @@ std::string FormatRunLogLines(const LogTime& t, std::u16string_view text) {
   while (start <= text.size()) {
     std::size_t end = text.find_first_of(u"\r\n", start);
     if (end == std::u16string_view::npos) end = text.size();
-    if (end > start) out += stamp + WideToUtf8(text.substr(start, end - start)) + "\r\n";
+    if (end > start) {
+      out += stamp;
+      WideToUtf8(text.substr(start, end - start), out);
+      out += "\r\n";
+    }
     start = end + 1;
   }
   return out;
@@ -71,7 +75,8 @@ std::u16string_view ExitCodeMeaning(std::uint32_t code) {
 
 std::u16string ExitCodeLogText(std::uint32_t code, bool fromSetupProgram) {
   std::string digits = std::to_string(code);
-  std::u16string text = u"exit code " + std::u16string(digits.begin(), digits.end());
+  std::u16string text = u"exit code ";
+  text.append(digits.begin(), digits.end());
   std::u16string_view meaning = fromSetupProgram ? u"the setup program's (SetupCode)" : ExitCodeMeaning(code);
   if (!meaning.empty()) text.append(u": ").append(meaning);
   return text;
@@ -112,7 +117,8 @@ std::u16string AutomaticLogName(std::u16string_view tempFolder, std::u16string_v
   if (name.size() >= 4 && EqualsAsciiNoCase(std::u16string_view(name).substr(name.size() - 4), u".exe")) {
     name.resize(name.size() - 4);
   }
-  return JoinPath(tempFolder, name + u".log");
+  name += u".log";
+  return JoinPath(tempFolder, name);
 }
 
 }  // namespace qrx

@@ -110,7 +110,8 @@ ShortcutOutcome CreateScriptShortcut(ShortcutSystem& system, const ElevationHand
 
   // The name as written: a "/" in the target counts as a separator here too.
   const std::u16string& named = Item(items, kLinkName).empty() ? items[kTarget] : items[kLinkName];
-  request.link = folder + std::u16string(NamePart(named));
+  request.link = folder;
+  request.link += NamePart(named);
   if (!HasExtension(request.link, u"lnk")) request.link += u".lnk";
   if (linkOut) *linkOut = request.link;
   if (!IsInsideShortcutFolder(Item(items, kSubfolder))) return ShortcutOutcome::kSubfolderOutside;

@@ -288,7 +288,7 @@ void OnOk(HWND dialog) {
     SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
   }
   if (log && IsWindowVisible(dialog)) SetFocus(log);
-  WriteRunLog(u"destination: " + destination);
+  WriteRunLog(std::u16string(u"destination: ").append(destination));
   AppendLogText(false, FirstLogLine(session.temp_mode, destination));
   if (!session.elevated_child) {
     MainDialogHost host(dialog);
@@ -317,8 +317,9 @@ void OnOk(HWND dialog) {
   // the system's "elevation required" and says how to go on.
   if (probe.need_admin && session.unattended) {
     Errors().RaiseExitCode(XC_NEEDS_ELEVATION);
-    WriteRunLog(u"\"" + destination + u"\" needs administrator rights: run the installer elevated "
-                u"(as administrator or SYSTEM); -sq never asks for them");
+    WriteRunLog(std::u16string(u"\"").append(destination).append(
+        u"\" needs administrator rights: run the installer elevated (as administrator or SYSTEM); -sq never asks "
+        u"for them"));
     EndStartDialog(dialog, 0);
     return;
   }

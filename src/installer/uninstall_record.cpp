@@ -47,7 +47,12 @@ void AppendLine(std::string& out, std::string_view keyword, std::string_view res
 }
 
 std::string SizedPath(const RecordedFile& file) {
-  return std::to_string(file.size) + ' ' + std::to_string(file.modified) + ' ' + WideToUtf8(file.path);
+  std::string line = std::to_string(file.size);
+  line += ' ';
+  line += std::to_string(file.modified);
+  line += ' ';
+  WideToUtf8(file.path, line);
+  return line;
 }
 
 // ---- Reading ---------------------------------------------------------------

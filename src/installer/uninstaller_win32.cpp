@@ -69,12 +69,7 @@ std::uint32_t RunElevated(const SfxSession& session) {
 void RemoveEntry(const UninstallRecord& record, const std::u16string& folder) {
   const RegistryRoot root = record.scope == InstallScope::User ? RegistryRoot::CurrentUser : RegistryRoot::LocalMachine;
   const std::u16string key = kUninstallKeyBase + record.app_id;
-  std::u16string location;
-  if (!ReadRegistryString(root, key, u"InstallLocation", location, u"") ||
-      CompareNoCase(LongFolderName(location), folder) != 0) {
-    return;
-  }
-  DeleteRegistryKey(root, key);
+  if (EntryNamesFolder(root, key, folder)) DeleteRegistryKey(root, key);
 }
 
 // A copy of this uninstaller in a fresh temporary folder, started to remove
@@ -86,7 +81,9 @@ bool StartFinisher(const SfxSession& session, const std::u16string& folder, bool
   const std::u16string pid = UIntToText(GetCurrentProcessId());
   std::u16string copyFolder;
   for (unsigned n = 0; n < 100; ++n) {
-    copyFolder = JoinPath(AsU16(temp), u"QrxSFX-uninstall-" + pid + u"-" + UIntToText(n));
+    std::u16string name = u"QrxSFX-uninstall-";
+    name.append(pid).append(u"-").append(UIntToText(n));
+    copyFolder = JoinPath(AsU16(temp), name);
     if (CreateDirectoryW(AsWide(copyFolder.c_str()), nullptr)) break;
     copyFolder.clear();
   }
@@ -97,8 +94,9 @@ bool StartFinisher(const SfxSession& session, const std::u16string& folder, bool
     return false;
   }
   // Windows paths hold no double quote, so quoting is enough.
-  std::u16string line = u"\"" + copy + u"\" /UNINSTALL-FINISH=" + pid + (folderCreated ? u"R" : u"") + u" \"-d" +
-                        folder + u"\"";
+  std::u16string line = u"\"";
+  line.append(copy).append(u"\" /UNINSTALL-FINISH=").append(pid).append(folderCreated ? u"R" : u"");
+  line.append(u" \"-d").append(folder).append(u"\"");
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
@@ -183,8 +181,7 @@ std::uint32_t RunUninstaller() {
   wchar_t system[MAX_PATH] = {};
   if (GetSystemDirectoryW(system, MAX_PATH)) SetCurrentDirectoryW(system);
 
-  std::vector<std::u16string> shortcutFolders = ScopeShortcutFolders(InstallScope::User);
-  for (std::u16string& common : ScopeShortcutFolders(InstallScope::Machine)) shortcutFolders.push_back(common);
+  const std::vector<std::u16string> shortcutFolders = AllShortcutFolders();
   std::string bytes;
   const bool read = ReadWholeFile(recordPath, kUninstallRecordLimit, bytes);
   const RecordReading reading = read ? ReadUninstallRecord(bytes, shortcutFolders) : RecordReading{};

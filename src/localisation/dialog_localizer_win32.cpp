@@ -20,15 +20,15 @@ constexpr UINT kKeepOrder = SWP_NOZORDER | SWP_NOOWNERZORDER;
 
 ScreenRect ToScreenRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
-bool LookUp(const std::string& key, char16_t (&text)[kTextUnits]) {
+bool LookUp(std::string_view key, char16_t (&text)[kTextUnits]) {
   return Language().LookUpByKey(key, text, kTextUnits);
 }
 
-void SetControlTexts(HWND window, const std::string& prefix) {
+void SetControlTexts(HWND window, std::string_view prefix) {
   char16_t text[kTextUnits];
   for (const IdentifierRow& row : IdentifierTable()) {
     if (row.number == 0 || !row.name.starts_with(prefix)) continue;
-    if (LookUp(std::string(row.name), text)) SetDlgItemTextW(window, static_cast<int>(row.number), AsWide(text));
+    if (LookUp(row.name, text)) SetDlgItemTextW(window, static_cast<int>(row.number), AsWide(text));
   }
 }
 
@@ -70,12 +70,15 @@ void ScaleChildren(HWND window, const DialogFrame& frame, DialogScale scale) {
 void LocalizeDialog(HWND window, std::string_view dialogName, bool isChildPage) {
   const LanguageBlock& block = Language();
   if (block.IsEmpty()) return;
-  const std::string prefix = "$" + std::string(dialogName) + ":";
-  SetControlTexts(window, prefix);
+  // "$NAME:", then the dialog's own rows "$NAME:SIZE" and "$NAME:CAPTION".
+  std::string key = "$";
+  key.append(dialogName).append(":");
+  const std::size_t prefixLength = key.size();
+  SetControlTexts(window, key);
 
   char16_t text[kTextUnits];
   std::optional<DialogScale> scale;
-  if (LookUp(prefix + "SIZE", text)) scale = ParseDialogScale(text);
+  if (LookUp(key.append("SIZE"), text)) scale = ParseDialogScale(text);
 
   RECT outer{}, client{};
   GetWindowRect(window, &outer);
@@ -87,7 +90,8 @@ void LocalizeDialog(HWND window, std::string_view dialogName, bool isChildPage) 
     SetWindowPos(window, nullptr, placed.x, placed.y, placed.width, placed.height,
                  kKeepOrder | (centred ? 0 : SWP_NOMOVE));
   }
-  if (!isChildPage && LookUp(prefix + "CAPTION", text)) SetWindowTextW(window, AsWide(text));
+  key.resize(prefixLength);
+  if (!isChildPage && LookUp(key.append("CAPTION"), text)) SetWindowTextW(window, AsWide(text));
   if (scale) ScaleChildren(window, frame, *scale);
 }
 
