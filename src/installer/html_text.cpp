@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "foundation/text_convert.h"
+#include "foundation/text_number.h"
 
 namespace qrx {
 namespace {
@@ -284,8 +285,8 @@ class PlainRenderer {
     std::u16string marker = kBullet;
     if (!counters_.empty() && counters_.back() != kBulletList) {
       ++counters_.back();
-      marker.clear();
-      for (char c : std::to_string(counters_.back())) marker += static_cast<char16_t>(c);
+      // The counter only counts up from 0.
+      marker = UIntToText(static_cast<std::uint32_t>(counters_.back()));
       marker += u". ";
     }
     Append(marker, false);

@@ -7,6 +7,7 @@
 #include "foundation/path_name.h"
 #include "foundation/text_char_class.h"
 #include "foundation/text_convert.h"
+#include "foundation/text_number.h"
 #include "foundation/text_tokenize.h"
 #include "resources/version.h"
 
@@ -16,9 +17,9 @@ namespace {
 // `value` in decimal, zero-padded to `width` digits (more when it needs them).
 // The C library's formatter would bring its floating-point code into the module.
 void AppendPadded(std::string& out, int value, std::size_t width) {
-  std::string digits = std::to_string(value < 0 ? 0 : value);
+  const std::u16string digits = UIntToText(static_cast<std::uint32_t>(value < 0 ? 0 : value));
   if (digits.size() < width) out.append(width - digits.size(), '0');
-  out += digits;
+  for (const char16_t digit : digits) out += static_cast<char>(digit);
 }
 
 }  // namespace
@@ -74,9 +75,8 @@ std::u16string_view ExitCodeMeaning(std::uint32_t code) {
 }
 
 std::u16string ExitCodeLogText(std::uint32_t code, bool fromSetupProgram) {
-  std::string digits = std::to_string(code);
   std::u16string text = u"exit code ";
-  text.append(digits.begin(), digits.end());
+  text += UIntToText(code);
   std::u16string_view meaning = fromSetupProgram ? u"the setup program's (SetupCode)" : ExitCodeMeaning(code);
   if (!meaning.empty()) text.append(u": ").append(meaning);
   return text;

@@ -46,10 +46,22 @@ void AppendLine(std::string& out, std::string_view keyword, std::string_view res
   out += '\n';
 }
 
+void AppendDecimal(std::string& out, std::uint64_t value) {
+  char digits[20];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (count > 0) out += digits[--count];
+}
+
 std::string SizedPath(const RecordedFile& file) {
-  std::string line = std::to_string(file.size);
+  std::string line;
+  if (file.size < 0) line += '-';
+  AppendDecimal(line, file.size < 0 ? 0 - static_cast<std::uint64_t>(file.size) : static_cast<std::uint64_t>(file.size));
   line += ' ';
-  line += std::to_string(file.modified);
+  AppendDecimal(line, file.modified);
   line += ' ';
   WideToUtf8(file.path, line);
   return line;
