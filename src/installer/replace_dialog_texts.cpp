@@ -17,7 +17,10 @@ constexpr std::size_t kNumberUnits = 50;
 std::u16string SizeText(std::uint64_t size) {
   char16_t number[kNumberUnits];
   FormatGroupedNumber(size, number, kNumberUnits);
-  return FormatText(u"%s %s", number, LoadMessageText(IDS_BYTES));
+  std::u16string text = number;
+  text += u' ';
+  text += LoadMessageText(IDS_BYTES);
+  return text;
 }
 
 std::u16string ModifiedText(std::uint64_t time) {

@@ -12,9 +12,8 @@ namespace {
 enum ShortcutItem : std::size_t { kKind, kTarget, kSubfolder, kDescription, kLinkName, kIcon };
 
 // The item when the line has it, else the empty text.
-const std::u16string& Item(const std::vector<std::u16string>& items, ShortcutItem index) {
-  static const std::u16string kNone;
-  return index < items.size() ? items[index] : kNone;
+std::u16string_view Item(const std::vector<std::u16string>& items, ShortcutItem index) {
+  return index < items.size() ? std::u16string_view(items[index]) : std::u16string_view();
 }
 
 const std::u16string& HandoverFolder(const ElevationHandover& handover, int csidl) {
