@@ -1,7 +1,7 @@
 // Writing and reading the uninstall record.
 #include "installer/uninstall_record.h"
 
-#include <charconv>
+#include <cstdint>
 
 #include "foundation/crc32.h"
 #include "foundation/path_safe.h"
@@ -105,14 +105,32 @@ class RecordParser {
     return word;
   }
 
-  template <typename Number>
-  static bool ReadNumber(std::string_view word, Number& value) {
+  // Decimal digits without a leading zero, within `limit`.
+  static bool ReadNumber(std::string_view word, std::uint64_t limit, std::uint64_t& value) {
     if (word.empty() || word.size() > 20 || (word.size() > 1 && word[0] == '0')) return false;
+    value = 0;
     for (char c : word) {
       if (c < '0' || c > '9') return false;
+      const unsigned digit = static_cast<unsigned>(c - '0');
+      if (value > (limit - digit) / 10) return false;
+      value = value * 10 + digit;
     }
-    const auto result = std::from_chars(word.data(), word.data() + word.size(), value);
-    return result.ec == std::errc() && result.ptr == word.data() + word.size();
+    return true;
+  }
+
+  // Exactly eight hexadecimal digits, either case.
+  static bool ReadCrc(std::string_view word, std::uint32_t& value) {
+    if (word.size() != 8) return false;
+    value = 0;
+    for (char c : word) {
+      unsigned digit;
+      if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
+      else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
+      else return false;
+      value = value << 4 | digit;
+    }
+    return true;
   }
 
   static bool ReadText(std::string_view bytes, std::u16string& text) {
@@ -120,8 +138,10 @@ class RecordParser {
   }
 
   static bool ReadSized(std::string_view rest, RecordedFile& file) {
-    return ReadNumber(Word(rest), file.size) && file.size >= 0 && ReadNumber(Word(rest), file.modified) &&
-           ReadText(rest, file.path);
+    std::uint64_t size = 0;
+    if (!ReadNumber(Word(rest), INT64_MAX, size)) return false;
+    file.size = static_cast<std::int64_t>(size);
+    return ReadNumber(Word(rest), UINT64_MAX, file.modified) && ReadText(rest, file.path);
   }
 
   bool IsMadeShortcut(std::u16string_view path) const {
@@ -137,9 +157,7 @@ class RecordParser {
     const std::string_view keyword = Word(rest);
     if (keyword == "end") {
       std::uint32_t stored = 0;
-      if (rest.size() != 8) return false;
-      const auto result = std::from_chars(rest.data(), rest.data() + 8, stored, 16);
-      if (result.ec != std::errc() || result.ptr != rest.data() + 8) return false;
+      if (!ReadCrc(rest, stored)) return false;
       ended = true;
       return (Crc32Update(0xFFFFFFFFu, bytes_.data(), lineStart) ^ 0xFFFFFFFFu) == stored;
     }

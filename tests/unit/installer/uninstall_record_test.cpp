@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,40 @@ TEST(UninstallRecord, AnyChangedByteIsRefused) {
   EXPECT_FALSE(ReadUninstallRecord(good.substr(0, good.size() - 1), kShortcutFolders).ok);
   EXPECT_FALSE(ReadUninstallRecord(good + "file 1 1 x\n", kShortcutFolders).ok);
   EXPECT_FALSE(ReadUninstallRecord("", kShortcutFolders).ok);
+}
+
+// Sizes up to the largest signed 64-bit value and times up to the largest
+// unsigned one are read back exactly; one more is refused. The end line's
+// digits may be written in either case.
+TEST(UninstallRecord, NumbersAtTheirLimits) {
+  struct Case {
+    const char* item;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"file 9223372036854775807 18446744073709551615 x\n", true},
+      {"file 9223372036854775808 1 x\n", false},
+      {"file 1 18446744073709551616 x\n", false},
+      {"file 0 0 x\n", true},
+      {"file 1 00 x\n", false},
+      {"file +1 1 x\n", false},
+  };
+  for (const Case& c : cases) {
+    const RecordReading reading = ReadUninstallRecord(Sealed(Body(c.item)), kShortcutFolders);
+    EXPECT_EQ(reading.ok, c.ok) << c.item;
+  }
+  const RecordReading largest =
+      ReadUninstallRecord(Sealed(Body("file 9223372036854775807 18446744073709551615 x\n")), kShortcutFolders);
+  ASSERT_TRUE(largest.ok);
+  EXPECT_EQ(largest.record.files[0].size, INT64_MAX);
+  EXPECT_EQ(largest.record.files[0].modified, UINT64_MAX);
+
+  std::string upper = Sealed(Body(""));
+  for (std::size_t i = upper.size() - 9; i + 1 < upper.size(); ++i) upper[i] = static_cast<char>(std::toupper(upper[i]));
+  EXPECT_TRUE(ReadUninstallRecord(upper, kShortcutFolders).ok);
+  std::string notHex = Sealed(Body(""));
+  notHex[notHex.size() - 2] = 'g';
+  EXPECT_FALSE(ReadUninstallRecord(notHex, kShortcutFolders).ok);
 }
 
 // Records that are well formed and correctly sealed, but hostile or broken:
