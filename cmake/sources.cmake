@@ -6,7 +6,7 @@
 # so is the module's stand-in for the runtime's demangler (module only).
 set(QRX_MODULE_MAIN ${CMAKE_SOURCE_DIR}/src/startup/module_main_win32.cpp)
 set(QRX_MODULE_ONLY ${QRX_MODULE_MAIN} ${CMAKE_SOURCE_DIR}/src/startup/module_demangle_win32.cpp
-    ${CMAKE_SOURCE_DIR}/src/startup/module_library_errors_win32.cpp)
+    ${CMAKE_SOURCE_DIR}/src/startup/module_library_errors_win32.cpp ${CMAKE_SOURCE_DIR}/src/startup/module_runtime_win32.cpp)
 file(GLOB_RECURSE QRX_ALL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
 set(QRX_CORE_SOURCES)
 set(QRX_WIN32_SOURCES)
