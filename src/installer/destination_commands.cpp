@@ -25,7 +25,10 @@ bool BeginsWithDrive(const std::u16string& text) {
 void ApplyPathCommand(ScriptHost& host, SfxSession& session, const std::u16string& value) {
   if (!session.destination.empty()) return;
   std::u16string path = value;
-  if (path.size() > 2 && path.front() == u'"' && path.back() == u'"') path = path.substr(1, path.size() - 2);
+  if (path.size() > 2 && path.front() == u'"' && path.back() == u'"') {
+    path.pop_back();
+    path.erase(0, 1);
+  }
   if (path.size() >= 2 && path[0] == u'.' && path[1] == u'\\') {
     if (path.size() == 2) return;
     path.erase(0, 2);
@@ -39,7 +42,7 @@ void ApplyPathCommand(ScriptHost& host, SfxSession& session, const std::u16strin
       host.ReadRegistryString(RegistryRoot::LocalMachine, kProgramFilesKey, kProgramFilesValue, u"", base);
     }
     AddTrailingSeparator(base);
-    path = base + path;
+    path.insert(0, base);
   }
   session.destination = path;
   std::u16string shown = path;

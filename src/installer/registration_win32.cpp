@@ -148,7 +148,7 @@ void NoteInstallShortcut(const std::u16string& link, const std::u16string& targe
 void RegisterInstallation() {
   SfxSession& session = Session();
   const RegistrationJournal& journal = CurrentRegistrationJournal();
-  const std::u16string destination = journal.Destination();
+  const std::u16string& destination = journal.Destination();
   // A temporary folder is removed at the end of the run: there is nothing to register.
   if (session.app_id.empty() || destination.empty() || session.temp_mode || session.cancelled ||
       session.overwrite_prompt_cancelled ||

@@ -94,7 +94,7 @@ std::u16string MaskedCommandLine(std::u16string_view line) {
     const bool isPassword = index > 0 && IsPasswordSwitchToken(token);
     if (isPassword) {
       out.append(whole, copiedUpTo, blanksStart - copiedUpTo);
-      out.append(u" ").append(token.substr(0, 2)).append(u"***");
+      out.append(u" ").append(token, 0, 2).append(u"***");
       copiedUpTo = position;
     }
   }
@@ -105,11 +105,13 @@ std::u16string MaskedCommandLine(std::u16string_view line) {
 }
 
 std::vector<std::u16string> RunLogHeader(std::u16string_view commandLine, bool elevated) {
-  std::u16string version;
-  Utf8ToWide(QRX_VERSION_TEXT, version);
-  return {u"Quorix SFX " + version,
-          u"command line: " + MaskedCommandLine(commandLine),
-          elevated ? u"elevated: yes" : u"elevated: no"};
+  std::vector<std::u16string> lines(3);
+  Utf8ToWide(QRX_VERSION_TEXT, lines[0]);
+  lines[0].insert(0, u"Quorix SFX ");
+  lines[1] = u"command line: ";
+  lines[1] += MaskedCommandLine(commandLine);
+  lines[2] = elevated ? u"elevated: yes" : u"elevated: no";
+  return lines;
 }
 
 std::u16string AutomaticLogName(std::u16string_view tempFolder, std::u16string_view modulePath) {

@@ -67,7 +67,7 @@ void StartProgram(ScriptHost& host, const std::u16string& value, bool isPresetup
   std::u16string commandLine = value;
   const std::size_t close = value.find(u'>', 1);
   if (!value.empty() && value[0] == u'<' && close != std::u16string::npos) {
-    commandLine = value.substr(close + 1);
+    commandLine.erase(0, close + 1);
     for (const std::u16string& modifier : ListItems(value.substr(1, close - 1))) {
       if (EqualsAsciiNoCase(modifier, u"HIDE")) show = ShowMode::Hide;
       else if (EqualsAsciiNoCase(modifier, u"MAX")) show = ShowMode::Maximize;
@@ -128,7 +128,8 @@ class PassRunner {
   void OnText(const ScriptLine& line) {
     if (!In(ScriptPass::PassDialog)) return;
     if (!session_.intro_text.empty()) session_.intro_text += u"<br>";
-    session_.intro_text += line.has_equals ? line.value : Block();
+    if (line.has_equals) session_.intro_text += line.value;
+    else session_.intro_text += Block();
   }
   void OnTitle(const ScriptLine& line) {
     if (!In(ScriptPass::PassDialog)) return;

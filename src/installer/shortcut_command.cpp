@@ -1,6 +1,8 @@
 // The shortcut's path, target, arguments and properties from the script items.
 #include "installer/shortcut_command.h"
 
+#include <utility>
+
 #include "foundation/path_name.h"
 #include "installer/app_registration.h"
 #include "foundation/text_char_class.h"
@@ -105,7 +107,7 @@ ShortcutOutcome CreateScriptShortcut(ShortcutSystem& system, const ElevationHand
     folder += items[kSubfolder];
     AddTrailingSeparator(folder);
   }
-  const std::u16string changedFolder = folder;
+  // `folder` stays as it is from here on: it is the folder the shell is told of.
 
   // The name as written: a "/" in the target counts as a separator here too.
   const std::u16string& named = Item(items, kLinkName).empty() ? items[kTarget] : items[kLinkName];
@@ -120,9 +122,9 @@ ShortcutOutcome CreateScriptShortcut(ShortcutSystem& system, const ElevationHand
   request.working_folder = request.target;
   RemoveNamePart(request.working_folder);
   request.description = Item(items, kDescription);
-  request.arguments = arguments;
+  request.arguments = std::move(arguments);
   system.CreateShortcutFile(request);
-  if (!changedFolder.empty()) system.NotifyFolderChanged(changedFolder);
+  if (!folder.empty()) system.NotifyFolderChanged(folder);
   if (targetOut) *targetOut = request.target;
   return ShortcutOutcome::kHandedOn;
 }

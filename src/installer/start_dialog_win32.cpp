@@ -202,7 +202,7 @@ void CloseInstallation(HWND dialog) {
   if (session.unattended) {
     // Nothing waits for Close: the summary's first line joins the log (what
     // follows it speaks of the window) and the exit code tells the outcome.
-    WriteRunLog(summary.substr(0, summary.find(u'\n')));
+    WriteRunLog(std::u16string_view(summary).substr(0, summary.find(u'\n')));
     EndStartDialog(dialog, 1);
     return;
   }

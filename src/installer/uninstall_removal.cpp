@@ -48,7 +48,7 @@ std::u16string ParentOf(const std::u16string& path) {
 bool PassesThroughLink(const std::u16string& destination, const std::u16string& relative,
                        UninstallFileSystem& system) {
   for (std::size_t i = 0; i < relative.size(); ++i) {
-    if (IsSeparator(relative[i]) && system.StateOf(JoinPath(destination, relative.substr(0, i))).is_link) return true;
+    if (IsSeparator(relative[i]) && system.StateOf(JoinPath(destination, std::u16string_view(relative).substr(0, i))).is_link) return true;
   }
   return false;
 }

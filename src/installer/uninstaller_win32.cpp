@@ -139,7 +139,7 @@ void RemoveSelf(const SfxSession& session, const UninstallRecord& record, const 
 std::uint32_t FinishUninstall(const SfxSession& session) {
   const std::u16string& value = session.uninstall_finish;
   const bool removeFolder = !value.empty() && (value.back() == u'R' || value.back() == u'r');
-  const std::u16string number = removeFolder ? value.substr(0, value.size() - 1) : value;
+  const std::u16string_view number = std::u16string_view(value).substr(0, value.size() - (removeFolder ? 1 : 0));
   const std::u16string uninstaller = JoinPath(session.destination, kUninstallerName);
   const std::u16string record = JoinPath(session.destination, kUninstallRecordName);
   const DWORD pid = static_cast<DWORD>(TextToInt64(number));
@@ -193,7 +193,8 @@ std::uint32_t RunUninstaller() {
   }
   const UninstallRecord& record = reading.record;
 
-  std::u16string name = record.app_id;
+  // The entry's DisplayName, or the AppId when it has none (the read starts from that fallback).
+  std::u16string name;
   const RegistryRoot root = record.scope == InstallScope::User ? RegistryRoot::CurrentUser : RegistryRoot::LocalMachine;
   ReadRegistryString(root, kUninstallKeyBase + record.app_id, u"DisplayName", name, record.app_id);
   if (!Quiet(session) && Box(FormatMessageText(IDS_UNINSTALLASK, name), MB_YESNO | MB_ICONQUESTION) != IDYES) {
