@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,21 +43,22 @@ std::size_t FindNoCase(const std::u16string& text, std::size_t from, std::u16str
 
 // ---- The plain rendering -------------------------------------------------
 
-struct NamedEntity {
-  std::u16string_view name;
-  char16_t unit;
-};
-
 // The entities a script's author is likely to write; numeric references
-// reach every other character.
-constexpr NamedEntity kNamedEntities[] = {
-    {u"amp", u'&'},         {u"lt", u'<'},          {u"gt", u'>'},          {u"quot", u'"'},
-    {u"apos", u'\''},       {u"nbsp", u'\u00A0'},   {u"copy", u'\u00A9'},   {u"reg", u'\u00AE'},
-    {u"trade", u'\u2122'},  {u"ndash", u'\u2013'},  {u"mdash", u'\u2014'},  {u"hellip", u'\u2026'},
-    {u"laquo", u'\u00AB'},  {u"raquo", u'\u00BB'},  {u"bull", u'\u2022'},   {u"middot", u'\u00B7'},
-    {u"euro", u'\u20AC'},   {u"auml", u'\u00E4'},   {u"ouml", u'\u00F6'},   {u"uuml", u'\u00FC'},
-    {u"Auml", u'\u00C4'},   {u"Ouml", u'\u00D6'},   {u"Uuml", u'\u00DC'},   {u"szlig", u'\u00DF'},
+// reach every other character. The names one after another, each ended by a
+// zero, and their units in the same order (no table of views: an address
+// and a relocation a name).
+constexpr char kEntityNames[] =
+    "amp\0lt\0gt\0quot\0apos\0nbsp\0copy\0reg\0trade\0ndash\0mdash\0hellip\0laquo\0raquo\0bull\0middot\0euro\0"
+    "auml\0ouml\0uuml\0Auml\0Ouml\0Uuml\0szlig";
+constexpr char16_t kEntityUnits[] = {
+    u'&',      u'<',      u'>',      u'"',      u'\'',     u'\u00A0', u'\u00A9', u'\u00AE', u'\u2122', u'\u2013', u'\u2014', u'\u2026',
+    u'\u00AB', u'\u00BB', u'\u2022', u'\u00B7', u'\u20AC', u'\u00E4', u'\u00F6', u'\u00FC', u'\u00C4', u'\u00D6', u'\u00DC', u'\u00DF',
 };
+static_assert([] {
+  std::size_t names = 0;
+  for (const char c : kEntityNames) names += c == '\0';
+  return names;
+}() == std::size(kEntityUnits), "one unit per entity name");
 
 constexpr char16_t kBullet[] = u"\u2022 ";
 constexpr std::size_t kMaxTagName = 16;
@@ -87,8 +89,11 @@ std::optional<std::u16string> DecodeEntity(std::u16string_view name) {
     value -= 0x10000;
     return std::u16string{static_cast<char16_t>(0xD800 + (value >> 10)), static_cast<char16_t>(0xDC00 + (value & 0x3FF))};
   }
-  for (const NamedEntity& entity : kNamedEntities) {
-    if (entity.name == name) return std::u16string(1, entity.unit);
+  const char* entity = kEntityNames;
+  for (const char16_t unit : kEntityUnits) {
+    const std::string_view written(entity);
+    if (std::equal(written.begin(), written.end(), name.begin(), name.end())) return std::u16string(1, unit);
+    entity += written.size() + 1;
   }
   return std::nullopt;
 }

@@ -1,6 +1,7 @@
 // Lines, blocks and the command lookup of the script.
 #include "installer/script_reader.h"
 
+#include <array>
 #include <string_view>
 
 #include "foundation/text_char_class.h"
@@ -21,6 +22,24 @@ bool EqualsName(const std::u16string& part, std::string_view name) {
   }
   return true;
 }
+
+// The command names in table order, each ended by a zero: the module carries
+// no table of views (an address and a relocation a name) for the lookup.
+constexpr std::size_t kCommandNameUnits = [] {
+  std::size_t units = 0;
+  for (const ScriptCommandRow& row : kScriptCommands) units += row.name.size() + 1;
+  return units;
+}();
+
+constexpr std::array<char, kCommandNameUnits> kCommandNames = [] {
+  std::array<char, kCommandNameUnits> names{};
+  std::size_t at = 0;
+  for (const ScriptCommandRow& row : kScriptCommands) {
+    for (const char c : row.name) names[at++] = c;
+    names[at++] = '\0';
+  }
+  return names;
+}();
 
 }  // namespace
 
@@ -76,8 +95,11 @@ ScriptLine SplitScriptLine(const std::u16string& line) {
 }
 
 ScriptCommand FindScriptCommand(const std::u16string& commandPart) {
-  for (const ScriptCommandRow& row : kScriptCommands) {
-    if (EqualsName(commandPart, row.name)) return row.command;
+  const char* name = kCommandNames.data();
+  for (int command = 0; command < static_cast<int>(ScriptCommand::None); ++command) {
+    const std::string_view written(name);
+    if (EqualsName(commandPart, written)) return static_cast<ScriptCommand>(command);
+    name += written.size() + 1;
   }
   return ScriptCommand::None;
 }
