@@ -3,6 +3,7 @@
 #include "localisation/tracker_texts.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "localisation/message_ids.h"
 #include "localisation/message_text.h"
@@ -10,10 +11,18 @@
 namespace qrx {
 namespace {
 
+// Four bytes a row. The table is constant: a kind or identifier that no
+// longer fits stops the build at std::abort, which no constant may reach.
 struct KindRow {
-  MessageKind kind;
-  std::uint32_t id;
-  MessageArgs args;
+  constexpr KindRow(MessageKind messageKind, std::uint32_t messageId, MessageArgs messageArgs)
+      : kind(static_cast<std::uint8_t>(messageKind)),
+        args(static_cast<std::uint8_t>(messageArgs)),
+        id(static_cast<std::uint16_t>(messageId)) {
+    if (messageKind > UINT8_MAX || messageId > UINT16_MAX) std::abort();
+  }
+  std::uint8_t kind;
+  std::uint8_t args;  // a MessageArgs
+  std::uint16_t id;
 };
 
 // Identifiers 516, 835, 1030, 1110 and 1135 to 1137 have no text anywhere,
@@ -72,7 +81,7 @@ class UnboundHost final : public ErrorTrackerHost {
 
 MessageKindText TrackerKindText(MessageKind kind) {
   for (const KindRow& row : kKindRows) {
-    if (row.kind == kind) return {LoadMessageText(row.id), row.args};
+    if (row.kind == kind) return {LoadMessageText(row.id), static_cast<MessageArgs>(row.args)};
   }
   return {};
 }
