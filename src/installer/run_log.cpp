@@ -51,25 +51,25 @@ std::string FormatRunLogLines(const LogTime& t, std::u16string_view text) {
   return out;
 }
 
-std::u16string_view ExitCodeMeaning(std::uint32_t code) {
+std::string_view ExitCodeMeaning(std::uint32_t code) {
   switch (code) {
-    case 0: return u"installed without error";
-    case 1: return u"installed with a warning (see the lines above)";
-    case 2: return u"a fatal error";
-    case 3: return u"damaged data: a checksum mismatch or a corrupt archive";
-    case 5: return u"a file could not be written";
-    case 6: return u"a file could not be opened";
-    case 7: return u"bad internal parameters";
-    case 8: return u"not enough memory";
-    case 9: return u"a file could not be created";
-    case 10: return u"no file was installed";
-    case 12: return u"a read error";
-    case 255: return u"cancelled";
-    case 740: return u"administrator rights are needed: run the installer elevated";
-    case 112: return u"the disk is full";
-    case 1602: return u"cancelled";
-    case 1603: return u"the installation failed";
-    case 3010: return u"installed; a restart is needed to finish";
+    case 0: return "installed without error";
+    case 1: return "installed with a warning (see the lines above)";
+    case 2: return "a fatal error";
+    case 3: return "damaged data: a checksum mismatch or a corrupt archive";
+    case 5: return "a file could not be written";
+    case 6: return "a file could not be opened";
+    case 7: return "bad internal parameters";
+    case 8: return "not enough memory";
+    case 9: return "a file could not be created";
+    case 10: return "no file was installed";
+    case 12: return "a read error";
+    case 255: return "cancelled";
+    case 740: return "administrator rights are needed: run the installer elevated";
+    case 112: return "the disk is full";
+    case 1602: return "cancelled";
+    case 1603: return "the installation failed";
+    case 3010: return "installed; a restart is needed to finish";
     default: return {};
   }
 }
@@ -77,8 +77,11 @@ std::u16string_view ExitCodeMeaning(std::uint32_t code) {
 std::u16string ExitCodeLogText(std::uint32_t code, bool fromSetupProgram) {
   std::u16string text = u"exit code ";
   text += UIntToText(code);
-  std::u16string_view meaning = fromSetupProgram ? u"the setup program's (SetupCode)" : ExitCodeMeaning(code);
-  if (!meaning.empty()) text.append(u": ").append(meaning);
+  const std::string_view meaning = fromSetupProgram ? "the setup program's (SetupCode)" : ExitCodeMeaning(code);
+  if (!meaning.empty()) {
+    text += u": ";
+    for (const char c : meaning) text += static_cast<char16_t>(c);
+  }
   return text;
 }
 

@@ -27,8 +27,9 @@ std::string FormatRunLogLines(const LogTime& time, std::u16string_view text);
 
 // What an exit code of this installer means, in words ("cancelled by the
 // user"); the Windows Installer family codes of -sm too. Empty for a code of
-// no fixed meaning (one a setup program gave through SetupCode).
-std::u16string_view ExitCodeMeaning(std::uint32_t code);
+// no fixed meaning (one a setup program gave through SetupCode). ASCII, kept
+// as bytes: half the size of wide texts in the module.
+std::string_view ExitCodeMeaning(std::uint32_t code);
 // The last line of a run: "exit code 3: damaged data: ...", or "exit code
 // 1003" for a code without a fixed meaning; a code the setup program gave
 // through SetupCode says so instead of naming the installer's meaning.
