@@ -42,14 +42,24 @@ constexpr std::array<std::uint16_t, kRowCount> kSortedIndex = [] {
   return index;
 }();
 
-// The packed form the module carries: every name in one block of text and
-// six bytes a row, a quarter of the rows' own size and without an address
-// (and its relocation) per name.
+// The packed form the module carries: six bytes a row and the names front
+// coded (each row keeps only what follows the part it shares with the name
+// before it, "s:IDS_" or "$STARTDLG:IDC_" mostly), about a third of the
+// rows' own size and without an address (and its relocation) per name.
 struct PackedRow {
-  std::uint16_t name_offset;
+  std::uint16_t suffix_offset;  // in kSuffixes
   std::uint16_t number;
-  std::uint8_t name_length;
+  std::uint8_t suffix_length;
+  std::uint8_t shared;  // leading units taken from the name before
 };
+
+constexpr std::size_t SharedUnits(std::size_t row) {
+  if (row == 0) return 0;
+  const std::string_view name = kRows[row].name, before = kRows[row - 1].name;
+  std::size_t shared = 0;
+  while (shared < name.size() && shared < before.size() && shared < UINT8_MAX && name[shared] == before[shared]) ++shared;
+  return shared;
+}
 
 constexpr std::size_t kNameUnits = [] {
   std::size_t units = 0;
@@ -57,44 +67,59 @@ constexpr std::size_t kNameUnits = [] {
   return units;
 }();
 
-constexpr std::array<char, kNameUnits> kNames = [] {
-  std::array<char, kNameUnits> names{};
+constexpr std::size_t kSuffixUnits = [] {
+  std::size_t units = 0;
+  for (std::size_t i = 0; i < kRowCount; ++i) units += kRows[i].name.size() - SharedUnits(i);
+  return units;
+}();
+
+constexpr std::array<char, kSuffixUnits> kSuffixes = [] {
+  std::array<char, kSuffixUnits> suffixes{};
   std::size_t at = 0;
-  for (const IdentifierRow& row : kRows) {
-    for (const char c : row.name) names[at++] = c;
+  for (std::size_t i = 0; i < kRowCount; ++i) {
+    for (const char c : kRows[i].name.substr(SharedUnits(i))) suffixes[at++] = c;
   }
-  return names;
+  return suffixes;
 }();
 
 constexpr std::array<PackedRow, kRowCount> kPackedRows = [] {
-  static_assert(kNameUnits <= UINT16_MAX);
+  static_assert(kSuffixUnits <= UINT16_MAX);
   std::array<PackedRow, kRowCount> packed{};
   std::size_t offset = 0;
   for (std::size_t i = 0; i < kRowCount; ++i) {
+    const std::size_t shared = SharedUnits(i);
+    const std::size_t length = kRows[i].name.size() - shared;
     packed[i] = {static_cast<std::uint16_t>(offset), static_cast<std::uint16_t>(kRows[i].number),
-                 static_cast<std::uint8_t>(kRows[i].name.size())};
-    offset += kRows[i].name.size();
+                 static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(shared)};
+    offset += length;
   }
   return packed;
 }();
 
 constexpr bool FitsThePackedForm() {
-  for (const IdentifierRow& row : kRows) {
-    if (row.number > UINT16_MAX || row.name.size() > UINT8_MAX) return false;
+  for (std::size_t i = 0; i < kRowCount; ++i) {
+    if (kRows[i].number > UINT16_MAX || kRows[i].name.size() - SharedUnits(i) > UINT8_MAX) return false;
   }
   return true;
 }
 static_assert(FitsThePackedForm(), "a row's number or name no longer fits PackedRow");
 
-// The rows, unpacked into zeroed storage on first use: a constant array of
-// them would bring back an address and a relocation per name.
+// The names and rows, unpacked into zeroed storage on first use: a constant
+// array of rows would bring back an address and a relocation per name.
+std::array<char, kNameUnits> g_names;
 std::array<IdentifierRow, kRowCount> g_rows;
 
 const std::array<IdentifierRow, kRowCount>& Rows() {
   static const bool unpacked = [] {
+    char* next = g_names.data();
+    const char* before = next;
     for (std::size_t i = 0; i < kRowCount; ++i) {
       const PackedRow& row = kPackedRows[i];
-      g_rows[i] = {std::string_view(kNames.data() + row.name_offset, row.name_length), row.number};
+      char* name = next;
+      for (std::size_t k = 0; k < row.shared; ++k) *next++ = before[k];
+      for (std::size_t k = 0; k < row.suffix_length; ++k) *next++ = kSuffixes[row.suffix_offset + k];
+      g_rows[i] = {std::string_view(name, static_cast<std::size_t>(next - name)), row.number};
+      before = name;
     }
     return true;
   }();
