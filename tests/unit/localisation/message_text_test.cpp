@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <set>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "localisation/identifier_table.h"
 
@@ -44,6 +49,25 @@ TEST(IdentifierTableTest, HoldsTheMessageAndDialogRows) {
   }
   EXPECT_EQ(messageRows, 79);
   EXPECT_EQ(dialogRows, 40);
+}
+
+// The module keeps the rows packed: unpacked, every one reads exactly as the
+// row lists write it, in their order.
+TEST(IdentifierTableTest, RowsReadAsTheListsWriteThem) {
+  const std::pair<std::string_view, std::uint32_t> written[] = {
+#define QRX_MESSAGE(name, id, text) {"s:" #name, id},
+#include "localisation/message_rows.inc"
+#undef QRX_MESSAGE
+#define QRX_DIALOG_ROW(dialog, control, id) {"$" #dialog ":" #control, id},
+#include "localisation/dialog_rows.inc"
+#undef QRX_DIALOG_ROW
+  };
+  const std::span<const IdentifierRow> rows = IdentifierTable();
+  ASSERT_EQ(rows.size(), std::size(written));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].name, written[i].first) << i;
+    EXPECT_EQ(rows[i].number, written[i].second) << i;
+  }
 }
 
 TEST(IdentifierTableTest, FindsRowsByPrefixAndNumber) {
