@@ -108,20 +108,34 @@ struct Tag {
   std::size_t end = 0;  // the index after the tag's ">"
 };
 
+// The tag names that are not kOther and not headings, one after another,
+// each ended by a zero, and their kinds in the same order. Not <head>: its
+// end tag may be left out, and what it shows (title, style, script) is
+// skipped on its own.
+constexpr char kTagNames[] =
+    "br\0li\0ol\0ul\0pre\0b\0strong\0style\0script\0title\0"
+    "p\0div\0table\0tr\0hr\0blockquote\0dl\0dt\0dd\0center\0body\0html";
+constexpr TagKind kTagNameKinds[] = {
+    TagKind::kBreak,       TagKind::kListItem,    TagKind::kOrderedList, TagKind::kUnorderedList,
+    TagKind::kPreformatted, TagKind::kBold,       TagKind::kBold,        TagKind::kSkipContent,
+    TagKind::kSkipContent, TagKind::kSkipContent, TagKind::kBlock,       TagKind::kBlock,
+    TagKind::kBlock,       TagKind::kBlock,       TagKind::kBlock,       TagKind::kBlock,
+    TagKind::kBlock,       TagKind::kBlock,       TagKind::kBlock,       TagKind::kBlock,
+    TagKind::kBlock,       TagKind::kBlock,
+};
+static_assert([] {
+  std::size_t names = 0;
+  for (const char c : kTagNames) names += c == '\0';
+  return names;
+}() == std::size(kTagNameKinds), "one kind per tag name");
+
 TagKind KindOf(const std::u16string& name) {
-  if (name == u"br") return TagKind::kBreak;
-  if (name == u"li") return TagKind::kListItem;
-  if (name == u"ol") return TagKind::kOrderedList;
-  if (name == u"ul") return TagKind::kUnorderedList;
-  if (name == u"pre") return TagKind::kPreformatted;
-  if (name == u"b" || name == u"strong") return TagKind::kBold;
   if (name.size() == 2 && name[0] == u'h' && name[1] >= u'1' && name[1] <= u'6') return TagKind::kHeading;
-  // Not <head>: its end tag may be left out, and what it shows (title,
-  // style, script) is skipped on its own.
-  if (name == u"style" || name == u"script" || name == u"title") return TagKind::kSkipContent;
-  for (std::u16string_view block : {u"p", u"div", u"table", u"tr", u"hr", u"blockquote", u"dl", u"dt",
-                                    u"dd", u"center", u"body", u"html"}) {
-    if (name == block) return TagKind::kBlock;
+  const char* written = kTagNames;
+  for (const TagKind kind : kTagNameKinds) {
+    const std::string_view tag(written);
+    if (std::equal(tag.begin(), tag.end(), name.begin(), name.end())) return kind;
+    written += tag.size() + 1;
   }
   return TagKind::kOther;
 }

@@ -31,13 +31,13 @@ constexpr bool Before(const IdentifierRow& a, const IdentifierRow& b) {
 // Positions in kRows by prefix, then number, sorted when the module is
 // compiled. An insertion sort is stable: rows that share both keep their
 // table order.
-static_assert(kRowCount <= UINT16_MAX);
-constexpr std::array<std::uint16_t, kRowCount> kSortedIndex = [] {
-  std::array<std::uint16_t, kRowCount> index{};
+static_assert(kRowCount <= UINT8_MAX, "positions are kept in a byte");
+constexpr std::array<std::uint8_t, kRowCount> kSortedIndex = [] {
+  std::array<std::uint8_t, kRowCount> index{};
   for (std::size_t i = 0; i < kRowCount; ++i) {
     std::size_t at = i;
     for (; at > 0 && Before(kRows[i], kRows[index[at - 1]]); --at) index[at] = index[at - 1];
-    index[at] = static_cast<std::uint16_t>(i);
+    index[at] = static_cast<std::uint8_t>(i);
   }
   return index;
 }();
@@ -136,7 +136,7 @@ std::string_view RowPrefix(const IdentifierRow& row) { return PrefixOf(row.name)
 const IdentifierRow* FindIdentifierRow(std::string_view prefix, std::uint32_t number) {
   const std::array<IdentifierRow, kRowCount>& rows = Rows();
   const auto key = std::make_tuple(prefix, number);
-  auto found = std::lower_bound(kSortedIndex.begin(), kSortedIndex.end(), key, [&rows](std::uint16_t at, const auto& k) {
+  auto found = std::lower_bound(kSortedIndex.begin(), kSortedIndex.end(), key, [&rows](std::uint8_t at, const auto& k) {
     return std::make_tuple(PrefixOf(rows[at].name), rows[at].number) < k;
   });
   if (found == kSortedIndex.end()) return nullptr;
