@@ -52,14 +52,18 @@ class Writer {
   std::u16string out_;
 };
 
-std::u16string Digits(std::uint64_t value, unsigned base, bool upper) {
+// Room for the digits of any 64-bit value in base 8, 10 or 16.
+constexpr std::size_t kDigitRoom = 24;
+
+// Writes `value`'s digits at the end of `room`; returns where they start.
+char16_t* Digits(std::uint64_t value, unsigned base, bool upper, char16_t* roomEnd) {
   const char16_t* digits = upper ? u"0123456789ABCDEF" : u"0123456789abcdef";
-  std::u16string out;
+  char16_t* p = roomEnd;
   do {
-    out.insert(out.begin(), digits[value % base]);
+    *--p = digits[value % base];
     value /= base;
   } while (value != 0);
-  return out;
+  return p;
 }
 
 void WriteNumber(Writer& w, const Spec& spec, char16_t conversion, const TextFormatArg* arg) {
@@ -80,28 +84,32 @@ void WriteNumber(Writer& w, const Spec& spec, char16_t conversion, const TextFor
     }
   }
   unsigned base = (conversion == u'x' || conversion == u'X') ? 16 : (conversion == u'o' ? 8 : 10);
-  std::u16string digits = Digits(magnitude, base, conversion == u'X');
+  char16_t room[kDigitRoom];
+  const char16_t* first = Digits(magnitude, base, conversion == u'X', room + kDigitRoom);
+  std::u16string_view digits(first, room + kDigitRoom - first);
+  std::size_t zeros = 0;  // leading zeros a precision asks for
   if (spec.hasPrecision) {
-    if (spec.precision == 0 && magnitude == 0) digits.clear();
-    if (digits.size() < spec.precision) digits.insert(0, spec.precision - digits.size(), u'0');
+    if (spec.precision == 0 && magnitude == 0) digits = {};
+    if (digits.size() < spec.precision) zeros = spec.precision - digits.size();
   }
-  std::u16string prefix;
+  std::u16string_view prefix;
   if (negative) {
     prefix = u"-";
   } else if (isSigned && spec.plus) {
     prefix = u"+";
   } else if (isSigned && spec.space) {
     prefix = u" ";
+  } else if (spec.alternate && base == 16 && magnitude != 0) {
+    prefix = conversion == u'X' ? u"0X" : u"0x";
   }
-  if (spec.alternate && base == 16 && magnitude != 0) prefix += conversion == u'X' ? u"0X" : u"0x";
-  std::size_t length = prefix.size() + digits.size();
+  std::size_t length = prefix.size() + zeros + digits.size();
   std::size_t pad = spec.width > length ? spec.width - length : 0;
   if (spec.left) {
-    w.Put(prefix), w.Put(digits), w.Pad(pad, u' ');
+    w.Put(prefix), w.Pad(zeros, u'0'), w.Put(digits), w.Pad(pad, u' ');
   } else if (spec.zero && !spec.hasPrecision) {
     w.Put(prefix), w.Pad(pad, u'0'), w.Put(digits);
   } else {
-    w.Pad(pad, u' '), w.Put(prefix), w.Put(digits);
+    w.Pad(pad, u' '), w.Put(prefix), w.Pad(zeros, u'0'), w.Put(digits);
   }
 }
 
@@ -113,28 +121,38 @@ void WriteText(Writer& w, const Spec& spec, std::u16string_view text) {
   if (spec.left) w.Pad(pad, u' ');
 }
 
-std::u16string TextOf(const TextFormatArg* arg) {
-  if (arg == nullptr) return {};
-  switch (arg->kind) {
-    case TextFormatArg::Kind::kWide:
-      return std::u16string(UpToZero(arg->wide));
-    case TextFormatArg::Kind::kNarrow: {
-      std::u16string out;
-      for (char c : arg->narrow) {
-        if (c == 0) break;
-        out.push_back(static_cast<unsigned char>(c));
+// An s conversion's argument: wide text up to its first zero, narrow text
+// widened unit for unit, a number in decimal.
+void WriteTextArg(Writer& w, const Spec& spec, const TextFormatArg* arg) {
+  std::u16string_view text;
+  std::u16string widened;
+  char16_t room[kDigitRoom + 1];
+  if (arg != nullptr) {
+    switch (arg->kind) {
+      case TextFormatArg::Kind::kWide:
+        text = UpToZero(arg->wide);
+        break;
+      case TextFormatArg::Kind::kNarrow:
+        for (char c : arg->narrow) {
+          if (c == 0) break;
+          widened.push_back(static_cast<unsigned char>(c));
+        }
+        text = widened;
+        break;
+      case TextFormatArg::Kind::kSigned:
+      case TextFormatArg::Kind::kUnsigned: {
+        const bool negative = arg->kind == TextFormatArg::Kind::kSigned && arg->signedValue < 0;
+        char16_t* first = Digits(negative ? 0 - static_cast<std::uint64_t>(arg->signedValue) : arg->unsignedValue,
+                                 10, false, room + kDigitRoom + 1);
+        if (negative) *--first = u'-';
+        text = std::u16string_view(first, room + kDigitRoom + 1 - first);
+        break;
       }
-      return out;
+      case TextFormatArg::Kind::kNone:
+        break;
     }
-    case TextFormatArg::Kind::kSigned:
-      return (arg->signedValue < 0 ? u"-" : u"") +
-             Digits(arg->signedValue < 0 ? 0 - static_cast<std::uint64_t>(arg->signedValue) : arg->unsignedValue, 10, false);
-    case TextFormatArg::Kind::kUnsigned:
-      return Digits(arg->unsignedValue, 10, false);
-    case TextFormatArg::Kind::kNone:
-      break;
   }
-  return {};
+  WriteText(w, spec, text);
 }
 
 // A width or precision given as "*": the next argument as an int.
@@ -226,7 +244,7 @@ std::u16string FormatTextList(std::u16string_view format, const TextFormatArg* a
         WriteNumber(w, spec, conversion, take());
         break;
       case u's': case u'S':
-        WriteText(w, spec, TextOf(take()));
+        WriteTextArg(w, spec, take());
         break;
       case u'c': case u'C': {
         const TextFormatArg* arg = take();
