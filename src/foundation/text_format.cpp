@@ -71,15 +71,15 @@ void WriteNumber(Writer& w, const Spec& spec, char16_t conversion, const TextFor
   std::uint64_t magnitude = 0;
   bool negative = false;
   if (arg != nullptr && (arg->kind == TextFormatArg::Kind::kSigned || arg->kind == TextFormatArg::Kind::kUnsigned)) {
-    if (isSigned && arg->kind == TextFormatArg::Kind::kSigned && arg->signedValue < 0) {
+    if (isSigned && arg->kind == TextFormatArg::Kind::kSigned && arg->Signed() < 0) {
       negative = true;
-      magnitude = 0 - static_cast<std::uint64_t>(arg->signedValue);
+      magnitude = 0 - static_cast<std::uint64_t>(arg->Signed());
     } else {
-      magnitude = arg->unsignedValue;
+      magnitude = arg->value;
     }
     // %u of a negative 32-bit int prints its 32-bit pattern, as printf does.
-    if (!isSigned && arg->kind == TextFormatArg::Kind::kSigned && arg->signedValue < 0 &&
-        arg->signedValue >= INT32_MIN) {
+    if (!isSigned && arg->kind == TextFormatArg::Kind::kSigned && arg->Signed() < 0 &&
+        arg->Signed() >= INT32_MIN) {
       magnitude &= 0xFFFFFFFFu;
     }
   }
@@ -130,10 +130,10 @@ void WriteTextArg(Writer& w, const Spec& spec, const TextFormatArg* arg) {
   if (arg != nullptr) {
     switch (arg->kind) {
       case TextFormatArg::Kind::kWide:
-        text = UpToZero(arg->wide);
+        text = UpToZero(arg->Wide());
         break;
       case TextFormatArg::Kind::kNarrow:
-        for (char c : arg->narrow) {
+        for (char c : arg->Narrow()) {
           if (c == 0) break;
           widened.push_back(static_cast<unsigned char>(c));
         }
@@ -141,8 +141,8 @@ void WriteTextArg(Writer& w, const Spec& spec, const TextFormatArg* arg) {
         break;
       case TextFormatArg::Kind::kSigned:
       case TextFormatArg::Kind::kUnsigned: {
-        const bool negative = arg->kind == TextFormatArg::Kind::kSigned && arg->signedValue < 0;
-        char16_t* first = Digits(negative ? 0 - static_cast<std::uint64_t>(arg->signedValue) : arg->unsignedValue,
+        const bool negative = arg->kind == TextFormatArg::Kind::kSigned && arg->Signed() < 0;
+        char16_t* first = Digits(negative ? 0 - static_cast<std::uint64_t>(arg->Signed()) : arg->value,
                                  10, false, room + kDigitRoom + 1);
         if (negative) *--first = u'-';
         text = std::u16string_view(first, room + kDigitRoom + 1 - first);
@@ -158,8 +158,8 @@ void WriteTextArg(Writer& w, const Spec& spec, const TextFormatArg* arg) {
 // A width or precision given as "*": the next argument as an int.
 long long StarValue(const TextFormatArg* arg) {
   if (arg == nullptr) return 0;
-  if (arg->kind == TextFormatArg::Kind::kSigned) return arg->signedValue;
-  if (arg->kind == TextFormatArg::Kind::kUnsigned) return static_cast<long long>(arg->unsignedValue & 0x7FFFFFFF);
+  if (arg->kind == TextFormatArg::Kind::kSigned) return arg->Signed();
+  if (arg->kind == TextFormatArg::Kind::kUnsigned) return static_cast<long long>(arg->value & 0x7FFFFFFF);
   return 0;
 }
 
@@ -248,7 +248,7 @@ std::u16string FormatTextList(std::u16string_view format, const TextFormatArg* a
         break;
       case u'c': case u'C': {
         const TextFormatArg* arg = take();
-        char16_t unit = arg != nullptr ? static_cast<char16_t>(arg->unsignedValue) : 0;
+        char16_t unit = arg != nullptr ? static_cast<char16_t>(arg->value) : 0;
         WriteText(w, spec, std::u16string_view(&unit, 1));
         break;
       }

@@ -16,19 +16,25 @@
 
 namespace qrx {
 
+// One argument: a number's bits (a signed one sign-extended to 64 bits) or a
+// text's units and length.
 struct TextFormatArg {
-  enum class Kind { kNone, kSigned, kUnsigned, kWide, kNarrow };
+  enum class Kind : std::uint8_t { kNone, kSigned, kUnsigned, kWide, kNarrow };
   Kind kind = Kind::kNone;
-  std::int64_t signedValue = 0;
-  std::uint64_t unsignedValue = 0;
-  std::u16string_view wide;
-  std::string_view narrow;
+  std::uint64_t value = 0;
+  const void* units = nullptr;
+  std::size_t length = 0;
+
+  std::int64_t Signed() const { return static_cast<std::int64_t>(value); }
+  std::u16string_view Wide() const { return {static_cast<const char16_t*>(units), length}; }
+  std::string_view Narrow() const { return {static_cast<const char*>(units), length}; }
 };
 
 inline TextFormatArg MakeTextFormatArg(std::u16string_view text) {
   TextFormatArg a;
   a.kind = TextFormatArg::Kind::kWide;
-  a.wide = text;
+  a.units = text.data();
+  a.length = text.size();
   return a;
 }
 inline TextFormatArg MakeTextFormatArg(const char16_t* text) {
@@ -38,7 +44,8 @@ inline TextFormatArg MakeTextFormatArg(const std::u16string& text) { return Make
 inline TextFormatArg MakeTextFormatArg(std::string_view text) {
   TextFormatArg a;
   a.kind = TextFormatArg::Kind::kNarrow;
-  a.narrow = text;
+  a.units = text.data();
+  a.length = text.size();
   return a;
 }
 inline TextFormatArg MakeTextFormatArg(const char* text) {
@@ -52,12 +59,10 @@ TextFormatArg MakeTextFormatArg(T value) {
     return MakeTextFormatArg(static_cast<std::underlying_type_t<T>>(value));
   } else if constexpr (std::is_signed_v<T>) {
     a.kind = TextFormatArg::Kind::kSigned;
-    a.signedValue = value;
-    a.unsignedValue = static_cast<std::uint64_t>(static_cast<std::int64_t>(value));
+    a.value = static_cast<std::uint64_t>(static_cast<std::int64_t>(value));
   } else {
     a.kind = TextFormatArg::Kind::kUnsigned;
-    a.unsignedValue = value;
-    a.signedValue = static_cast<std::int64_t>(value);
+    a.value = value;
   }
   return a;
 }
@@ -66,8 +71,12 @@ std::u16string FormatTextList(std::u16string_view format, const TextFormatArg* a
 
 template <class... Args>
 std::u16string FormatText(std::u16string_view format, const Args&... args) {
-  const TextFormatArg list[] = {MakeTextFormatArg(args)..., TextFormatArg{}};
-  return FormatTextList(format, list, sizeof...(Args));
+  if constexpr (sizeof...(Args) == 0) {
+    return FormatTextList(format, nullptr, 0);
+  } else {
+    const TextFormatArg list[] = {MakeTextFormatArg(args)...};
+    return FormatTextList(format, list, sizeof...(Args));
+  }
 }
 
 }  // namespace qrx
