@@ -10,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "foundation/path_long.h"
 #include "foundation/path_safe.h"
@@ -23,23 +24,6 @@ inline const wchar_t* WideName(const char16_t* name) { return reinterpret_cast<c
 // of itself (possibly a name outside the folder meant); such a name never
 // reaches a call, which fails with ERROR_FILENAME_EXCED_RANGE instead.
 bool RefuseOverlongName(const char16_t* name);
-
-// Calls `call` (bool (const wchar_t*)) on the long-path form of `name`. When
-// that form cannot be built the result is false and the last error is kept.
-template <typename Call>
-bool CallWithLongPath(const char16_t* name, Call&& call) {
-  DWORD error = GetLastError();
-  std::u16string longForm;
-  if (!LongPathForm(name, longForm)) {
-    SetLastError(error);
-    return false;
-  }
-  if (longForm.size() > kMaxSystemPathLength) {
-    SetLastError(ERROR_FILENAME_EXCED_RANGE);
-    return false;
-  }
-  return call(WideName(longForm.c_str()));
-}
 
 // Whether the system would drop the last character of `name` (a dot or a space)
 // in the plain form.
@@ -61,11 +45,36 @@ inline bool PlainFormNamesAnotherEntry(const char16_t* name) {
   return last != u"." && last != u".." && last.find_first_of(u"*?") == std::u16string_view::npos;
 }
 
+// The retry rules live once, out of line, and reach each call through one
+// small function per call type.
+using NameCallThunk = bool (*)(void* call, const wchar_t* name);
+
+template <typename Call>
+bool InvokeNameCall(void* call, const wchar_t* name) {
+  return (*static_cast<Call*>(call))(name);
+}
+
+template <typename Call>
+void* NameCallAddress(Call& call) {
+  return const_cast<void*>(static_cast<const void*>(&call));
+}
+
+bool CallWithLongPathThunk(const char16_t* name, NameCallThunk thunk, void* call);
+bool PlainThenLongPathThunk(const char16_t* name, NameCallThunk thunk, void* call);
+bool WithLongPathRetryThunk(const char16_t* name, NameCallThunk thunk, void* call);
+bool LookUpWithLongPathRetryThunk(const char16_t* name, NameCallThunk thunk, void* call);
+
+// Calls `call` (bool (const wchar_t*)) on the long-path form of `name`. When
+// that form cannot be built the result is false and the last error is kept.
+template <typename Call>
+bool CallWithLongPath(const char16_t* name, Call&& call) {
+  return CallWithLongPathThunk(name, &InvokeNameCall<std::remove_reference_t<Call>>, NameCallAddress(call));
+}
+
 // Calls `call` on `name` and, if that fails, on its long-path form.
 template <typename Call>
 bool PlainThenLongPath(const char16_t* name, Call&& call) {
-  if (RefuseOverlongName(name)) return false;
-  return call(WideName(name)) || CallWithLongPath(name, call);
+  return PlainThenLongPathThunk(name, &InvokeNameCall<std::remove_reference_t<Call>>, NameCallAddress(call));
 }
 
 // The same, except that a name whose plain form reaches another entry goes to
@@ -73,9 +82,7 @@ bool PlainThenLongPath(const char16_t* name, Call&& call) {
 // of «x.» never acts on «x».
 template <typename Call>
 bool WithLongPathRetry(const char16_t* name, Call&& call) {
-  if (RefuseOverlongName(name)) return false;
-  if (PlainFormNamesAnotherEntry(name)) return CallWithLongPath(name, call);
-  return PlainThenLongPath(name, call);
+  return WithLongPathRetryThunk(name, &InvokeNameCall<std::remove_reference_t<Call>>, NameCallAddress(call));
 }
 
 // Below this full length the plain calls take a path (MAX_PATH less the 12
@@ -112,14 +119,7 @@ inline bool LongFormNamesTheSameEntry(const char16_t* name) {
 // folder (under Wine it reads the whole folder for a case-insensitive match).
 template <typename Call>
 bool LookUpWithLongPathRetry(const char16_t* name, Call&& call) {
-  if (RefuseOverlongName(name)) return false;
-  if (PlainFormNamesAnotherEntry(name)) return CallWithLongPath(name, call);
-  if (call(WideName(name))) return true;
-  const DWORD error = GetLastError();
-  if ((error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) && LongFormNamesTheSameEntry(name)) {
-    return false;
-  }
-  return CallWithLongPath(name, call);
+  return LookUpWithLongPathRetryThunk(name, &InvokeNameCall<std::remove_reference_t<Call>>, NameCallAddress(call));
 }
 
 }  // namespace qrx
