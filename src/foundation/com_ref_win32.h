@@ -5,9 +5,13 @@
 
 #include <unknwn.h>
 
+#include <type_traits>
 #include <utility>
 
 namespace qrx {
+
+// Releases `held` unless it is null: one copy of the call for every ComRef.
+void ReleaseComReference(IUnknown* held);
 
 template <class Interface>
 class ComRef {
@@ -31,7 +35,11 @@ class ComRef {
   // Releases the reference now. The pointer is cleared before Release, which
   // may re-enter the owner.
   void Reset() {
-    if (Interface* held = std::exchange(pointer_, nullptr)) held->Release();
+    if constexpr (std::is_convertible_v<Interface*, IUnknown*>) {
+      ReleaseComReference(std::exchange(pointer_, nullptr));
+    } else if (Interface* held = std::exchange(pointer_, nullptr)) {  // more than one IUnknown base
+      held->Release();
+    }
   }
 
   // For a call that hands out a new reference (QueryInterface,
