@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
-#include <unordered_set>
+#include <functional>
+#include <set>
 
 #include "engine/engine_result.h"
 #include "engine/entry_checks.h"
@@ -36,8 +37,9 @@ struct LoopState {
   std::u16string outputFolder;
   FolderTimes folderTimes;
   // Folders on the way to output names, as written in them, already seen to
-  // be real folders and not links (so each is asked about once per run).
-  std::unordered_set<std::u16string> plainFolders;
+  // be real folders and not links (so each is asked about once per run);
+  // looked up by view, without a copy of the name's prefix.
+  std::set<std::u16string, std::less<>> plainFolders;
   EngineResult result = ResultOk;        // the highest engine result so far
 
   void Raise(EngineResult r) { result = std::max(result, r); }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/archive_input.h"
 #include "engine/crypto/member_decryption.h"
@@ -85,13 +86,15 @@ std::optional<std::u16string> LinkOnTheWay(LoopState& st, const std::u16string& 
   const std::size_t end = itself ? name.size() + 1 : name.size();
   for (std::size_t i = 1; i < end; ++i) {
     if (i < name.size() && !IsPathSeparator(name[i])) continue;
-    std::u16string folder = name.substr(0, i);
-    if (st.plainFolders.count(folder) != 0) continue;
+    const std::u16string_view prefix(name.data(), i);
+    auto known = st.plainFolders.lower_bound(prefix);
+    if (known != st.plainFolders.end() && *known == prefix) continue;
+    std::u16string folder(prefix);
     const std::uint32_t attributes = FileAttributesOf(folder);
     if (attributes == kInvalidFileAttributes) return std::nullopt;
     if (attributes & kAttributeReparsePoint) return folder;
     if (!(attributes & kAttributeDirectory)) return std::nullopt;  // a file in the way fails on its own
-    st.plainFolders.insert(std::move(folder));
+    st.plainFolders.emplace_hint(known, std::move(folder));
   }
   return std::nullopt;
 }
