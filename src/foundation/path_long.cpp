@@ -1,6 +1,8 @@
 // Building the long-path form of a name.
 #include "foundation/path_long.h"
 
+#include <utility>
+
 #include "foundation/path_name.h"
 #include "foundation/path_system.h"
 #include "foundation/text_char_class.h"
@@ -11,26 +13,30 @@ bool LongPathFormFrom(std::u16string_view path, const std::u16string* currentDir
                       std::u16string& output) {
   constexpr std::u16string_view kPrefix = u"\\\\?\\";
   if (path.empty()) return false;
+  // Built aside, as `path` may be a view of `output`.
+  std::u16string form(kPrefix);
   if (IsFullPath(path)) {
     if (HasDriveLetter(path)) {
-      output = std::u16string(kPrefix) + std::u16string(path);
-      return true;
+      form.append(path);
+    } else {
+      if (path.size() < 3) return false;
+      form.append(u"UNC").append(path.substr(1));
     }
-    if (path.size() < 3) return false;
-    output = std::u16string(kPrefix) + u"UNC" + std::u16string(path.substr(1));
-    return true;
+  } else {
+    if (currentDirectory == nullptr || currentDirectory->empty()) return false;
+    const std::u16string& current = *currentDirectory;
+    if (IsPathSeparator(path[0])) {
+      // Relative to the root of the current drive.
+      form.push_back(current[0]);
+      form.push_back(u':');
+    } else {
+      if (path.size() >= 2 && path[0] == u'.' && IsPathSeparator(path[1])) path.remove_prefix(2);
+      form.append(current);
+      if (current.back() != u'\\') form.push_back(u'\\');
+    }
+    form.append(path);
   }
-  if (currentDirectory == nullptr || currentDirectory->empty()) return false;
-  const std::u16string& current = *currentDirectory;
-  if (IsPathSeparator(path[0])) {
-    // Relative to the root of the current drive.
-    output = std::u16string(kPrefix) + current[0] + u':' + std::u16string(path);
-    return true;
-  }
-  if (path.size() >= 2 && path[0] == u'.' && IsPathSeparator(path[1])) path.remove_prefix(2);
-  output = std::u16string(kPrefix) + current;
-  if (current.back() != u'\\') output.push_back(u'\\');
-  output.append(path);
+  output = std::move(form);
   return true;
 }
 
