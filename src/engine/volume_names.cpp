@@ -1,6 +1,7 @@
 // Names of the volume files of a split archive.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/archive_input.h"
 
@@ -19,10 +20,13 @@ std::size_t ExtensionDot(const std::u16string& name) {
   return dot;
 }
 
-std::u16string WithExtension(const std::u16string& name, const std::u16string& extension) {
-  const std::size_t dot = ExtensionDot(name);
-  std::u16string result = dot == std::u16string::npos ? name : name.substr(0, dot);
-  return result + u"." + extension;
+// `name` with its extension replaced by `extension` and then `digits`.
+std::u16string WithExtension(const std::u16string& name, std::u16string_view extension,
+                             std::u16string_view digits = {}) {
+  std::u16string result(name, 0, ExtensionDot(name));
+  result.push_back(u'.');
+  result.append(extension).append(digits);
+  return result;
 }
 
 char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
@@ -46,12 +50,17 @@ bool IsZipxArchiveName(const std::u16string& archiveName) {
 
 std::u16string VolumeName(const std::u16string& archiveName, std::uint32_t diskIndex) {
   // "z%s%02d" with "x" for zipx archives and the 1-based volume number.
-  std::u16string extension = IsZipxArchiveName(archiveName) ? u"zx" : u"z";
-  const std::uint64_t number = std::uint64_t{diskIndex} + 1;
-  std::string digits = std::to_string(number);
-  if (digits.size() < 2) digits.insert(0, 1, '0');
-  for (char c : digits) extension.push_back(static_cast<char16_t>(c));
-  return WithExtension(archiveName, extension);
+  char16_t room[20];
+  char16_t* const end = room + 20;
+  char16_t* first = end;
+  std::uint64_t number = std::uint64_t{diskIndex} + 1;
+  do {
+    *--first = static_cast<char16_t>(u'0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  if (end - first < 2) *--first = u'0';
+  return WithExtension(archiveName, IsZipxArchiveName(archiveName) ? u"zx" : u"z",
+                       std::u16string_view(first, end - first));
 }
 
 std::u16string LastVolumeName(const std::u16string& archiveName) {
