@@ -28,18 +28,27 @@ MessageRecord& MessageRecord::AddNumber(std::uint32_t number) {
   return *this;
 }
 
+namespace {
+
+// The next non-empty line of `text` from `pos` on; false when none is left.
+bool NextSystemErrorLine(std::u16string_view text, std::size_t& pos, std::u16string_view& line) {
+  auto isBreak = [](char16_t c) { return c == u'\r' || c == u'\n'; };
+  while (pos < text.size() && isBreak(text[pos])) ++pos;
+  if (pos >= text.size()) return false;
+  std::size_t end = pos;
+  while (end < text.size() && !isBreak(text[end])) ++end;
+  line = text.substr(pos, end - pos);
+  pos = end;
+  return true;
+}
+
+}  // namespace
+
 std::vector<std::u16string_view> SplitSystemErrorLines(std::u16string_view text) {
   std::vector<std::u16string_view> lines;
-  auto isBreak = [](char16_t c) { return c == u'\r' || c == u'\n'; };
   std::size_t pos = 0;
-  while (true) {
-    while (pos < text.size() && isBreak(text[pos])) ++pos;
-    if (pos >= text.size()) break;
-    std::size_t end = pos;
-    while (end < text.size() && !isBreak(text[end])) ++end;
-    lines.push_back(text.substr(pos, end - pos));
-    pos = end;
-  }
+  std::u16string_view line;
+  while (NextSystemErrorLine(text, pos, line)) lines.push_back(line);
   return lines;
 }
 
@@ -162,7 +171,9 @@ void ErrorTracker::ReportSystemError() {
   std::uint32_t code = LastSystemError();
   if (code == 0) return;
   std::u16string text = SystemErrorText(code);
-  for (std::u16string_view line : SplitSystemErrorLines(text)) ReportMessage(MK_SYSTEM_TEXT, line);
+  std::size_t pos = 0;
+  std::u16string_view line;
+  while (NextSystemErrorLine(text, pos, line)) ReportMessage(MK_SYSTEM_TEXT, line);
   // Looking up a code without text sets an error of its own; the caller's stays.
   SetLastSystemError(code);
 }
