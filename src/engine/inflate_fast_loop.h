@@ -21,10 +21,12 @@ constexpr std::uint32_t kMaxCodesPerPass = 1;
 // careful path.
 constexpr std::size_t kMaxFastLength = 258;
 constexpr unsigned kMaxFastLengthExtraBits = 5;
-// Output room a pass needs: a match. Its word copies may write up to
+// Output room a pass needs: a match, and one byte more, so that the loop never
+// leaves the output at the area's end (the careful path writes only before it,
+// sliding the area when it reaches the end). The word copies may write up to
 // inflate_copy::kCopyOverrun bytes further, which the buffer keeps behind its
 // output area (inflate_output.h).
-constexpr std::size_t kFastOutputMargin = kMaxFastLength;
+constexpr std::size_t kFastOutputMargin = kMaxFastLength + 1;
 
 // The decoder's state while the loop runs. Bits above `count` in `bits` repeat
 // the next input bytes on return (the caller clears them).

@@ -220,6 +220,40 @@ TEST(InflateEdge, FastLoopTakesLongDistanceCodesAndBlocksWithoutThem) {
   }
 }
 
+// A 258-byte match that the fast loop starts as late as it may in the decoder's
+// output area (4 x 65,536 bytes) ends exactly at the area's end; the literals
+// after it go through the careful path, which must slide the area first instead
+// of writing behind it (a fault only the ASan build sees as a crash).
+TEST(InflateEdge, MatchEndingAtTheOutputAreasEndThenLiterals) {
+  constexpr std::size_t kArea = 4 * 65536;
+  const std::size_t matches = (kArea - 16) / 258;       // 1016
+  const std::size_t leading = kArea - matches * 258;    // literals before them: 16
+  BitWriter w;
+  w.Put(1, 1);
+  w.Put(1, 2);  // fixed codes
+  Bytes expected;
+  for (std::size_t i = 0; i < leading; ++i) {
+    w.PutFixedSymbol('a' + i % 16);
+    expected.push_back(static_cast<std::uint8_t>('a' + i % 16));
+  }
+  for (std::size_t m = 0; m < matches; ++m) {
+    w.PutFixedSymbol(285);  // length 258
+    w.PutCode(7, 5);        // distance code 7: 13 + 2 extra bits
+    w.Put(3, 2);            // distance 16
+    for (int k = 0; k < 258; ++k) expected.push_back(expected[expected.size() - 16]);
+  }
+  for (int i = 0; i < 300; ++i) {
+    w.PutFixedSymbol('z');
+    expected.push_back('z');
+  }
+  w.PutFixedSymbol(256);
+  ASSERT_EQ(expected.size(), kArea + 300);
+  const Decoded d = Decode(w.Finish());
+  EXPECT_EQ(d.result, InflateResult::kOk);
+  EXPECT_TRUE(d.output == expected);
+  ReleaseFixedTables();
+}
+
 // Code-length code of symbols 0, 1, 16 and 18, two bits each (codes 00, 01, 10, 11),
 // then the code lengths, written as (symbol, extra bits, extra value) steps.
 Bytes RepeatStream(const std::vector<std::array<unsigned, 3>>& steps) {
