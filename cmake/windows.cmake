@@ -84,9 +84,19 @@ qrx_use_win32_threads(qrxsfx)
 set_target_properties(qrxsfx PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 # The resource script embeds these files: a changed picture or icon rebuilds it.
 set(QRX_RC_DIR ${CMAKE_SOURCE_DIR}/src/resources)
+# The manifest goes in compacted (generated/manifest.xml, found before the
+# source's own through the include path).
+set(QRX_COMPACT_MANIFEST ${CMAKE_BINARY_DIR}/generated/manifest.xml)
+add_custom_command(OUTPUT ${QRX_COMPACT_MANIFEST}
+  COMMAND ${CMAKE_COMMAND} -DIN=${QRX_RC_DIR}/manifest.xml -DOUT=${QRX_COMPACT_MANIFEST}
+          -P ${CMAKE_CURRENT_LIST_DIR}/compact_manifest.cmake
+  DEPENDS ${QRX_RC_DIR}/manifest.xml ${CMAKE_CURRENT_LIST_DIR}/compact_manifest.cmake
+  VERBATIM)
+add_custom_target(qrx_compact_manifest DEPENDS ${QRX_COMPACT_MANIFEST})
+add_dependencies(qrxsfx qrx_compact_manifest)
 set_source_files_properties(${QRX_RC_DIR}/qrxsfx.rc PROPERTIES
-  OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/src/localisation/message_rows.inc;${QRX_RC_DIR}/side96.png;${QRX_RC_DIR}/side192.png;${QRX_RC_DIR}/qrxsfx.ico;${QRX_RC_DIR}/manifest.xml;${QRX_RC_DIR}/version.h")
-target_include_directories(qrxsfx PRIVATE ${CMAKE_SOURCE_DIR}/src/resources ${CMAKE_SOURCE_DIR}/src)
+  OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/src/localisation/message_rows.inc;${QRX_RC_DIR}/side96.png;${QRX_RC_DIR}/side192.png;${QRX_RC_DIR}/qrxsfx.ico;${QRX_COMPACT_MANIFEST};${QRX_RC_DIR}/version.h")
+target_include_directories(qrxsfx PRIVATE ${CMAKE_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR}/src/resources ${CMAKE_SOURCE_DIR}/src)
 
 add_custom_command(TARGET qrxsfx POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E echo "module size: $<TARGET_FILE:qrxsfx>"
