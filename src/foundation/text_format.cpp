@@ -248,7 +248,9 @@ std::u16string FormatTextList(std::u16string_view format, const TextFormatArg* a
         break;
       case u'c': case u'C': {
         const TextFormatArg* arg = take();
-        char16_t unit = arg != nullptr ? static_cast<char16_t>(arg->value) : 0;
+        const bool number = arg != nullptr && (arg->kind == TextFormatArg::Kind::kSigned ||
+                                               arg->kind == TextFormatArg::Kind::kUnsigned);
+        char16_t unit = number ? static_cast<char16_t>(arg->value) : 0;
         WriteText(w, spec, std::u16string_view(&unit, 1));
         break;
       }

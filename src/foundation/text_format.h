@@ -16,25 +16,24 @@
 
 namespace qrx {
 
-// One argument: a number's bits (a signed one sign-extended to 64 bits) or a
-// text's units and length.
+// One argument: a number's bits (a signed one sign-extended to 64 bits), or a
+// text's units with its length in `value`.
 struct TextFormatArg {
   enum class Kind : std::uint8_t { kNone, kSigned, kUnsigned, kWide, kNarrow };
-  Kind kind = Kind::kNone;
-  std::uint64_t value = 0;
   const void* units = nullptr;
-  std::size_t length = 0;
+  std::uint64_t value = 0;
+  Kind kind = Kind::kNone;
 
   std::int64_t Signed() const { return static_cast<std::int64_t>(value); }
-  std::u16string_view Wide() const { return {static_cast<const char16_t*>(units), length}; }
-  std::string_view Narrow() const { return {static_cast<const char*>(units), length}; }
+  std::u16string_view Wide() const { return {static_cast<const char16_t*>(units), static_cast<std::size_t>(value)}; }
+  std::string_view Narrow() const { return {static_cast<const char*>(units), static_cast<std::size_t>(value)}; }
 };
 
 inline TextFormatArg MakeTextFormatArg(std::u16string_view text) {
   TextFormatArg a;
   a.kind = TextFormatArg::Kind::kWide;
   a.units = text.data();
-  a.length = text.size();
+  a.value = text.size();
   return a;
 }
 inline TextFormatArg MakeTextFormatArg(const char16_t* text) {
@@ -45,7 +44,7 @@ inline TextFormatArg MakeTextFormatArg(std::string_view text) {
   TextFormatArg a;
   a.kind = TextFormatArg::Kind::kNarrow;
   a.units = text.data();
-  a.length = text.size();
+  a.value = text.size();
   return a;
 }
 inline TextFormatArg MakeTextFormatArg(const char* text) {

@@ -30,6 +30,9 @@ TEST(FormatText, PercentSignsAndMissingArguments) {
   EXPECT_EQ(FormatText(u"a %s b %d c"), u"a  b 0 c");
   EXPECT_EQ(FormatText(u"%d", u"text"), u"0");
   EXPECT_EQ(FormatText(u"%s", 12), u"12");
+  // A text given to %c or * is no number: a zero unit (which ends the text), no width.
+  EXPECT_EQ(FormatText(u"a%cb", u"text"), u"a");
+  EXPECT_EQ(FormatText(u"[%*d]", u"wide", 7), u"[7]");
   EXPECT_EQ(FormatText(u"tail %"), u"tail %");
   EXPECT_EQ(FormatText(u"%q"), u"%q");
 }
