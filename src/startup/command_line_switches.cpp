@@ -23,9 +23,8 @@ bool IsLogEqualsSwitch(const std::u16string& token) {
 }
 
 // The value of -d: the rest of the token, less a leading "=" (/D=C:\App).
-std::u16string DestinationValue(const std::u16string& token) {
-  return token.substr(token.size() > 2 && token[2] == u'=' ? 3 : 2);
-}
+// Where the value of -d or -d= starts.
+std::size_t DestinationStart(const std::u16string& token) { return token.size() > 2 && token[2] == u'=' ? 3 : 2; }
 
 // /D=<folder> or -d=<folder>.
 bool IsDestinationEqualsSwitch(const std::u16string& token) {
@@ -69,10 +68,10 @@ void ApplySwitch(std::u16string& token, SfxSession& session) {
   if (ApplyWordSwitch(token, session)) return;
   switch (UpperAt(token, 1)) {
     case u'D':
-      session.destination = DestinationValue(token);
+      session.destination.assign(token, DestinationStart(token));
       break;
     case u'L':
-      if (IsLogEqualsSwitch(token)) session.log_file = token.substr(5);
+      if (IsLogEqualsSwitch(token)) session.log_file.assign(token, 5);
       break;
     case u'H':
     case u'?':
@@ -80,7 +79,7 @@ void ApplySwitch(std::u16string& token, SfxSession& session) {
       break;
     case u'E':
       if (UpperAt(token, 2) == u'L') {
-        session.pipe_id = token.substr(3);
+        session.pipe_id.assign(token, 3);
         session.elevated_child = true;
       }
       break;
@@ -101,14 +100,14 @@ void ApplySwitch(std::u16string& token, SfxSession& session) {
           session.silent_from_command_line = true;
           break;
         case u'P':
-          session.setup_parameters = token.substr(3);
+          session.setup_parameters.assign(token, 3);
           break;
         case u'Q':
           // Only the token exactly: "-sqx" is no switch.
           if (token.size() == 3) session.unattended = true;
           break;
         case u'L':
-          session.log_file = token.substr(3);
+          session.log_file.assign(token, 3);
           break;
         case u'M':
           if (token.size() == 3) session.installer_family_codes = true;
@@ -133,10 +132,10 @@ UnattendedSwitches ReadUnattendedSwitches(const std::u16string& line) {
     const bool isSwitch = !first && !token.empty() && (token[0] == u'-' || token[0] == u'/');
     first = false;
     if (!isSwitch) continue;
-    if (IsLogEqualsSwitch(token)) found.log_file = token.substr(5);
+    if (IsLogEqualsSwitch(token)) found.log_file.assign(token, 5);
     if (UpperAt(token, 1) != u'S') continue;
     if (UpperAt(token, 2) == u'Q' && token.size() == 3) found.unattended = true;
-    if (UpperAt(token, 2) == u'L') found.log_file = token.substr(3);
+    if (UpperAt(token, 2) == u'L') found.log_file.assign(token, 3);
   }
   WipeBytes(token.data(), token.size() * sizeof(char16_t));
   return found;
