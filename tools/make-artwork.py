@@ -18,13 +18,13 @@ def paeth(left, up, up_left):
     return left if pa <= pb and pa <= pc else (up if pb <= pc else up_left)
 
 
-def filtered_rows(rows, bpp):
-    """Each row with the PNG filter whose output has the smallest sum of magnitudes."""
+def filtered_rows(rows, bpp, kinds=range(5)):
+    """Each row with the PNG filter (of `kinds`) whose output has the smallest sum of magnitudes."""
     out, prev = [], bytes(len(rows[0]))
     for row in rows:
         row = bytes(row)
         best = None
-        for kind in range(5):
+        for kind in kinds:
             f = bytearray(len(row))
             for i, value in enumerate(row):
                 left = row[i - bpp] if i >= bpp else 0
@@ -42,14 +42,25 @@ def filtered_rows(rows, bpp):
 def png(width, height, rows, channels):
     """Encodes rows of bytes (RGB or RGBA) as a PNG file, filtered row by row."""
     colour_type = 2 if channels == 3 else 6
-    raw = filtered_rows(rows, channels)
+    # The smallest of a few lossless encodings (the module carries these bytes):
+    # the filter chosen per row or one filter for every row, each compressed
+    # with zlib's strategies and memory levels.
+    candidates = [filtered_rows(rows, channels)] + [filtered_rows(rows, channels, (kind,)) for kind in range(5)]
+    strategies = (zlib.Z_DEFAULT_STRATEGY, zlib.Z_FILTERED, zlib.Z_RLE)
+
+    def deflated(raw, strategy, level):
+        packer = zlib.compressobj(9, zlib.DEFLATED, 15, level, strategy)
+        return packer.compress(raw) + packer.flush()
+
+    idat = min((deflated(raw, strategy, level) for raw in candidates for strategy in strategies for level in (8, 9)),
+               key=len)
 
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
     ihdr = struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", idat) + chunk(b"IEND", b"")
 
 
 def side_pixel(x, y, w, h):
