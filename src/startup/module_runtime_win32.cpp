@@ -1,5 +1,5 @@
-// Linked into the module only: two pieces of the C++ runtime in the small form
-// a one-thread windowed program needs.
+// Linked into the module only: pieces of the C++ and C runtimes' start-up in
+// the small form a one-thread windowed program that imports no data needs.
 #include <windows.h>
 
 #include <cstdint>
@@ -50,3 +50,14 @@ extern "C" __cxa_eh_globals* __cxa_get_globals_fast() noexcept {
 extern "C" __cxa_eh_globals* __cxa_get_globals() noexcept { return __cxa_get_globals_fast(); }
 
 }  // namespace __cxxabiv1
+
+// The start-up code's fixer of references to data in DLLs that the linker
+// could only import indirectly. The module imports functions only, so its
+// list is empty; a reference that needed one would stop every start here at
+// once (and with it every end-to-end test) instead of being left unfixed.
+extern "C" char __RUNTIME_PSEUDO_RELOC_LIST__;
+extern "C" char __RUNTIME_PSEUDO_RELOC_LIST_END__;
+
+extern "C" void _pei386_runtime_relocator() {
+  if (&__RUNTIME_PSEUDO_RELOC_LIST__ != &__RUNTIME_PSEUDO_RELOC_LIST_END__) std::abort();
+}
