@@ -22,8 +22,7 @@ bool IsLogEqualsSwitch(const std::u16string& token) {
          UpperAt(token, 4) == u'=';
 }
 
-// The value of -d: the rest of the token, less a leading "=" (/D=C:\App).
-// Where the value of -d or -d= starts.
+// Where the value of -d starts: after "-d", or after "-d=" (/D=C:\App).
 std::size_t DestinationStart(const std::u16string& token) { return token.size() > 2 && token[2] == u'=' ? 3 : 2; }
 
 // /D=<folder> or -d=<folder>.
@@ -129,7 +128,7 @@ UnattendedSwitches ReadUnattendedSwitches(const std::u16string& line) {
   std::u16string token;
   bool first = true;
   while (NextCommandLineToken(line, position, token)) {
-    const bool isSwitch = !first && !token.empty() && (token[0] == u'-' || token[0] == u'/');
+    const bool isSwitch = !first && IsSwitchToken(token);
     first = false;
     if (!isSwitch) continue;
     if (IsLogEqualsSwitch(token)) found.log_file.assign(token, 5);

@@ -16,6 +16,19 @@ extern "C" void __cxa_guard_release(std::int64_t* guard) { *reinterpret_cast<cha
 // A constructor that threw leaves the static unmade; the next pass tries again.
 extern "C" void __cxa_guard_abort(std::int64_t*) {}
 
+// The exception state of the one thread: the caught exceptions and how many
+// are thrown and not yet caught (the layout the C++ ABI gives it).
+struct __cxa_eh_globals {
+  void* caughtExceptions;
+  unsigned int uncaughtExceptions;
+};
+
+extern "C" __cxa_eh_globals* __cxa_get_globals_fast() noexcept {
+  static __cxa_eh_globals globals;
+  return &globals;
+}
+extern "C" __cxa_eh_globals* __cxa_get_globals() noexcept { return __cxa_get_globals_fast(); }
+
 }  // namespace __cxxabiv1
 
 namespace __gnu_cxx {
@@ -33,23 +46,6 @@ void __verbose_terminate_handler() {
 }
 
 }  // namespace __gnu_cxx
-
-namespace __cxxabiv1 {
-
-// The exception state of the one thread: the caught exceptions and how many
-// are thrown and not yet caught (the layout the C++ ABI gives it).
-struct __cxa_eh_globals {
-  void* caughtExceptions;
-  unsigned int uncaughtExceptions;
-};
-
-extern "C" __cxa_eh_globals* __cxa_get_globals_fast() noexcept {
-  static __cxa_eh_globals globals;
-  return &globals;
-}
-extern "C" __cxa_eh_globals* __cxa_get_globals() noexcept { return __cxa_get_globals_fast(); }
-
-}  // namespace __cxxabiv1
 
 // The start-up code's fixer of references to data in DLLs that the linker
 // could only import indirectly. The module imports functions only, so its
