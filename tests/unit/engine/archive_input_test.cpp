@@ -127,17 +127,7 @@ TEST_F(InputFixture, EndRecordFoundAtBlockEdges) {
 }
 
 // A PE32+ image of 4096 bytes whose certificate table starts at `certificates`.
-std::string ModuleImage(std::uint32_t certificates) {
-    std::string image(4096, '\0');
-  image[0] = 'M'; image[1] = 'Z';
-  image[60] = 64;
-  image.replace(64, 4, std::string("PE\0\0", 4));
-  image[64 + 24] = 0x0B;
-  image[64 + 25] = 2;
-  image[64 + 132] = 16;  // number of data directories
-  for (int i = 0; i < 4; ++i) image[64 + 168 + i] = static_cast<char>((certificates >> (8 * i)) & 0xFF);
-  return image;
-}
+std::string ModuleImage(std::uint32_t certificates) { return SignedImage(4096, certificates); }
 
 TEST_F(InputFixture, CentralDirectoryInsideTheSignatureAreaIsRejected) {
   auto module = ModuleImage;

@@ -59,20 +59,6 @@ TEST(ArchiveStart, LanguageBlockSearchEndsWhereTheArchiveBegins) {
   EXPECT_EQ(std::u16string(text), u"Fehler");
 }
 
-// A PE32+ image of `size` bytes whose certificate table starts at `certificates`.
-std::string SignedImage(std::size_t size, std::uint32_t certificates) {
-  std::string image(size, '\0');
-  image[0] = 'M';
-  image[1] = 'Z';
-  image[60] = 64;
-  image.replace(64, 4, std::string("PE\0\0", 4));
-  image[64 + 24] = 0x0B;
-  image[64 + 25] = 2;
-  image[64 + 132] = 16;  // number of data directories
-  for (int i = 0; i < 4; ++i) image[64 + 168 + i] = static_cast<char>((certificates >> (8 * i)) & 0xFF);
-  return image;
-}
-
 TEST(ArchiveStart, WithoutAnArchiveTheSearchStillEndsAtTheCertificateTable) {
   LanguageBlockReset reset;
   TempDir dir;
