@@ -1,5 +1,9 @@
 #include "bench_util.h"
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -8,6 +12,20 @@
 #include <iterator>
 
 namespace qrx::bench {
+
+std::filesystem::path WorkFolder(const std::string& name) {
+  const char* work = std::getenv("QRX_BENCH_WORK");
+  return std::filesystem::path(work ? work : "build/bench") / name;
+}
+
+void StayOnThisProcessor() {
+#ifdef __linux__
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  CPU_SET(sched_getcpu(), &cpus);
+  sched_setaffinity(0, sizeof cpus, &cpus);
+#endif
+}
 
 double BestSeconds(int repeats, const std::function<void()>& body) {
   double best = 1e300;

@@ -17,6 +17,14 @@ double BestSeconds(int repeats, const std::function<void()>& body);
 // every round so that a busy spell of the machine hits them alike.
 std::vector<double> BestOfRounds(int rounds, const std::vector<std::function<void()>>& subjects);
 
+// The benchmarks' scratch folder `name` under QRX_BENCH_WORK (default
+// build/bench), where their archives and streams are kept between runs.
+std::filesystem::path WorkFolder(const std::string& name);
+
+// Keeps the process on the processor it runs on now, so that moves between
+// cores do not blur the figures (Linux only; elsewhere nothing).
+void StayOnThisProcessor();
+
 std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 

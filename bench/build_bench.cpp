@@ -23,8 +23,7 @@ namespace {
 constexpr std::uintmax_t kMB = 1 << 20;
 
 fs::path Work() {
-  const char* work = std::getenv("QRX_BENCH_WORK");
-  return fs::absolute(fs::path(work ? work : "build/bench") / "build");
+  return fs::absolute(qrx::bench::WorkFolder("build"));
 }
 
 bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }

@@ -208,8 +208,7 @@ void CryptoRows() {
 }  // namespace
 
 int main() {
-  const char* work = std::getenv("QRX_BENCH_WORK");
-  const fs::path dir = fs::path(work ? work : "build/bench") / "inflate";
+  const fs::path dir = qrx::bench::WorkFolder("inflate");
   std::printf("core paths, %s\n", kSubject);
   InflateRows(dir);
   LzmaRows(dir.parent_path() / "lzma");

@@ -32,8 +32,7 @@ constexpr int kFolders = 100;
 constexpr long kLargeBytes = 256L << 20;
 
 fs::path Work() {
-  const char* work = std::getenv("QRX_BENCH_WORK");
-  return fs::path(work ? work : "build/bench") / "extract";
+  return qrx::bench::WorkFolder("extract");
 }
 
 bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }

@@ -6,7 +6,6 @@
 // the CRC (the decoder alone); and Deflate64 streams made by 7z, for which
 // only ours runs.
 #include <libdeflate.h>
-#include <sched.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -212,15 +211,8 @@ void CheckCrc(std::uint32_t crc, const Bytes& original, const char* who) {
 }  // namespace
 
 int main() {
-  // One processor for the whole run, so that moves between cores do not blur
-  // the figures.
-  cpu_set_t cpus;
-  CPU_ZERO(&cpus);
-  CPU_SET(sched_getcpu(), &cpus);
-  sched_setaffinity(0, sizeof cpus, &cpus);
-
-  const char* work = std::getenv("QRX_BENCH_WORK");
-  const fs::path dir = fs::path(work ? work : "build/bench") / "inflate";
+  qrx::bench::StayOnThisProcessor();
+  const fs::path dir = qrx::bench::WorkFolder("inflate");
   fs::create_directories(dir);
 
   struct Corpus {

@@ -6,7 +6,6 @@
 // and a real Windows program from a package. The members are left beside the
 // corpora for core_bench, which runs without liblzma in the module's build.
 #include <lzma.h>
-#include <sched.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -136,13 +135,8 @@ struct LiblzmaSubject {
 }  // namespace
 
 int main() {
-  cpu_set_t cpus;
-  CPU_ZERO(&cpus);
-  CPU_SET(sched_getcpu(), &cpus);
-  sched_setaffinity(0, sizeof cpus, &cpus);
-
-  const char* work = std::getenv("QRX_BENCH_WORK");
-  const fs::path dir = fs::path(work ? work : "build/bench") / "lzma";
+  qrx::bench::StayOnThisProcessor();
+  const fs::path dir = qrx::bench::WorkFolder("lzma");
   fs::create_directories(dir);
 
   struct Corpus {
