@@ -196,7 +196,15 @@ class Driver:
 
     def start(self, exe, *args):
         command = " ".join(_quote(a) for a in [windows_path(exe), *args])
-        return int(self.ask("start", command))
+        # Under load Wine now and then fails CreateProcess with ERROR_INTERNAL_ERROR (1359)
+        # while it sets the new process up, before any of the program runs; that start is
+        # tried again. Any other failure, or the same one three times, stands.
+        for attempt in range(3):
+            try:
+                return int(self.ask("start", command))
+            except DriverError as error:
+                if attempt == 2 or not str(error).endswith("err start 1359"):
+                    raise
 
     def find(self, caption="*", cls="#32770", ms=20000):
         return self.ask("find", cls, caption, ms)
